@@ -1,0 +1,313 @@
+#include "platform/prefs/PrefStore.hpp"
+
+#include "platform/core/Log.hpp"
+#include "platform/prefs/PrefFile.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tb {
+namespace fs = std::filesystem;
+
+namespace {
+
+PrefStore* g_current = nullptr;
+
+PrefStore& memoryStore() {
+    static PrefStore store;
+    return store;
+}
+
+fs::path withSuffix(const fs::path& p, const char* suffix) {
+    fs::path r = p;
+    r += suffix;
+    return r;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+bool readWhole(const fs::path& path, std::string& out, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot open it: " + errnoText();
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        why = "read error: " + errnoText();
+        return false;
+    }
+    out = std::move(ss).str();
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// Writes text to path and makes it durable before anyone renames it into place.
+bool writeSynced(const fs::path& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) return false;
+    errno = saved;
+    return ok;
+}
+
+// The renames are only durable once the directory itself is synced.
+bool syncDir(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// A name for a broken file that no earlier broken file has taken.
+fs::path corruptName(const fs::path& file) {
+    fs::path base = withSuffix(file, (".corrupt-" + utcStamp()).c_str());
+    fs::path name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(name, ec) || fs::is_symlink(name, ec); ++n)
+        name = withSuffix(base, ("-" + std::to_string(n)).c_str());
+    return name;
+}
+
+void reportBadEntries(const fs::path& file, const prefs::Decoded& d) {
+    for (const auto& bad : d.badEntries) logf("prefs: skipped entry in {}: {}", file.string(), bad);
+}
+
+}  // namespace
+
+PrefStore::PrefStore() = default;
+
+PrefStore::~PrefStore() {
+    if (g_current == this) g_current = nullptr;
+}
+
+PrefStore& PrefStore::current() { return g_current ? *g_current : memoryStore(); }
+
+void PrefStore::setCurrent(PrefStore* store) { g_current = store; }
+
+bool PrefStore::open(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir, ec)) {
+        logf("prefs: cannot create the data folder {}: {}; preferences are kept in memory only",
+             dataDir.string(), ec ? ec.message() : "not a folder");
+        return false;
+    }
+    dir_ = dataDir;
+    file_ = dataDir / "prefs.json";
+    values_.clear();
+    dirty_ = false;
+    fileIsGood_ = false;
+    reportedFailure_ = false;
+
+    // Left behind by a flush that was cut short; never read.
+    fs::remove(withSuffix(file_, ".tmp"), ec);
+    fs::remove(withSuffix(file_, ".bak.tmp"), ec);
+
+    const fs::path bak = withSuffix(file_, ".bak");
+    std::string problem;  // why prefs.json could not be used, empty if it was fine
+    if (fs::exists(file_, ec)) {
+        std::string text, why;
+        if (!readWhole(file_, text, why)) {
+            problem = why;
+        } else if (auto d = prefs::decode(text); !d.readable) {
+            problem = d.reason;
+        } else {
+            values_ = std::move(d.values);
+            if (d.badEntries.empty()) {
+                fileIsGood_ = true;
+                return true;
+            }
+            // Readable but partly broken: keep what we can, keep the original for whoever
+            // wants to look at it, and write a clean store at the next flush. The last good copy
+            // stays as it is.
+            reportBadEntries(file_, d);
+            fs::path copy = corruptName(file_);
+            fs::copy_file(file_, copy, ec);
+            if (ec)
+                logf("prefs: could not keep a copy of {}: {}", file_.string(), ec.message());
+            else
+                logf("prefs: kept the original of {} as {}", file_.string(), copy.string());
+            dirty_ = true;
+            return true;
+        }
+        fs::path aside = corruptName(file_);
+        fs::rename(file_, aside, ec);
+        if (ec)
+            logf("prefs: cannot read {} ({}); could not move it aside: {}", file_.string(), problem,
+                 ec.message());
+        else
+            logf("prefs: cannot read {} ({}); moved it to {}", file_.string(), problem,
+                 aside.string());
+    }
+
+    if (!fs::exists(bak, ec)) {
+        if (!problem.empty()) logf("prefs: starting from empty preferences");
+        return true;
+    }
+    // Either prefs.json was unreadable, or it is missing while a last good copy is there.
+    std::string text, why;
+    if (!readWhole(bak, text, why)) {
+        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences",
+             bak.string(), why);
+        return true;
+    }
+    auto d = prefs::decode(text);
+    if (!d.readable) {
+        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences",
+             bak.string(), d.reason);
+        return true;
+    }
+    reportBadEntries(bak, d);
+    values_ = std::move(d.values);
+    dirty_ = true;  // bring prefs.json back at the next flush
+    logf("prefs: {}starting from the last good copy {}",
+         problem.empty() ? file_.string() + " is missing; " : "", bak.string());
+    return true;
+}
+
+void PrefStore::flush() {
+    if (!dirty_) return;
+    if (file_.empty()) {
+        dirty_ = false;
+        return;
+    }
+    if (!writeFile()) return;  // stays dirty: the next frame tries again
+    dirty_ = false;
+    fileIsGood_ = true;
+    if (reportedFailure_) logf("prefs: saved {} again", file_.string());
+    reportedFailure_ = false;
+}
+
+bool PrefStore::writeFile() {
+    auto fail = [&](const char* what) {
+        if (!reportedFailure_) {
+            logf("prefs: cannot save {}: {} failed: {}", file_.string(), what, errnoText());
+            reportedFailure_ = true;
+        }
+        return false;
+    };
+    const fs::path tmp = withSuffix(file_, ".tmp");
+    if (!writeSynced(tmp, prefs::encode(values_))) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("writing the new file");
+    }
+    if (fileIsGood_) {
+        // prefs.json becomes the last good copy. A hard link keeps prefs.json in place the whole
+        // time, so a crash at any point leaves a complete store under its own name.
+        const fs::path bakTmp = withSuffix(file_, ".bak.tmp");
+        const fs::path bak = withSuffix(file_, ".bak");
+        ::unlink(bakTmp.c_str());
+        bool linked = ::link(file_.c_str(), bakTmp.c_str()) == 0;
+        if (!linked) {
+            // File systems without hard links: copy instead.
+            std::string text, why;
+            linked = readWhole(file_, text, why) && writeSynced(bakTmp, text);
+        }
+        if (linked) ::rename(bakTmp.c_str(), bak.c_str());
+    }
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("renaming the new file");
+    if (!syncDir(dir_)) return fail("syncing the folder");
+    return true;
+}
+
+int PrefStore::GetInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    auto* v = std::get_if<std::int32_t>(&it->second);
+    return v ? *v : def;
+}
+
+float PrefStore::GetFloat(const std::string& key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    auto* v = std::get_if<float>(&it->second);
+    return v ? *v : def;
+}
+
+std::string PrefStore::GetString(const std::string& key, const std::string& def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : def;
+}
+
+void PrefStore::set(const std::string& key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        // Setting what is already there costs no write. Floats compare by bits, so 0.0 and -0.0
+        // (or two NaNs) are told apart.
+        const Value& old = it->second;
+        bool same = old.index() == value.index() &&
+                    (std::holds_alternative<float>(old)
+                         ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
+                               std::bit_cast<std::uint32_t>(std::get<float>(value))
+                         : old == value);
+        if (same) return;
+        it->second = std::move(value);
+    } else {
+        values_.emplace(key, std::move(value));
+    }
+    dirty_ = true;
+}
+
+void PrefStore::SetInt(const std::string& key, int value) { set(key, std::int32_t(value)); }
+
+void PrefStore::SetFloat(const std::string& key, float value) { set(key, value); }
+
+void PrefStore::SetString(const std::string& key, const std::string& value) {
+    if (!prefs::isValidUtf8(value))
+        logf("prefs: the value of {} is not valid UTF-8; its bad bytes will be saved as U+FFFD", key);
+    set(key, value);
+}
+
+bool PrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void PrefStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key) != 0) dirty_ = true;
+}
+
+void PrefStore::DeleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+}
+
+}  // namespace tb

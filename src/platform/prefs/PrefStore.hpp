@@ -1,0 +1,73 @@
+#pragma once
+// The preference store: the player's saved progress and settings, typed values by key.
+//
+// On disk it is one JSON file, <dataDir>/prefs.json. Changes stay in memory until flush(), which the
+// engine calls at the end of every frame and at exit. A flush never leaves a torn file: it writes a
+// new file, syncs it and renames it over the old one, and keeps the previous good file as
+// prefs.json.bak. A file that cannot be read is moved aside (prefs.json.corrupt-<UTC time>) and the
+// store starts from the last good copy, or from empty; the game always starts.
+//
+// Everything here runs on the main thread.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace tb {
+
+class PrefStore {
+public:
+    PrefStore();
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // The store the game reads and writes. Until a store is set it is an in-memory one that
+    // never reaches the disk.
+    static PrefStore& current();
+    static void setCurrent(PrefStore* store);  // nullptr goes back to the in-memory store
+
+    // Loads <dataDir>/prefs.json (creating the folder), replacing whatever this store held. False
+    // only when the folder cannot be made; the store then keeps working in memory. An unreadable
+    // file is not a failure: it is kept aside, reported in the log, and the store starts from the
+    // last good copy or from empty.
+    bool open(const std::filesystem::path& dataDir);
+
+    // Writes the values to disk if anything changed since the last flush. A store that was never
+    // opened has nowhere to write and just forgets that it was dirty.
+    void flush();
+    bool dirty() const { return dirty_; }
+
+    // Empty until open() succeeded.
+    const std::filesystem::path& file() const { return file_; }
+
+    // Reads of an absent key, or of a key that holds another type, return the default.
+    int GetInt(const std::string& key, int def = 0) const;
+    float GetFloat(const std::string& key, float def = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& def = "") const;
+
+    // A key holds one value; setting it with another type replaces the old value.
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+private:
+    void set(const std::string& key, Value value);
+    bool writeFile();
+
+    std::map<std::string, Value> values_;
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+    bool dirty_ = false;
+    bool fileIsGood_ = false;  // prefs.json holds a store we read or wrote ourselves
+    bool reportedFailure_ = false;  // log a failing disk once, not every frame
+};
+
+}  // namespace tb
