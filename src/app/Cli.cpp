@@ -1,0 +1,5 @@
+#include "app/Cli.hpp"
+
+namespace tb {
+int runCli(int, char**) { return 0; }
+}

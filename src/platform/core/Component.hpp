@@ -1,0 +1,89 @@
+#pragma once
+// The base of every game and engine component. Lifecycle calls come from the engine in a fixed
+// order (see Engine.hpp); components never call each other's lifecycle methods.
+#include "platform/core/Routine.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component {
+public:
+    Component() = default;
+    // Copies carry the authored state only (used when cloning objects).
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    // The registered type name; declare it with TB_COMPONENT(Name) in the class body.
+    virtual std::string_view typeName() const = 0;
+
+    SceneObject* gameObject() const { return object_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool destroyPending() const { return destroyPending_; }
+
+    // Lifecycle.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnGUI() {}
+    virtual void OnDestroy() {}
+
+    // Physics messages; `other` is the other collider of the pair.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*c*/) {}
+    virtual void OnCollisionStay(const Collision& /*c*/) {}
+    virtual void OnCollisionExit(const Collision& /*c*/) {}
+
+    // Timed sequences. They run at once up to their first wait, then resume in the engine's
+    // sequence phase; deactivating the object or destroying the component stops them.
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+    // Delayed calls of a registered operation by name, in game seconds. They survive
+    // deactivation and are dropped when the component is destroyed.
+    void Invoke(std::string_view operation, float delaySeconds);
+    void InvokeRepeating(std::string_view operation, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view operation);
+    bool IsInvoking(std::string_view operation) const;
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyPending_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;  // OnDestroy ran
+};
+
+}  // namespace tb
+
+// Declares the registered type name of a component class.
+#define TB_COMPONENT(Name)                                               \
+public:                                                                  \
+    static constexpr std::string_view kTypeName = #Name;                 \
+    std::string_view typeName() const override { return kTypeName; }     \
+                                                                         \
+public:

@@ -1,0 +1,78 @@
+#include "platform/device/Application.hpp"
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <sys/utsname.h>
+
+namespace tb {
+
+namespace {
+std::function<void(const std::string&)> g_opener;
+NetworkReachability g_reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+std::function<int(const std::string&, const std::string&, int)> g_bridge;
+}  // namespace
+
+int Application::targetFrameRate = -1;
+int Application::sleepTimeout = -2;
+std::string Application::platform = "Linux";
+
+void Application::Quit() {
+    log("Application.Quit");
+    if (Engine* e = Engine::current()) e->requestQuit();
+}
+
+bool Application::isSafeUrl(const std::string& url) {
+    auto starts = [&](const char* p) {
+        const std::string s(p);
+        if (url.size() <= s.size()) return false;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::tolower((unsigned char)url[i]) != s[i]) return false;
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7f) return false;  // no spaces or control characters
+    return true;
+}
+
+bool Application::OpenURL(const std::string& url) {
+    if (!isSafeUrl(url)) {
+        logf("OpenURL refused (only http and https links open): {}", url);
+        return false;
+    }
+    logf("OpenURL: {}", url);
+    if (g_opener) g_opener(url);
+    return true;
+}
+
+void Application::setUrlOpener(std::function<void(const std::string&)> opener) { g_opener = std::move(opener); }
+
+std::string DeviceInfo::deviceModel() {
+    utsname u{};
+    if (uname(&u) == 0) return std::string(u.sysname) + " " + u.machine;
+    return "Desktop";
+}
+
+int DeviceInfo::systemMemorySize() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    long kb = 0;
+    while (in >> key >> kb) {
+        if (key == "MemTotal:") return int(kb / 1024);
+        in.ignore(256, '\n');
+    }
+    return 4096;
+}
+
+NetworkReachability DeviceInfo::internetReachability() { return g_reach; }
+void DeviceInfo::setInternetReachability(NetworkReachability r) { g_reach = r; }
+
+int AndroidBridge::GetStaticInt(const std::string& cls, const std::string& field, int fallback) {
+    return g_bridge ? g_bridge(cls, field, fallback) : fallback;
+}
+void AndroidBridge::setReader(std::function<int(const std::string&, const std::string&, int)> r) { g_bridge = std::move(r); }
+
+}  // namespace tb

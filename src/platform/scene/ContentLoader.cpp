@@ -1,0 +1,402 @@
+#include "platform/scene/ContentLoader.hpp"
+
+#include "platform/core/Log.hpp"
+#include "platform/scene/Register.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace tb {
+
+namespace {
+ContentLibrary* g_library = nullptr;
+
+std::vector<std::pair<std::string, ContentRule>>& rules() {
+    static std::vector<std::pair<std::string, ContentRule>> r;
+    return r;
+}
+
+std::string joinProblems(const std::vector<ContentProblem>& p) {
+    std::string s;
+    for (size_t i = 0; i < p.size(); ++i) s += (i ? "\n" : "") + p[i].text();
+    return s.empty() ? "content error" : s;
+}
+
+std::string escapePointerToken(const std::string& t) {
+    std::string out;
+    for (char c : t) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+class Builder {
+public:
+    Builder(Engine& e, Scene& s, ContentLibrary* lib, const std::string& file) : engine_(e), scene_(s), lib_(lib) {
+        ctx_.file = file;
+        if (lib_)
+            ctx_.findTemplate = [this](const std::string& name, std::string& err) { return lib_->findTemplate(name, err); };
+    }
+
+    LoadContext& ctx() { return ctx_; }
+    std::vector<SceneObject*> made;  // every object, for cleanup
+
+    SceneObject* object(const json& j, SceneObject* parent, const std::string& at, int templateDepth = 0) {
+        ctx_.pointer = at;
+        if (!j.is_object()) {
+            ctx_.error("expected an object, got " + jsonTypeName(j));
+            return nullptr;
+        }
+        static const std::set<std::string> keys = {"name",       "tag",      "active",   "position", "rotation",
+                                                   "scale",      "components", "children", "template"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) ctx_.errorAt(at + "/" + escapePointerToken(it.key()), "unknown object field \"" + it.key() + "\"");
+
+        SceneObject* obj = nullptr;
+        SceneObject* savedScope = ctx_.scope;
+        if (auto t = j.find("template"); t != j.end()) {
+            ctx_.pointer = at + "/template";
+            if (!t->is_string()) {
+                ctx_.error("expected a template name, got " + jsonTypeName(*t));
+            } else if (templateDepth > 8) {
+                ctx_.error("templates nest too deeply (a template that uses itself?)");
+            } else if (!lib_) {
+                ctx_.error("templates are not available here");
+            } else {
+                std::string err;
+                auto tmpl = lib_->findTemplate(t->get<std::string>(), err);
+                if (!tmpl) {
+                    ctx_.error(err);
+                } else {
+                    // The template's own references resolve inside the copy.
+                    const std::string savedFile = ctx_.file;
+                    ctx_.file = tmpl->file;
+                    obj = objectBody(tmpl->data, parent, "", templateDepth + 1, true);
+                    ctx_.file = savedFile;
+                    ctx_.scope = savedScope;
+                }
+            }
+        }
+        if (!obj) {
+            obj = engine_.createBuildingObject(scene_, "GameObject", parent);
+            made.push_back(obj);
+        }
+        applyObjectFields(obj, j, at, templateDepth);
+        return obj;
+    }
+
+private:
+    SceneObject* objectBody(const json& j, SceneObject* parent, const std::string& at, int depth, bool newScope) {
+        if (!j.is_object()) {
+            ctx_.errorAt(at, "expected an object, got " + jsonTypeName(j));
+            return nullptr;
+        }
+        SceneObject* obj = nullptr;
+        if (j.contains("template")) {
+            obj = object(j, parent, at, depth);
+            if (newScope) ctx_.scope = obj;
+            return obj;
+        }
+        obj = engine_.createBuildingObject(scene_, "GameObject", parent);
+        made.push_back(obj);
+        if (newScope) ctx_.scope = obj;
+        applyObjectFields(obj, j, at, depth);
+        return obj;
+    }
+
+    void applyObjectFields(SceneObject* obj, const json& j, const std::string& at, int depth) {
+        auto str = [&](const char* key, std::string& out) {
+            if (auto it = j.find(key); it != j.end()) {
+                if (it->is_string()) out = it->get<std::string>();
+                else ctx_.errorAt(at + "/" + key, std::string("expected a string, got ") + jsonTypeName(*it));
+            }
+        };
+        str("name", obj->name);
+        str("tag", obj->tag);
+        if (auto it = j.find("active"); it != j.end()) {
+            if (it->is_boolean()) obj->SetActive(it->get<bool>());
+            else ctx_.errorAt(at + "/active", "expected true or false, got " + jsonTypeName(*it));
+        }
+        auto vec = [&](const char* key, auto&& set) {
+            if (auto it = j.find(key); it != j.end()) {
+                float f[3];
+                auto err = loadFloats(f, 3, *it);
+                if (err.empty()) set(Vec3(f[0], f[1], f[2]));
+                else ctx_.errorAt(at + "/" + key, err);
+            }
+        };
+        vec("position", [&](Vec3 v) { obj->transform().setLocalPosition(v); });
+        vec("rotation", [&](Vec3 v) { obj->transform().setLocalEulerAngles(v); });
+        vec("scale", [&](Vec3 v) { obj->transform().setLocalScale(v); });
+
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) ctx_.errorAt(at + "/components", "expected an array, got " + jsonTypeName(*it));
+            else
+                for (size_t i = 0; i < it->size(); ++i) component(obj, (*it)[i], at + "/components/" + std::to_string(i));
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) ctx_.errorAt(at + "/children", "expected an array, got " + jsonTypeName(*it));
+            else
+                for (size_t i = 0; i < it->size(); ++i) object((*it)[i], obj, at + "/children/" + std::to_string(i), depth);
+        }
+    }
+
+    void component(SceneObject* obj, const json& j, const std::string& at) {
+        if (!j.is_object()) {
+            ctx_.errorAt(at, "expected a component object, got " + jsonTypeName(j));
+            return;
+        }
+        auto t = j.find("type");
+        if (t == j.end() || !t->is_string()) {
+            ctx_.errorAt(at + "/type", "a component needs a \"type\" string");
+            return;
+        }
+        const std::string typeName = t->get<std::string>();
+        const TypeInfo* type = TypeRegistry::get().find(typeName);
+        if (!type) {
+            ctx_.errorAt(at + "/type", "unknown component type \"" + typeName + "\"");
+            return;
+        }
+        if (!type->create) {
+            ctx_.errorAt(at + "/type", "component type \"" + typeName + "\" cannot be placed in a scene");
+            return;
+        }
+        std::unique_ptr<Component> c = type->create();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            const std::string fieldAt = at + "/" + escapePointerToken(key);
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (it->is_boolean()) c->setEnabled(it->get<bool>());
+                else ctx_.errorAt(fieldAt, "expected true or false, got " + jsonTypeName(*it));
+                continue;
+            }
+            const FieldInfo* f = TypeRegistry::get().findField(*type, key);
+            if (!f) {
+                ctx_.errorAt(fieldAt, "unknown field \"" + key + "\" of " + typeName);
+                continue;
+            }
+            ctx_.pointer = fieldAt;
+            const std::string err = f->load(*c, *it, ctx_);
+            if (!err.empty()) ctx_.errorAt(fieldAt, err);
+        }
+        obj->addComponent(std::move(c));
+    }
+
+    Engine& engine_;
+    Scene& scene_;
+    ContentLibrary* lib_;
+    LoadContext ctx_;
+};
+
+SceneObject* resolvePath(Engine& engine, Scene& scene, SceneObject* scope, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    auto descend = [&](SceneObject* root) -> SceneObject* {
+        if (!root || root->name != first) return nullptr;
+        return rest.empty() ? root : root->findChild(rest);
+    };
+    if (scope) return descend(scope);
+    for (SceneObject* r : scene.roots)
+        if (SceneObject* o = descend(r)) return o;
+    (void)engine;
+    return nullptr;
+}
+
+}  // namespace
+
+ContentError::ContentError(std::vector<ContentProblem> problems)
+    : std::runtime_error(joinProblems(problems)), problems_(std::move(problems)) {}
+
+BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, const json& objects, const std::string& file,
+                         const std::string& pointer, ContentLibrary* lib, bool templateScope, bool activate) {
+    Builder b(engine, scene, lib, file);
+    BuildResult result;
+    if (templateScope) {
+        // One object whose own references resolve from itself.
+        SceneObject* root = b.object(objects, parent, pointer);
+        b.ctx().scope = nullptr;
+        if (root) result.roots.push_back(root);
+        for (auto& d : b.ctx().deferred)
+            if (!d.scope) d.scope = root;
+    } else {
+        if (!objects.is_array()) {
+            b.ctx().errorAt(pointer, "expected an array of objects, got " + jsonTypeName(objects));
+        } else {
+            for (size_t i = 0; i < objects.size(); ++i)
+                if (SceneObject* o = b.object(objects[i], parent, pointer + "/" + std::to_string(i))) result.roots.push_back(o);
+        }
+    }
+    // References can be resolved now that every object exists.
+    for (auto& d : b.ctx().deferred) {
+        std::string path, type;
+        parseReference(d.ref, path, type);
+        SceneObject* target = resolvePath(engine, scene, d.scope, path);
+        if (!target && !d.scope && parent) {
+            // Objects built under an existing parent may refer to the loaded scenes.
+            target = engine.findAny(path);
+        }
+        if (!target) {
+            b.ctx().errorAt(d.pointer, "reference \"" + d.ref + "\" resolves to nothing");
+            continue;
+        }
+        const std::string err = d.apply(target);
+        if (!err.empty()) b.ctx().errorAt(d.pointer, "reference \"" + d.ref + "\": " + err);
+    }
+    if (!b.ctx().problems.empty()) {
+        for (SceneObject* r : result.roots)
+            if (engine.alive(r)) engine.discard(r);
+        throw ContentError(b.ctx().problems);
+    }
+    if (activate) engine.activateBuilt(result.roots);
+    return result;
+}
+
+json readJsonFile(const std::filesystem::path& path, const std::string& displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError({{displayName, "", "cannot open the file"}});
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into a line and column.
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i < e.byte - 1 && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+        throw ContentError({{displayName, "", fmt::format("invalid JSON at line {}, column {}: {}", line, col, what)}});
+    }
+}
+
+ContentLibrary::ContentLibrary(std::filesystem::path contentDir) : dir_(std::move(contentDir)) {}
+
+ContentLibrary* ContentLibrary::current() { return g_library; }
+void ContentLibrary::setCurrent(ContentLibrary* lib) { g_library = lib; }
+
+bool ContentLibrary::has(const std::string& name) const {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+           std::filesystem::is_regular_file(dir_ / "scenes" / (name + ".json"));
+}
+
+static std::vector<std::string> namesIn(const std::filesystem::path& d) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(d, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> ContentLibrary::sceneNames() const { return namesIn(dir_ / "scenes"); }
+std::vector<std::string> ContentLibrary::templateNames() const { return namesIn(dir_ / "templates"); }
+
+void ContentLibrary::build(Engine& engine, Scene& scene) {
+    const std::string display = "scenes/" + scene.name + ".json";
+    json doc = readJsonFile(dir_ / "scenes" / (scene.name + ".json"), display);
+    if (!doc.is_object()) throw ContentError({{display, "", "a scene file holds an object with \"objects\""}});
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment")
+            throw ContentError({{display, "/" + it.key(), "unknown scene field \"" + it.key() + "\""}});
+    auto objs = doc.find("objects");
+    if (objs == doc.end()) throw ContentError({{display, "", "a scene file needs \"objects\""}});
+    buildObjects(engine, scene, nullptr, *objs, display, "/objects", this, false, true);
+}
+
+std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::string& name, std::string& error) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+    if (auto it = templateErrors_.find(name); it != templateErrors_.end()) {
+        error = it->second;
+        return nullptr;
+    }
+    const bool safeName = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+    const auto path = dir_ / "templates" / (name + ".json");
+    if (!safeName || !std::filesystem::is_regular_file(path)) {
+        error = "there is no template named \"" + name + "\"";
+        templateErrors_[name] = error;
+        return nullptr;
+    }
+    auto t = std::make_shared<ObjectTemplate>();
+    t->name = name;
+    t->file = "templates/" + name + ".json";
+    try {
+        t->data = readJsonFile(path, t->file);
+        // Check it once by building an inert copy.
+        templates_[name] = t;  // a template that refers to itself meets itself, not a loop
+        Engine* engine = Engine::current();
+        std::unique_ptr<Engine> own;
+        if (!engine) {
+            own = std::make_unique<Engine>();
+            engine = own.get();
+        }
+        Scene& scratch = engine->scratchScene("template check");
+        auto built = buildObjects(*engine, scratch, nullptr, t->data, t->file, "", this, true, false);
+        for (SceneObject* r : built.roots) engine->discard(r);
+    } catch (const ContentError& e) {
+        templates_.erase(name);
+        error = e.what();
+        templateErrors_[name] = error;
+        return nullptr;
+    }
+    return t;
+}
+
+void addContentRule(std::string name, ContentRule rule) { rules().emplace_back(std::move(name), std::move(rule)); }
+
+std::vector<ContentProblem> ContentLibrary::check() {
+    std::vector<ContentProblem> out;
+    Engine engine;
+    for (const auto& name : templateNames()) {
+        std::string err;
+        if (!findTemplate(name, err))
+            for (auto& line : [&] {
+                     std::vector<std::string> v;
+                     std::stringstream ss(err);
+                     for (std::string l; std::getline(ss, l);) v.push_back(l);
+                     return v;
+                 }())
+                out.push_back({"", "", line});
+    }
+    bool allBuilt = true;
+    for (const auto& name : sceneNames()) {
+        Scene& s = engine.scratchScene(name);
+        const std::string display = "scenes/" + name + ".json";
+        try {
+            json doc = readJsonFile(dir_ / "scenes" / (name + ".json"), display);
+            auto objs = doc.is_object() ? doc.find("objects") : doc.end();
+            if (!doc.is_object() || objs == doc.end()) {
+                out.push_back({display, "", "a scene file holds an object with \"objects\""});
+                allBuilt = false;
+                continue;
+            }
+            buildObjects(engine, s, nullptr, *objs, display, "/objects", this, false, false);
+        } catch (const ContentError& e) {
+            for (auto& p : e.problems()) out.push_back(p);
+            allBuilt = false;
+        }
+    }
+    // The game's own authoring rules need the scenes built.
+    if (allBuilt)
+        for (auto& [name, rule] : rules()) {
+            try {
+                rule(engine, *this, out);
+            } catch (const std::exception& e) {
+                out.push_back({"", "", "rule " + name + " failed: " + e.what()});
+            }
+        }
+    return out;
+}
+
+}  // namespace tb

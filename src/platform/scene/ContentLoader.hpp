@@ -1,0 +1,69 @@
+#pragma once
+// The strict content loader: scenes (content/scenes/<name>.json) and object templates
+// (content/templates/<name>.json). Any unknown type or field, value of the wrong type or
+// reference that resolves to nothing stops the load with a message naming the file, the JSON
+// pointer and the reason.
+#include "platform/core/Engine.hpp"
+#include "platform/scene/LoadContext.hpp"
+#include "platform/scene/ObjectTemplate.hpp"
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+namespace tb {
+
+class ContentError : public std::runtime_error {
+public:
+    explicit ContentError(std::vector<ContentProblem> problems);
+    const std::vector<ContentProblem>& problems() const { return problems_; }
+
+private:
+    std::vector<ContentProblem> problems_;
+};
+
+class ContentLibrary : public SceneSource {
+public:
+    explicit ContentLibrary(std::filesystem::path contentDir);
+    const std::filesystem::path& dir() const { return dir_; }
+
+    void build(Engine& engine, Scene& scene) override;
+    bool has(const std::string& name) const override;
+    std::vector<std::string> sceneNames() const;
+    std::vector<std::string> templateNames() const;
+
+    // Loaded once, checked, then shared.
+    std::shared_ptr<const ObjectTemplate> findTemplate(const std::string& name, std::string& error);
+
+    // Builds every scene and template without running any game code, then applies the content
+    // rules; returns every problem found.
+    std::vector<ContentProblem> check();
+
+    // The process-wide library (set by the app); Instantiate of templates uses it.
+    static ContentLibrary* current();
+    static void setCurrent(ContentLibrary* lib);
+
+private:
+    std::filesystem::path dir_;
+    std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates_;
+    std::map<std::string, std::string> templateErrors_;
+};
+
+// Authoring rules that the game states for its scenes (checked by `townbus check-content`).
+// A rule sees every scene built (inactive) in one engine.
+using ContentRule = std::function<void(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out)>;
+void addContentRule(std::string name, ContentRule rule);
+
+// Builds objects from JSON. `parent` may be null (roots of `scene`). With `activate` the built
+// objects get their Awake/OnEnable; otherwise they stay inert (checks and tools).
+struct BuildResult {
+    std::vector<SceneObject*> roots;
+};
+BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, const nlohmann::json& objects,
+                         const std::string& file, const std::string& pointer, ContentLibrary* lib, bool templateScope,
+                         bool activate);
+
+// Reads a JSON file; a syntax error becomes a ContentError naming the line and column.
+nlohmann::json readJsonFile(const std::filesystem::path& path, const std::string& displayName);
+
+}  // namespace tb
