@@ -1,0 +1,212 @@
+#include "desktop/DesktopHost.hpp"
+
+#include "desktop/FrameOverlay.hpp"
+#include "desktop/InputMapper.hpp"
+#include "desktop/SceneCollector.hpp"
+#include "desktop/Window.hpp"
+#include "desktop/gfx/SceneRenderer.hpp"
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/input/Input.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+namespace tb {
+namespace {
+
+double now() {
+    static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+std::string findFont(const std::string& contentDir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
+    if (!contentDir.empty()) candidates.push_back(fs::path(contentDir) / "fonts/DejaVuSans.ttf");
+    candidates.push_back(fs::path(TB_SOURCE_CONTENT) / "fonts/DejaVuSans.ttf");
+    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    std::error_code ec;
+    for (const fs::path& p : candidates)
+        if (fs::exists(p, ec)) return p.string();
+    return candidates.front().string();
+}
+
+}  // namespace
+
+struct DesktopHost::Parts {
+    // Declared first so it is destroyed last: everything below needs its GL context.
+    Window window;
+    gfx::SceneRenderer renderer;
+    FrameOverlay overlay;
+    InputMapper input;
+    gfx::FrameScene scene;
+    bool drewThisFrame = false;
+};
+
+DesktopHost::DesktopHost(Engine& engine) : engine_(engine) {}
+
+DesktopHost::~DesktopHost() {
+    if (parts_) engine_.renderHook = previousHook_;
+    parts_.reset();
+}
+
+Window& DesktopHost::window() { return parts_->window; }
+InputMapper& DesktopHost::input() { return parts_->input; }
+FrameOverlay& DesktopHost::overlay() { return parts_->overlay; }
+
+bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
+    options_ = options;
+    if (!options_.screenshotFile.empty()) {
+        // A screenshot is a record of a frame number, not of how fast this machine is.
+        if (options_.fixedDeltaTime <= 0) options_.fixedDeltaTime = 1.0f / 60.0f;
+        options_.targetFrameRate = 0;
+        if (options_.frames <= 0) options_.frames = 1;
+    }
+    parts_ = std::make_unique<Parts>();
+    WindowSettings ws;
+    ws.width = options_.width;
+    ws.height = options_.height;
+    ws.fullscreen = options_.fullscreen;
+    ws.vsync = options_.vsync;
+    ws.hidden = options_.hiddenWindow;
+    if (!parts_->window.open(ws, error) || !parts_->renderer.init(error)) {
+        parts_.reset();
+        return false;
+    }
+    std::string fontError;
+    if (!parts_->overlay.init(findFont(options_.contentDir), fontError))
+        logf("desktop: frame-time overlay without text ({})", fontError);
+    parts_->overlay.setVisible(options_.showFrameOverlay);
+
+    InputFeed::reset();
+    parts_->input.openConnectedControllers();
+    previousHook_ = engine_.renderHook;
+    engine_.renderHook = [this] { drawFrame(); };
+    lastFrameStart_ = now();
+    return true;
+}
+
+void DesktopHost::pushEvent(const SDL_Event& event) {
+    SDL_Event copy = event;
+    SDL_PushEvent(&copy);
+}
+
+void DesktopHost::pollEvents() {
+    Parts& p = *parts_;
+    p.input.setWindowMetrics(p.window.width(), p.window.height(), p.window.drawableWidth(),
+                             p.window.drawableHeight(), p.window.dpi());
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) stop_ = true;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3)
+            p.overlay.toggle();
+        p.input.handle(e);
+    }
+    p.input.pollControllers();
+}
+
+void DesktopHost::applyCursorState() {
+    int lock = static_cast<int>(Input::cursorLockState());
+    int visible = Input::cursorVisible() ? 1 : 0;
+    if (lock != appliedLock_) {
+        SDL_SetRelativeMouseMode(lock == static_cast<int>(CursorLockMode::Locked) ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowGrab(parts_->window.sdl(),
+                          lock == static_cast<int>(CursorLockMode::Confined) ? SDL_TRUE : SDL_FALSE);
+        appliedLock_ = lock;
+    }
+    if (visible != appliedVisible_) {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        appliedVisible_ = visible;
+    }
+}
+
+void DesktopHost::drawFrame() {
+    Parts& p = *parts_;
+    drawStart_ = now();
+    int w = p.window.drawableWidth(), h = p.window.drawableHeight();
+    collectFrameScene(engine_, p.scene);
+    p.renderer.draw(p.scene, w, h);
+    p.overlay.draw(w, h);
+
+    bool shot = !options_.screenshotFile.empty() && frames_ == options_.frames;
+    if (captureNext_ || shot) {
+        capture_ = captureFramebuffer(w, h);
+        captureNext_ = false;
+    }
+    if (shot) {
+        std::string error;
+        if (!writePng(options_.screenshotFile, capture_, error)) {
+            logf("desktop: screenshot not written: {}", error);
+            exitCode_ = 1;
+        }
+        stop_ = true;
+    }
+    p.drewThisFrame = true;
+    timing_.drawSeconds = now() - drawStart_;
+}
+
+void DesktopHost::pace(double frameStart) {
+    if (options_.targetFrameRate <= 0) return;
+    double until = frameStart + 1.0 / options_.targetFrameRate;
+    double left = until - now();
+    if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    while (now() < until) {
+    }
+}
+
+bool DesktopHost::step() {
+    if (!parts_ || stop_) return false;
+    Parts& p = *parts_;
+    double start = now();
+    float dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime
+                                           : static_cast<float>(start - lastFrameStart_);
+    lastFrameStart_ = start;
+
+    InputFeed::beginFrame();
+    pollEvents();
+    InputFeed::endFrame(dt);
+    applyCursorState();
+    timing_.eventsSeconds = now() - start;
+    if (stop_) return false;
+    if (options_.scriptHook && !options_.scriptHook()) {
+        stop_ = true;
+        return false;
+    }
+
+    ++frames_;
+    p.drewThisFrame = false;
+    timing_.drawSeconds = 0;
+    double engineStart = now();
+    engine_.frame(dt);
+    if (!p.drewThisFrame) drawFrame();  // an engine without a render phase still shows a frame
+    timing_.engineSeconds = now() - engineStart - timing_.drawSeconds;
+
+    double swapStart = now();
+    p.window.swap();
+    timing_.swapSeconds = now() - swapStart;
+    p.overlay.recordFrame(dt, static_cast<float>(timing_.eventsSeconds + timing_.engineSeconds +
+                                                 timing_.drawSeconds));
+
+    if (options_.frames > 0 && frames_ >= options_.frames) stop_ = true;
+    if (engine_.quitRequested()) stop_ = true;
+    if (!stop_) pace(start);
+    return !stop_;
+}
+
+int runDesktop(Engine& engine, const DesktopOptions& options) {
+    DesktopHost host(engine);
+    std::string error;
+    if (!host.open(options, error)) {
+        logf("desktop: {}", error);
+        return 1;
+    }
+    while (host.step()) {
+    }
+    return host.exitCode();
+}
+
+}  // namespace tb

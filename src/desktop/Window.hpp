@@ -1,0 +1,43 @@
+#pragma once
+// The SDL window with its OpenGL 3.3 core context.
+#include <SDL.h>
+
+#include <string>
+
+namespace tb {
+
+struct WindowSettings {
+    std::string title = "Town Bus";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = false;
+    bool hidden = false;  // benchmarks and tests may not need to see it
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Initialises SDL video, opens the window and makes its GL context current.
+    bool open(const WindowSettings& settings, std::string& error);
+    void close();
+    void swap();
+
+    SDL_Window* sdl() const { return window_; }
+    int width() const;   // SDL window units
+    int height() const;
+    int drawableWidth() const;  // pixels
+    int drawableHeight() const;
+    float dpi() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool ownsSdl_ = false;
+};
+
+}  // namespace tb

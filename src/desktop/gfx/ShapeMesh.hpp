@@ -1,0 +1,27 @@
+#pragma once
+// Triangle meshes of the built-in shapes (sizes as MeshShape.hpp states). Every triangle winds
+// so that (b - a) x (c - a) points out of the surface; the renderer culls by that.
+#include "platform/render/MeshShape.hpp"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace tb::gfx {
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+
+MeshData buildShapeMesh(MeshShape shape);
+// A flat disc of radius 1 on XZ facing +Y, used for soft shadow blobs.
+MeshData buildDiscMesh(int segments);
+
+}  // namespace tb::gfx

@@ -1,0 +1,76 @@
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderSettings.hpp"
+
+#include "platform/scene/Register.hpp"
+
+namespace tb {
+
+// Shapes are authored by name ("box", "sphere", ...), which reads better in a scene file than a
+// number and survives reordering the enumeration.
+template <>
+struct FieldCodec<MeshShape> {
+    static std::string load(MeshShape& out, const json& j, LoadContext&) {
+        if (!j.is_string()) return "expected a shape name, got " + jsonTypeName(j);
+        return set(out, Value(j.get<std::string>()));
+    }
+    static Value get(const MeshShape& v) { return Value(std::string(meshShapeName(v))); }
+    static std::string set(MeshShape& out, const Value& v) {
+        auto s = v.toString();
+        auto shape = s ? parseMeshShape(*s) : std::nullopt;
+        if (!shape)
+            return "expected one of box, cylinder, sphere, capsule, plane, arrow, got " + v.describe();
+        out = *shape;
+        return {};
+    }
+};
+
+Camera* Camera::rendering(const Engine& engine) {
+    Camera* best = nullptr;
+    for (Camera* c : engine.findObjectsOfType<Camera>())
+        if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    return best;
+}
+
+Camera* Camera::main() {
+    Engine* engine = Engine::current();
+    if (!engine) return nullptr;
+    for (Camera* c : engine->findObjectsOfType<Camera>())
+        if (c->enabled() && c->gameObject()->CompareTag("MainCamera")) return c;
+    return rendering(*engine);
+}
+
+}  // namespace tb
+
+using namespace tb;
+
+TB_REGISTER_TYPE(MeshRenderer) {
+    t.field("shape", &MeshRenderer::shape);
+    t.field("color", &MeshRenderer::color);
+    t.field("visible", &MeshRenderer::visible);
+    t.field("castShadow", &MeshRenderer::castShadow);
+}
+
+TB_REGISTER_TYPE(Camera) {
+    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("nearClipPlane", &Camera::nearClipPlane);
+    t.field("farClipPlane", &Camera::farClipPlane);
+    t.field("depth", &Camera::depth);
+}
+
+TB_REGISTER_TYPE(Light) {
+    t.field("color", &Light::color);
+    t.field("intensity", &Light::intensity);
+}
+
+TB_REGISTER_TYPE(RenderSettings) {
+    t.field("ambientColor", &RenderSettings::ambientColor);
+    t.field("fog", &RenderSettings::fog);
+    t.field("fogColor", &RenderSettings::fogColor);
+    t.field("fogStart", &RenderSettings::fogStart);
+    t.field("fogEnd", &RenderSettings::fogEnd);
+    t.field("skyTopColor", &RenderSettings::skyTopColor);
+    t.field("skyHorizonColor", &RenderSettings::skyHorizonColor);
+    t.field("shadowBlobs", &RenderSettings::shadowBlobs);
+}
