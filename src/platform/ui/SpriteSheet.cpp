@@ -1,0 +1,216 @@
+#include "platform/ui/SpriteSheet.hpp"
+
+#include "platform/core/Log.hpp"
+#include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/Register.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace tb {
+namespace {
+
+constexpr int kSheetWidth = 1024;
+constexpr int kPadding = 2;  // keeps bilinear filtering from bleeding neighbours into a sprite
+
+std::unique_ptr<SpriteSheet>& currentSlot() {
+    static std::unique_ptr<SpriteSheet> sheet;
+    return sheet;
+}
+
+class SheetReader {
+public:
+    explicit SheetReader(std::string file) : file_(std::move(file)) {}
+    void problem(const std::string& at, const std::string& reason) { problems_.push_back({file_, at, reason}); }
+    const std::vector<ContentProblem>& problems() const { return problems_; }
+
+    bool numbers(const nlohmann::json& j, const std::string& at, size_t minCount, size_t maxCount) {
+        if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
+            problem(at, minCount == maxCount ? "expected " + std::to_string(minCount) + " numbers"
+                                             : "expected " + std::to_string(minCount) + " to " +
+                                                   std::to_string(maxCount) + " numbers");
+            return false;
+        }
+        for (const auto& v : j)
+            if (!v.is_number()) {
+                problem(at, "expected numbers, got " + jsonTypeName(v));
+                return false;
+            }
+        return true;
+    }
+
+    void shape(const nlohmann::json& s, const std::string& at) {
+        if (!s.is_object()) {
+            problem(at, "expected a shape object");
+            return;
+        }
+        static const char* kKinds[] = {"circle", "ring", "box", "line", "poly", "star"};
+        int kinds = 0;
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            const std::string& k = it.key();
+            const std::string here = at + "/" + k;
+            if (k == "circle") ++kinds, numbers(*it, here, 3, 3);
+            else if (k == "ring") ++kinds, numbers(*it, here, 4, 4);
+            else if (k == "box") ++kinds, numbers(*it, here, 4, 4);
+            else if (k == "line") ++kinds, numbers(*it, here, 4, 4);
+            else if (k == "poly") {
+                ++kinds;
+                if (numbers(*it, here, 6, 400) && it->size() % 2) problem(here, "expected x, y pairs");
+            } else if (k == "star") ++kinds, numbers(*it, here, 5, 5);
+            else if (k == "radius" || k == "width") {
+                if (!it->is_number() || it->get<double>() < 0) problem(here, "expected a length in pixels");
+            } else if (k == "cut") {
+                if (!it->is_boolean()) problem(here, "expected true or false");
+            } else if (k == "color") {
+                Color c;
+                std::string err = loadColor(c, *it);
+                if (!err.empty()) problem(here, err);
+            } else {
+                problem(here, "unknown field");
+            }
+        }
+        if (kinds != 1) {
+            std::string list;
+            for (const char* k : kKinds) list += std::string(list.empty() ? "" : ", ") + k;
+            problem(at, "a shape needs exactly one of " + list);
+        }
+    }
+
+    SpriteInfo sprite(const std::string& name, const nlohmann::json& j, const std::string& at) {
+        SpriteInfo s;
+        s.name = name;
+        if (!j.is_object()) {
+            problem(at, "expected a sprite object");
+            return s;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
+            if (k != "size" && k != "border" && k != "shade" && k != "shapes")
+                problem(at + "/" + k, "unknown field");
+        }
+        auto size = j.find("size");
+        if (size == j.end()) {
+            problem(at, "missing size [width, height]");
+        } else if (numbers(*size, at + "/size", 2, 2)) {
+            s.width = (*size)[0].get<int>();
+            s.height = (*size)[1].get<int>();
+            if (s.width < 1 || s.height < 1 || s.width > kSheetWidth - 2 * kPadding || s.height > 1024)
+                problem(at + "/size", "each side must be 1 to 1020 pixels");
+        }
+        if (auto b = j.find("border"); b != j.end()) {
+            if (b->is_number()) {
+                s.border = Vec4(b->get<float>());
+            } else if (numbers(*b, at + "/border", 4, 4)) {
+                s.border = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(), (*b)[3].get<float>()};
+            }
+            if (s.border.x + s.border.z > float(s.width) || s.border.y + s.border.w > float(s.height))
+                problem(at + "/border", "the borders are wider than the sprite");
+        }
+        if (auto sh = j.find("shade"); sh != j.end()) numbers(*sh, at + "/shade", 2, 2);
+        auto shapes = j.find("shapes");
+        if (shapes == j.end() || !shapes->is_array() || shapes->empty()) {
+            problem(at + "/shapes", "expected a list of shapes");
+        } else {
+            for (size_t i = 0; i < shapes->size(); ++i) shape((*shapes)[i], at + "/shapes/" + std::to_string(i));
+        }
+        s.recipe = j;
+        return s;
+    }
+
+private:
+    std::string file_;
+    std::vector<ContentProblem> problems_;
+};
+
+// Shelf packing, tallest first: the icons are mostly the same size, so this wastes little.
+void pack(SpriteSheet& sheet) {
+    std::vector<SpriteInfo*> order;
+    for (auto& s : sheet.sprites) order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->height > b->height; });
+    int x = kPadding, y = kPadding, shelf = 0;
+    for (SpriteInfo* s : order) {
+        if (x + s->width + kPadding > kSheetWidth) {
+            x = kPadding;
+            y += shelf + kPadding;
+            shelf = 0;
+        }
+        s->x = x;
+        s->y = y;
+        x += s->width + kPadding;
+        shelf = std::max(shelf, s->height);
+    }
+    const int used = y + shelf + kPadding;
+    int h = 1;
+    while (h < used) h *= 2;
+    sheet.width = kSheetWidth;
+    sheet.height = h;
+    for (auto& s : sheet.sprites) {
+        s.uvMin = {float(s.x) / float(sheet.width), float(s.y) / float(sheet.height)};
+        s.uvMax = {float(s.x + s.width) / float(sheet.width), float(s.y + s.height) / float(sheet.height)};
+    }
+}
+
+}  // namespace
+
+SpriteSheet SpriteSheet::parse(const std::string& jsonText, const std::string& file) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(jsonText);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ContentError({{file, "", std::string("not valid JSON (") + e.what() + ")"}});
+    }
+    SheetReader r(file);
+    SpriteSheet sheet;
+    sheet.file = file;
+    if (!doc.is_object()) r.problem("", "expected an object with \"sprites\"");
+    else {
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "sprites") r.problem("/" + it.key(), "unknown field");
+        auto sprites = doc.find("sprites");
+        if (sprites == doc.end() || !sprites->is_object()) r.problem("/sprites", "expected an object of sprites by name");
+        else
+            for (auto it = sprites->begin(); it != sprites->end(); ++it)
+                sheet.sprites.push_back(r.sprite(it.key(), it.value(), "/sprites/" + it.key()));
+    }
+    if (!r.problems().empty()) throw ContentError(r.problems());
+    pack(sheet);
+    return sheet;
+}
+
+SpriteSheet SpriteSheet::loadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SpriteSheet empty;
+        empty.file = path;
+        return empty;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path);
+}
+
+const SpriteSheet& SpriteSheet::current() {
+    auto& slot = currentSlot();
+    if (!slot) {
+        std::string path;
+        if (ContentLibrary* lib = ContentLibrary::current()) path = (lib->dir() / "sprites" / "sheet.json").string();
+        else path = std::string(TB_SOURCE_CONTENT) + "/sprites/sheet.json";
+        slot = std::make_unique<SpriteSheet>(loadFile(path));
+    }
+    return *slot;
+}
+
+void SpriteSheet::setCurrent(SpriteSheet sheet) { currentSlot() = std::make_unique<SpriteSheet>(std::move(sheet)); }
+
+void SpriteSheet::resetCurrent() { currentSlot().reset(); }
+
+const SpriteInfo* SpriteSheet::find(const std::string& name) const {
+    for (const auto& s : sprites)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+}  // namespace tb
