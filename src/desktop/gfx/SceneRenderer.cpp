@@ -246,22 +246,39 @@ void SceneRenderer::drawBlobs(const FrameScene& scene) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // a footprint laid out from mirrored axes winds the other way
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     glBindVertexArray(disc_.vao);
     for (const DrawItem& item : scene.items) {
         if (!item.castsBlob || item.shape == MeshShape::Plane || item.color.w < 0.5f) continue;
+        // The blob is the shape's footprint: of its three scaled axes, the one that stands most
+        // upright is dropped and the other two, laid flat, span an ellipse on the ground.
         glm::vec3 h = halfExtents(item.shape);
+        glm::vec3 axes[3] = {glm::vec3(item.model[0]) * h.x, glm::vec3(item.model[1]) * h.y,
+                             glm::vec3(item.model[2]) * h.z};
+        int upright = 0;
+        float halfHeight = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            halfHeight += std::abs(axes[i].y);
+            if (std::abs(axes[i].y) > std::abs(axes[upright].y)) upright = i;
+        }
+        glm::vec3 a = axes[(upright + 1) % 3], b = axes[(upright + 2) % 3];
+        a.y = 0.0f;
+        b.y = 0.0f;
         glm::vec3 centre(item.model * glm::vec4(localCentre(item.shape), 1.0f));
-        float sx = glm::length(glm::vec3(item.model[0])) * h.x;
-        float sy = glm::length(glm::vec3(item.model[1])) * h.y;
-        float sz = glm::length(glm::vec3(item.model[2])) * h.z;
-        float radius = std::max(sx, sz) * 1.4f + 0.15f;
-        float bottom = centre.y - sy;
+        float bottom = centre.y - halfHeight;
+        float radius = std::max(glm::length(a), glm::length(b));
         if (centre.y < kBlobGround || bottom > kBlobMaxHeight || radius > kBlobMaxRadius) continue;
-        float strength = 0.32f * (1.0f - std::max(bottom, 0.0f) / kBlobMaxHeight);
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), {centre.x, kBlobGround, centre.z});
-        m = glm::scale(m, {radius, 1.0f, radius});
+        auto grow = [](glm::vec3 v) {
+            float len = glm::length(v);
+            return len > 1e-5f ? v * ((len * 1.25f + 0.2f) / len) : glm::vec3(0.0f);
+        };
+        a = grow(a);
+        b = grow(b);
+        float strength = 0.3f * (1.0f - std::max(bottom, 0.0f) / kBlobMaxHeight);
+        glm::mat4 m(glm::vec4(a, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f), glm::vec4(b, 0.0f),
+                    glm::vec4(centre.x, kBlobGround, centre.z, 1.0f));
         glUniformMatrix4fv(blob_.model, 1, GL_FALSE, glm::value_ptr(m));
         glUniform1f(blob_.strength, strength);
         glDrawElements(GL_TRIANGLES, disc_.count, GL_UNSIGNED_SHORT, nullptr);
@@ -348,6 +365,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     if (l.shadowBlobs) {
         drawBlobs(scene);
         glUseProgram(litProgram_);
+        glEnable(GL_CULL_FACE);
     }
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);
