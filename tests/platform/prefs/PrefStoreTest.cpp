@@ -114,6 +114,7 @@ TEST(PrefStoreValues, OnlyRealChangesMakeTheStoreDirty) {
 }
 
 TEST(PrefStoreValues, CurrentIsAnInMemoryStoreUntilOneIsSet) {
+    PrefStore::setCurrent(nullptr);
     PrefStore::current().SetInt("current-test", 1);
     EXPECT_EQ(PrefStore::current().GetInt("current-test"), 1);
     {
