@@ -1,5 +1,146 @@
 #include "app/Cli.hpp"
 
+#include "app/Game.hpp"
+#include "app/HeadlessHost.hpp"
+#include "app/ScenarioHooks.hpp"
+#include "app/ScenarioRunner.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/scene/ContentLoader.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
 namespace tb {
-int runCli(int, char**) { return 0; }
+
+namespace {
+
+int checkContent(const std::string& dirArg) {
+    const std::filesystem::path dir = dirArg.empty() ? Paths::contentDir() : std::filesystem::path(dirArg);
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "check-content: %s is not a folder\n", dir.string().c_str());
+        return 2;
+    }
+    Paths::setContentDir(dir);
+    ContentLibrary lib(dir);
+    ContentLibrary::setCurrent(&lib);
+    const auto problems = lib.check();
+    ContentLibrary::setCurrent(nullptr);
+    for (auto& p : problems) std::fprintf(stderr, "%s\n", p.text().c_str());
+    if (!problems.empty()) {
+        std::fprintf(stderr, "check-content: %zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s",
+                     dir.string().c_str());
+        return 1;
+    }
+    std::printf("check-content: %zu scenes and %zu templates in %s are fine\n", lib.sceneNames().size(),
+                lib.templateNames().size(), dir.string().c_str());
+    return 0;
 }
+
+}  // namespace
+
+int runCli(int argc, char** argv, WindowRunner windowRunner) {
+    CLI::App app{"Town Bus: drive the town's bus, park it, pick up and drop off passengers.", "townbus"};
+    app.set_version_flag("--version", std::string("townbus ") + TB_VERSION);
+    bool headless = false, fullscreen = false, freshData = false, quiet = false;
+    std::string script, startScene = "Splash", dataDir, contentDir, screenshot;
+    unsigned long long seed = 0;
+    int frames = 0;
+    app.add_flag("--headless", headless, "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
+    app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")->check(CLI::ExistingFile);
+    app.add_option("--start-scene", startScene, "The first scene to open")->capture_default_str();
+    app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
+    app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, to repeat a run exactly");
+    app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
+    app.add_option("--screenshot", screenshot, "Write a PNG of frame --frames and exit");
+    app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)");
+    app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
+    app.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    std::string checkDir;
+    auto* check = app.add_subcommand("check-content", "Check every scene and template and the game's authoring rules");
+    check->add_option("DIR", checkDir, "The content folder (default: the game's)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (!contentDir.empty()) Paths::setContentDir(contentDir);
+    if (*check) return checkContent(checkDir);
+
+    Log::setEcho(!quiet);
+    GameOptions opts;
+    opts.dataDir = dataDir;
+    opts.contentDir = contentDir;
+    opts.seed = seed;
+    opts.seedGiven = seedOpt->count() > 0;
+    opts.freshData = freshData;
+    Game game(opts);
+
+    std::unique_ptr<ScenarioRunner> runner;
+    if (!script.empty()) {
+        runner = std::make_unique<ScenarioRunner>(game.engine());
+        if (!runner->load(script)) {
+            std::fprintf(stderr, "%s\n", runner->error().c_str());
+            return 1;
+        }
+    }
+    try {
+        game.start(startScene);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "townbus: the content is broken:\n%s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "townbus: cannot open the first scene: %s\n", e.what());
+        return 2;
+    }
+
+    int code = 0;
+    std::string crash;
+    auto beforeFrame = [&]() -> bool {
+        if (runner && !runner->step()) return false;
+        if (auto& hook = ScenarioHooks::beforeFrame()) hook();
+        return true;
+    };
+    try {
+        if (headless || !windowRunner) {
+            if (!headless) std::fprintf(stderr, "townbus: this build has no window; running headless\n");
+            HeadlessHost::run(game.engine(), beforeFrame, !runner && frames > 0 ? frames : -1);
+        } else {
+            WindowRun run;
+            run.fullscreen = fullscreen;
+            run.screenshotFile = screenshot;
+            run.frames = frames;
+            run.contentDir = Paths::contentDir().string();
+            run.beforeFrame = beforeFrame;
+            code = windowRunner(game.engine(), run);
+        }
+    } catch (const ContentError& e) {
+        crash = std::string("the content is broken:\n") + e.what();
+    } catch (const std::exception& e) {
+        crash = e.what();
+    }
+    game.shutdown();
+    if (!crash.empty()) {
+        std::fprintf(stderr, "townbus: %s\n", crash.c_str());
+        return 2;
+    }
+    if (runner) {
+        if (runner->failed()) {
+            std::fprintf(stderr, "%s\n", runner->error().c_str());
+            return 1;
+        }
+        if (!runner->finished()) {
+            std::fprintf(stderr, "%s: the game ended before the script did\n", script.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "%s: passed\n", script.c_str());
+        return 0;
+    }
+    return code;
+}
+
+}  // namespace tb

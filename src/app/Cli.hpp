@@ -1,5 +1,23 @@
 #pragma once
+#include <functional>
+#include <string>
+
 namespace tb {
-// The townbus command line: the window or headless host, scripts, check-content.
-int runCli(int argc, char** argv);
-}
+
+class Engine;
+
+// What the window host needs from the command line.
+struct WindowRun {
+    bool fullscreen = false;
+    std::string screenshotFile;
+    int frames = 0;
+    std::string contentDir;
+    std::function<bool()> beforeFrame;  // the script runner; false ends the run
+};
+using WindowRunner = int (*)(Engine& engine, const WindowRun& run);
+
+// The townbus command line: the window or headless host, scripts, check-content. Without a
+// window runner (a build without the desktop host) only --headless runs.
+int runCli(int argc, char** argv, WindowRunner windowRunner = nullptr);
+
+}  // namespace tb

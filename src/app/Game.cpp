@@ -1,0 +1,66 @@
+#include "app/Game.hpp"
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/scene/ContentLoader.hpp"
+
+#include <vector>
+
+namespace tb {
+
+namespace {
+std::vector<GameSetup::Fn>& setups() {
+    static std::vector<GameSetup::Fn> v;
+    return v;
+}
+
+// The preference store is flushed at the end of every frame in which something changed.
+class PrefsFlush : public Subsystem {
+public:
+    void endOfFrame() override { PrefStore::current().flush(); }
+};
+}  // namespace
+
+void GameSetup::add(Fn fn) { setups().push_back(fn); }
+void GameSetup::runAll(Engine& engine) {
+    for (Fn fn : setups()) fn(engine);
+}
+
+Game::Game(const GameOptions& o) {
+    if (!o.dataDir.empty()) Paths::setDataDir(o.dataDir);
+    if (!o.contentDir.empty()) Paths::setContentDir(o.contentDir);
+    if (o.freshData) {
+        std::error_code ec;
+        std::filesystem::remove_all(Paths::dataDir(), ec);
+    }
+    if (o.seedGiven) Random::seed(o.seed);
+    prefs_ = std::make_unique<PrefStore>();
+    prefs_->open(Paths::dataDir());
+    PrefStore::setCurrent(prefs_.get());
+    engine_ = std::make_unique<Engine>();
+    content_ = std::make_shared<ContentLibrary>(Paths::contentDir());
+    ContentLibrary::setCurrent(content_.get());
+    engine_->setSceneSource(content_);
+    engine_->addSubsystem(std::make_unique<PrefsFlush>());
+    GameSetup::runAll(*engine_);
+}
+
+Game::~Game() {
+    shutdown();
+    engine_.reset();
+    ContentLibrary::setCurrent(nullptr);
+    PrefStore::setCurrent(nullptr);
+}
+
+void Game::start(const std::string& firstScene) { engine_->loadFirstScene(firstScene); }
+
+void Game::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (prefs_) prefs_->flush();
+}
+
+}  // namespace tb

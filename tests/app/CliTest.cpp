@@ -1,0 +1,105 @@
+// The townbus command line as a newcomer and CI use it: scripts pass with 0, fail with 1 naming
+// the line, broken content stops with 2 naming file, pointer and reason.
+#include "support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+    int code;
+    std::string output;
+};
+
+Run townbus(const std::string& args) {
+    const std::string cmd = std::string(TB_BINARY_DIR) + "/townbus " + args + " 2>&1";
+    Run r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string contentDir() { return std::string(TB_SOURCE_CONTENT); }
+
+struct Cli : ::testing::Test {
+    tbtest::TempDir data;
+    std::string common() { return "--headless --quiet --content-dir " + contentDir() + " --data-dir " + data.path.string(); }
+};
+
+TEST_F(Cli, APassingScriptExitsZero) {
+    auto r = townbus(common() + " --script " + std::string(TB_TEST_DATA) + "/../scenarios/sandbox_button_sequence.tbs");
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST_F(Cli, AFailingExpectExitsOneNamingItsLine) {
+    auto r = townbus(common() + " --script " + std::string(TB_TEST_DATA) + "/failing_expect.tbs");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("failing_expect.tbs:3: expect pref SelfTestCount == 99"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, AnUnknownCommandFailsAtItsLineBeforeAnythingRuns) {
+    auto r = townbus(common() + " --script " + std::string(TB_TEST_DATA) + "/unknown_command.tbs");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("unknown_command.tbs:2: jump 3: unknown command \"jump\""), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, CommandsOfLaterSystemsSayTheyAreNotAvailableOrRun) {
+    data.write("s.tbs", "scene Sandbox\ndrive 1 0\n");
+    auto r = townbus(common() + " --script " + (data.path / "s.tbs").string());
+    // With the vehicle package in the build the command drives (there is no bus in the Sandbox,
+    // so it reports that); without it, it says it is not available.
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("s.tbs:2: drive 1 0:"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, BrokenContentStopsWithFilePointerAndReason) {
+    tbtest::TempDir content;
+    content.write("scenes/Splash.json", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfVeiw": 60}]}]})");
+    auto r = townbus("--headless --quiet --frames 5 --content-dir " + content.path.string() + " --data-dir " + data.path.string());
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("scenes/Splash.json: /objects/0/components/0/fieldOfVeiw: unknown field"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, CheckContentListsEveryProblemAndFailsOrPassesOnTheRealContent) {
+    tbtest::TempDir content;
+    content.write("scenes/A.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    content.write("scenes/B.json", R"({"objects": [{"name": "B", "rotation": "up"}]})");
+    auto bad = townbus("check-content " + content.path.string());
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.output.find("scenes/A.json: /objects/0/components/0/type"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("scenes/B.json: /objects/0/rotation"), std::string::npos) << bad.output;
+    auto good = townbus("check-content " + contentDir());
+    EXPECT_EQ(good.code, 0) << good.output;
+}
+
+TEST_F(Cli, ABrokenPreferenceFileNeverStopsTheGame) {
+    data.write("prefs.json", "{\"format\": 1, \"values\": {\"CASH_TOTAL\": ");
+    data.write("s.tbs", "prefs CASH_TOTAL int 5\nframes 3\nexpect pref CASH_TOTAL == 5\n");
+    auto r = townbus(common() + " --script " + (data.path / "s.tbs").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    bool keptAside = false;
+    for (auto& e : std::filesystem::directory_iterator(data.path))
+        keptAside |= e.path().filename().string().rfind("prefs.json.corrupt", 0) == 0;
+    EXPECT_TRUE(keptAside);
+}
+
+TEST(CliBasics, HelpAndVersion) {
+    auto h = townbus("--help");
+    EXPECT_EQ(h.code, 0);
+    for (const char* opt : {"--headless", "--script", "--start-scene", "--data-dir", "--content-dir", "--seed"})
+        EXPECT_NE(h.output.find(opt), std::string::npos) << opt;
+    auto v = townbus("--version");
+    EXPECT_EQ(v.code, 0);
+    EXPECT_NE(v.output.find("townbus "), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Town Bus needs to build, play and test, when they are missing.
+# Usage: tools/setup-debian.sh [play|test]
+set -euo pipefail
+
+want=(build-essential cmake ninja-build pkg-config
+      libsdl2-dev libsdl2-ttf-dev libepoxy-dev libopenal-dev libpng-dev
+      libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+if [ "${1:-play}" = test ]; then
+  # The window tests run on a virtual screen with Mesa's software renderer.
+  want+=(xvfb xauth libgl1-mesa-dri libopenal1)
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
