@@ -1,0 +1,24 @@
+#pragma once
+// A transform carried by the bus that points at the current target when asked, and decides from
+// its turn relative to the bus whether the target lies to the right, to the left or straight on.
+#include "platform/core/Component.hpp"
+
+namespace tb {
+class Transform;
+}
+
+class BusArrow : public tb::Component {
+    TB_COMPONENT(BusArrow)
+public:
+    static inline BusArrow* instance = nullptr;
+    tb::Transform* Target = nullptr;  // the visible checkpoint or final target
+    int _Distance = 0;                // metres to the centre of the junction the bus is in
+    bool dontuseTargetDirection = false;  // no hints while set
+
+    void SetTarget(tb::Transform* target);
+    // Turns toward the target and shows the matching hint.
+    void CheckWay();
+
+    void Awake() override;
+    void OnDestroy() override;
+};
