@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/scene/ContentLoader.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@ namespace {
 struct Library {
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
     std::string dir;
+    bool loaded = false;
 };
 
 Library& lib() {
@@ -39,16 +42,23 @@ void AudioClips::loadDirectory(const std::string& dir) {
     std::sort(files.begin(), files.end());
 
     std::map<std::string, std::shared_ptr<AudioClip>> loaded;
+    std::vector<ContentProblem> problems;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        if (!in) throw SoundRecipeError(f.string() + ": /: cannot be read");
+        if (!in) throw ContentError({{f.string(), "", "cannot be read"}});
         std::string name = f.stem().string();
-        loaded[name] = std::make_shared<AudioClip>(name, parseSoundRecipe(ss.str(), f.string()));
+        try {
+            loaded[name] = std::make_shared<AudioClip>(name, parseSoundRecipe(ss.str(), f.string()));
+        } catch (const SoundRecipeError& e) {
+            problems.push_back({f.string(), e.pointer(), e.reason()});
+        }
     }
+    if (!problems.empty()) throw ContentError(problems);
     for (auto& [name, clip] : loaded) lib().clips[name] = std::move(clip);
     lib().dir = dir;
+    lib().loaded = true;
 }
 
 std::shared_ptr<const AudioClip> AudioClips::add(const std::string& name, SoundRecipe recipe) {
@@ -72,8 +82,30 @@ std::vector<std::string> AudioClips::names() {
 void AudioClips::clear() {
     lib().clips.clear();
     lib().dir.clear();
+    lib().loaded = false;
 }
 
 const std::string& AudioClips::loadedFrom() { return lib().dir; }
+
+void AudioClips::ensureLoaded() {
+    if (lib().loaded) return;
+    std::string dir;
+    if (ContentLibrary* content = ContentLibrary::current()) dir = (content->dir() / "sounds").string();
+    else dir = std::string(TB_SOURCE_CONTENT) + "/sounds";
+    lib().loaded = true;  // a broken folder is reported once, not on every lookup
+    loadDirectory(dir);
+}
+
+std::shared_ptr<const AudioClip> AudioClips::findOrLoad(const std::string& name, std::string& error) {
+    try {
+        ensureLoaded();
+    } catch (const ContentError& e) {
+        error = e.what();
+        return nullptr;
+    }
+    auto clip = find(name);
+    if (!clip) error = "no sound named \"" + name + "\" in content/sounds";
+    return clip;
+}
 
 }  // namespace tb

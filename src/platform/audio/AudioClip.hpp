@@ -31,9 +31,15 @@ private:
 
 class AudioClips {
 public:
-    // Reads every *.json in `dir` (sorted by name). A broken recipe throws SoundRecipeError naming
+    // Reads every *.json in `dir` (sorted by name). A broken recipe throws ContentError naming
     // the file, the place and the reason; nothing is replaced then. A missing folder is no error.
     static void loadDirectory(const std::string& dir);
+    // Loads the current content folder's sounds once (see ensureLoaded), then finds `name`.
+    // On failure returns null and sets `error` to why (unknown sound, broken recipe).
+    static std::shared_ptr<const AudioClip> findOrLoad(const std::string& name, std::string& error);
+    // Loads content/sounds/ of the current content library (or the source tree) unless a folder
+    // was loaded already. Throws ContentError for a broken recipe.
+    static void ensureLoaded();
     // Adds or replaces one clip (tests, generated sounds).
     static std::shared_ptr<const AudioClip> add(const std::string& name, SoundRecipe recipe);
     // Holders keep a replaced clip alive until they let go of it.

@@ -20,7 +20,7 @@ public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     [[noreturn]] void fail(const std::string& pointer, const std::string& reason) const {
-        throw SoundRecipeError(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason);
+        throw SoundRecipeError(file_, pointer, reason);
     }
 
     void onlyKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys) const {

@@ -39,7 +39,14 @@ struct SoundRecipe {
 // Thrown for a recipe that cannot be read; what() names the file, the JSON pointer and the reason.
 class SoundRecipeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    SoundRecipeError(const std::string& file, std::string pointer, std::string reason)
+        : std::runtime_error(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason),
+          pointer_(std::move(pointer)), reason_(std::move(reason)) {}
+    const std::string& pointer() const { return pointer_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string pointer_, reason_;
 };
 
 // Reads a recipe from JSON text. `file` only labels error messages.

@@ -1,0 +1,23 @@
+#pragma once
+// Draws the UI over the 3D view: every shown canvas of the loaded scenes (images, texts, buttons
+// with their looks, sliders, animator looks such as a pulsing button), then the immediate-mode
+// GUI of this frame. The host calls draw() once per frame after the scene, with the GL context
+// current; GL resources are made on first use and freed by shutdown().
+namespace tb {
+
+class Engine;
+
+class UiRenderer {
+public:
+    static void draw(Engine& engine, int viewportWidth, int viewportHeight);
+    static void shutdown();
+
+    struct Stats {
+        int nodes = 0;      // UI objects visited
+        int drawCalls = 0;
+        int vertices = 0;
+    };
+    static Stats lastStats();
+};
+
+}  // namespace tb
