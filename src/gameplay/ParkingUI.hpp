@@ -1,0 +1,80 @@
+#pragma once
+// The driving scene's heads-up display: the parking gauge, the fuel gauge and refuelling, the
+// level clock, pausing, the settings panel, restart and the in-scene next level. Other
+// components reach it through `Instance` and show or hide its panels directly.
+#include "platform/core/Component.hpp"
+
+#include <string>
+#include <vector>
+
+namespace tb {
+class Image;
+class SceneObject;
+}  // namespace tb
+
+class ParkingUI : public tb::Component {
+    TB_COMPONENT(ParkingUI)
+public:
+    tb::Image* ParkedImg = nullptr;  // parking gauge: its fill shows the parking hold
+    static inline ParkingUI* Instance = nullptr;
+    tb::SceneObject* GameCompletePanel = nullptr;  // carries the result panel
+    tb::SceneObject* GameFailPanel = nullptr;
+    tb::SceneObject* GamePausePanel = nullptr;  // carries the result panel in its pause role
+    tb::SceneObject* SettingPanel = nullptr;
+    tb::SceneObject* OpenDoorBTN = nullptr;
+    tb::SceneObject* CloseDoorBTN = nullptr;
+    tb::SceneObject* HandImg = nullptr;  // pointing hand at the open-doors button, first levels only
+    tb::SceneObject* panel_OnFuelENd = nullptr;
+    tb::SceneObject* panel_Status = nullptr;  // banner shown for 2 s before the complete panel
+    tb::SceneObject* Loading_temp = nullptr;  // short loading picture before the settings panel
+    tb::SceneObject* GameplayUI = nullptr;    // the driving controls panel
+    tb::SceneObject* icon_Refilling = nullptr;
+    tb::Image* IMG_RefillBar = nullptr;  // fuel gauge; also carries an animator
+    tb::SceneObject* GamePlayButton = nullptr;
+    bool _Complete = false;
+    tb::SceneObject* FuelIcon = nullptr;  // its animator runs while fuel is low
+    float count = 0;                      // level clock: whole seconds of game time
+    bool pusecheck = false;               // the player paused at least once
+    tb::SceneObject* FadePanel = nullptr;
+    std::vector<tb::SceneObject*> BusStandPos;  // stopping place at the bus stop, per level
+    tb::SceneObject* ReverseForward_Btn = nullptr;
+    std::vector<std::string> forwardImg;  // 2 sprites of the gear-direction button
+    tb::SceneObject* ControlBtn = nullptr;
+    std::vector<std::string> ImgControl;  // 0: steering wheel, 1: touch buttons
+    tb::SceneObject* CompleteSound = nullptr;
+    bool isPause = false;
+    int _value = 0;  // camera cycle position
+    tb::SceneObject* pickpoint = nullptr;  // the stop or drop zone where the doors will open
+    int countNumber = 0;    // control-scheme toggle position
+    int count_forward = 0;  // gear-direction toggle position
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Gauges.
+    void FillParking(float fill);
+    void ShowFuel(float amount, float totalAmount);
+    void ShowRefillingIMG(bool status);
+    void RefillFuel();
+
+    // The level clock.
+    tb::Routine TimeOut();
+
+    // Pause, with an interstitial before the pause panel.
+    void PauseGame();
+    tb::Routine CallAds();
+    tb::Routine ShowInterstitalAds(tb::SceneObject* _panel);
+
+    // Settings panel.
+    void Setting_fun();
+    tb::Routine CallAds_Setting();
+    void RESUME_BTN_panel();
+
+    void RestartScene();
+    void NextLevel();
+
+    // Door buttons at a stop or drop zone.
+    void showOpendoors(tb::SceneObject* Point);
+    void showClosedoors();
+};
