@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/device/Application.hpp"
 #include "platform/input/Input.hpp"
 
 #include <SDL.h>
@@ -51,6 +52,7 @@ DesktopHost::DesktopHost(Engine& engine) : engine_(engine) {}
 
 DesktopHost::~DesktopHost() {
     if (parts_) engine_.renderHook = previousHook_;
+    if (parts_ && options_.openLinks) Application::setUrlOpener(nullptr);
     parts_.reset();
 }
 
@@ -84,6 +86,10 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
 
     InputFeed::reset();
     parts_->input.openConnectedControllers();
+    if (options_.openLinks) {
+        // SDL starts xdg-open with the link as its only argument; no shell sees it.
+        Application::setUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    }
     previousHook_ = engine_.renderHook;
     engine_.renderHook = [this] { drawFrame(); };
     lastFrameStart_ = now();
@@ -150,8 +156,10 @@ void DesktopHost::drawFrame() {
 }
 
 void DesktopHost::pace(double frameStart) {
-    if (options_.targetFrameRate <= 0) return;
-    double until = frameStart + 1.0 / options_.targetFrameRate;
+    int rate = options_.targetFrameRate;
+    if (rate < 0) rate = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+    if (rate == 0) return;
+    double until = frameStart + 1.0 / rate;
     double left = until - now();
     if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     while (now() < until) {

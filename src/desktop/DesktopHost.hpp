@@ -29,11 +29,14 @@ struct DesktopOptions {
     std::function<bool()> scriptHook;
     // Where fonts are found; empty means the installed or source-tree content.
     std::string contentDir;
-    int targetFrameRate = 60;      // frames are paced to this; 0 runs as fast as possible
+    // Frames are paced to this many a second; 0 runs as fast as possible; -1 follows the game's
+    // Application::targetFrameRate (60 while the game has set none).
+    int targetFrameRate = -1;
     float fixedDeltaTime = 0.0f;   // > 0: every frame passes this time (screenshots use 1/60)
     bool vsync = false;
     bool hiddenWindow = false;
     bool showFrameOverlay = false;
+    bool openLinks = true;  // the game's links open in the desktop's browser
 };
 
 // Main-thread time of the last frame, split the way the benchmark reports it.

@@ -50,6 +50,7 @@ HostHarness::~HostHarness() {
 bool HostHarness::open(tb::DesktopOptions options, std::string* whyNot) {
     host = std::make_unique<tb::DesktopHost>(engine);
     options.targetFrameRate = 0;
+    options.openLinks = false;
     if (options.fixedDeltaTime <= 0) options.fixedDeltaTime = 1.0f / 60.0f;
     std::string error;
     if (host->open(options, error)) return true;

@@ -429,4 +429,4 @@ private:
         tbRegister_##Type(builder);                                                          \
         return true;                                                                         \
     }();                                                                                     \
-    static void tbRegister_##Type(::tb::TypeBuilder<Type>& t)
+    static void tbRegister_##Type([[maybe_unused]] ::tb::TypeBuilder<Type>& t)

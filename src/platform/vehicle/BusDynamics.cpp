@@ -41,12 +41,28 @@ float approach(float current, float target, float maxDelta) {
     return std::max(current - maxDelta, target);
 }
 
+// Bullet's vehicle divides by the body's mass; a bus frozen in place (kinematic, no mass) would
+// fill the world with infinities. Frozen, the wheels simply rest.
+class WheelsAction : public btActionInterface {
+public:
+    WheelsAction(btRaycastVehicle& vehicle, btRigidBody& chassis) : vehicle_(vehicle), chassis_(chassis) {}
+    void updateAction(btCollisionWorld* world, btScalar step) override {
+        if (chassis_.getInvMass() > 0 && !chassis_.isStaticOrKinematicObject()) vehicle_.updateAction(world, step);
+    }
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    btRaycastVehicle& vehicle_;
+    btRigidBody& chassis_;
+};
+
 }  // namespace
 
 struct BusDynamics::Impl {
     WheelRaycaster raycaster;
     btRaycastVehicle::btVehicleTuning wheelTuning;
     std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<WheelsAction> action;
     Impl(btDynamicsWorld& world, btRigidBody& chassis) : raycaster(world, chassis) {}
 };
 
@@ -78,10 +94,11 @@ BusDynamics::BusDynamics(btDynamicsWorld& world, btRigidBody& chassis, const Bus
         w.m_wheelsDampingCompression = t.dampingCompression;
         w.m_wheelsDampingRelaxation = t.dampingRelaxation;
     }
-    world.addAction(&v);
+    impl_->action = std::make_unique<WheelsAction>(v, chassis);
+    world.addAction(impl_->action.get());
 }
 
-BusDynamics::~BusDynamics() { world_.removeAction(impl_->vehicle.get()); }
+BusDynamics::~BusDynamics() { world_.removeAction(impl_->action.get()); }
 
 float BusDynamics::gearTopSpeed(int gear) const {
     if (gear == kReverse) return tuning_.reverseTopSpeedKmh / 3.6f;

@@ -1,0 +1,143 @@
+// The desktop host under Xvfb and Mesa's software renderer (run it through xvfb-run, or it
+// starts itself under one):
+// - ShowcaseFrame: frames of the showcase scene at 1280x720, unpaced. Wall time per frame gives
+//   fps; main_cpu_ms is the main thread's CPU time per frame, process_cpu_ms adds the software
+//   rasteriser's threads.
+// - StartToFirstFrame: a fresh `townbus --start-scene Showcase --frames 1` process from exec to
+//   exit (an upper bound of the time to its first presented frame), and its peak memory after
+//   300 frames.
+#include "desktop/DesktopHost.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/scene/ContentLoader.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double cpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void ShowcaseFrame(benchmark::State& state) {
+    tb::Engine engine;
+    auto content = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
+    tb::ContentLibrary::setCurrent(content.get());
+    engine.setSceneSource(content);
+    engine.loadFirstScene("Showcase");
+    tb::DesktopHost host(engine);
+    tb::DesktopOptions o;
+    o.targetFrameRate = 0;
+    o.openLinks = false;
+    std::string error;
+    if (!host.open(o, error)) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    for (int i = 0; i < 30; ++i) host.step();  // warm caches and the rasteriser's threads
+
+    double mainCpu = 0, processCpu = 0, swap = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        host.step();
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0;
+        swap += host.lastTiming().swapSeconds;
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["main_cpu_ms"] = mainCpu * 1000.0 / double(frames);
+    state.counters["process_cpu_ms"] = processCpu * 1000.0 / double(frames);
+    state.counters["swap_wait_ms"] = swap * 1000.0 / double(frames);
+    tb::ContentLibrary::setCurrent(nullptr);
+}
+BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+std::string townbusBinary() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path() / "townbus").string();
+}
+
+// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB.
+bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb) {
+    std::string binary = townbusBinary();
+    std::vector<char*> argv;
+    std::vector<std::string> all = {binary};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    maxRssKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+    std::string dataDir = (std::filesystem::temp_directory_path() / "townbus-bench-data").string();
+    const std::vector<std::string> common = {"--start-scene", "Showcase", "--content-dir", TB_SOURCE_CONTENT,
+                                             "--data-dir", dataDir};
+    double total = 0;
+    long rss = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), {"--frames", "1"});
+        double seconds = 0;
+        if (!runTownbus(args, seconds, rss)) {
+            state.SkipWithError("townbus did not run (build it next to this benchmark)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--frames", "300"});
+    double seconds = 0;
+    long peak = 0;
+    if (runTownbus(args, seconds, peak)) state.counters["peak_rss_mb_300_frames"] = double(peak) / 1024.0;
+    state.counters["start_to_exit_ms"] = total * 1000.0 / runs;
+}
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if ((!display || !*display) && !std::getenv("TB_XVFB_CHILD")) {
+        setenv("TB_XVFB_CHILD", "1", 1);
+        std::vector<char*> args;
+        static char xvfb[] = "xvfb-run", autoNum[] = "-a", server[] = "-s", screen[] = "-screen 0 1280x720x24";
+        args = {xvfb, autoNum, server, screen};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");  // no virtual display: try the real one, if any
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
