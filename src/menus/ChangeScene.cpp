@@ -1,0 +1,11 @@
+#include "menus/ChangeScene.hpp"
+
+#include "platform/scene/Register.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(ChangeScene) { t.op("Load2ndPart", &ChangeScene::Load2ndPart); }
+
+void ChangeScene::Awake() { Load2ndPart("2"); }
+
+void ChangeScene::Load2ndPart(std::string name) { gameObject()->engine().loadScene(name, true); }

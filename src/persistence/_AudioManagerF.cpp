@@ -1,0 +1,134 @@
+#include "persistence/_AudioManagerF.hpp"
+
+#include "platform/audio/AudioClipCodec.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/scene/Register.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(_AudioManagerF) {
+    t.field("Music_MainMenu", &_AudioManagerF::Music_MainMenu);
+    t.field("Music_GamePlay", &_AudioManagerF::Music_GamePlay);
+    t.field("Music_Loading", &_AudioManagerF::Music_Loading);
+    t.field("Music_selection", &_AudioManagerF::Music_selection);
+    t.field("Music_BtnClick", &_AudioManagerF::Music_BtnClick);
+    t.field("starSound", &_AudioManagerF::starSound);
+    t.field("AudSrc_BGmusic", &_AudioManagerF::AudSrc_BGmusic);
+    t.field("AudSrc_BTNClick", &_AudioManagerF::AudSrc_BTNClick);
+    t.field("AudSrc_Extrasound", &_AudioManagerF::AudSrc_Extrasound);
+
+    t.op("StopAllBGMusic", &_AudioManagerF::StopAllBGMusic);
+    t.op("_PlayBTN_music", &_AudioManagerF::_PlayBTN_music);
+    t.op("starSoundReady", &_AudioManagerF::starSoundReady);
+    t.op("_OffMusic", &_AudioManagerF::_OffMusic);
+    t.op("_OffSound", &_AudioManagerF::_OffSound);
+    t.op("_VolumeSet", &_AudioManagerF::_VolumeSet);
+    t.op("_AllGameSoundsOff", &_AudioManagerF::_AllGameSoundsOff);
+    t.op("_AllGameSoundsOn", &_AudioManagerF::_AllGameSoundsOn);
+}
+
+namespace {
+
+constexpr int kOn = 0;
+constexpr int kOff = 10;
+
+PrefStore& prefs() { return PrefStore::current(); }
+
+void setVolume(AudioSource* src, float v) {
+    if (src) src->volume = v;
+}
+
+void stopIfPlaying(AudioSource* src) {
+    if (src && src->isPlaying()) src->Stop();
+}
+
+AudioClipRef pickOne(const std::vector<AudioClipRef>& clips, const AudioClipRef& fallback) {
+    if (clips.empty()) return fallback;
+    return clips[size_t(Random::Range(0, int(clips.size())))];
+}
+
+}  // namespace
+
+_AudioManagerF* _AudioManagerF::_Ins() { return instance; }
+
+void _AudioManagerF::Awake() {
+    // The first manager stays for the whole process; one placed in a later scene goes away.
+    if (instance) {
+        gameObject()->engine().destroy(gameObject());
+        return;
+    }
+    instance = this;
+    gameObject()->engine().dontDestroyOnLoad(gameObject());
+}
+
+void _AudioManagerF::Start() {
+    if (instance != this) return;
+    setVolume(AudSrc_BGmusic, prefs().GetInt(STR_music) != 0 ? 0.0f : 1.0f);
+    setVolume(AudSrc_BTNClick, prefs().GetInt(STR_sound) != 0 ? 0.0f : 1.0f);
+    AudioListener::setVolume(prefs().GetFloat(STR_volume, 1.0f));
+}
+
+void _AudioManagerF::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void _AudioManagerF::_PlayBG_music(BGscreen bGscreen) {
+    if (!AudSrc_BGmusic) return;
+    stopIfPlaying(AudSrc_BGmusic);
+    if (prefs().GetInt(STR_music, kOn) != kOn) return;  // the music stays off
+    AudioClipRef clip = AudSrc_BGmusic->clip;
+    switch (bGscreen) {
+        case BGscreen::MainMenu: clip = pickOne(Music_MainMenu, clip); break;
+        case BGscreen::Selection: clip = Music_selection; break;
+        case BGscreen::Gameplay: clip = pickOne(Music_GamePlay, clip); break;
+        case BGscreen::loading: clip = Music_Loading; break;
+    }
+    AudSrc_BGmusic->clip = clip;
+    AudSrc_BGmusic->Play();
+}
+
+void _AudioManagerF::StopAllBGMusic() { stopIfPlaying(AudSrc_BGmusic); }
+
+void _AudioManagerF::_PlayBTN_music() {
+    if (!AudSrc_BTNClick) return;
+    stopIfPlaying(AudSrc_BTNClick);
+    if (prefs().GetInt(STR_sound, kOn) != kOn) return;
+    AudSrc_BTNClick->clip = Music_BtnClick;
+    AudSrc_BTNClick->Play();
+}
+
+void _AudioManagerF::_Play_extraMusics(AudioClipRef PlayableClip) {
+    if (!AudSrc_Extrasound) return;
+    stopIfPlaying(AudSrc_Extrasound);
+    if (prefs().GetInt(STR_sound, kOn) != kOn) return;
+    AudSrc_Extrasound->clip = std::move(PlayableClip);
+    AudSrc_Extrasound->Play();
+}
+
+void _AudioManagerF::starSoundReady() {
+    // Over the current music, not instead of it.
+    if (AudSrc_BGmusic && starSound) AudSrc_BGmusic->PlayOneShot(starSound);
+}
+
+void _AudioManagerF::_OffMusic(bool On) {
+    prefs().SetInt(STR_music, On ? kOn : kOff);
+    setVolume(AudSrc_BGmusic, On ? 1.0f : 0.0f);
+}
+
+void _AudioManagerF::_OffSound(bool On) {
+    prefs().SetInt(STR_sound, On ? kOn : kOff);
+    setVolume(AudSrc_BTNClick, On ? 1.0f : 0.0f);
+}
+
+void _AudioManagerF::_VolumeSet(float vol) {
+    AudioListener::setVolume(vol);
+    prefs().SetFloat(STR_volume, vol);
+}
+
+void _AudioManagerF::_AllGameSoundsOff() { AudioListener::setPause(true); }
+void _AudioManagerF::_AllGameSoundsOn() { AudioListener::setPause(false); }
+
+bool _AudioManagerF::getSoundOn() { return prefs().GetInt(STR_sound, kOn) == kOn; }
+bool _AudioManagerF::getMusicOn() { return prefs().GetInt(STR_music, kOn) == kOn; }
+float _AudioManagerF::getVolume() { return prefs().GetFloat(STR_volume, 1.0f); }
