@@ -1,0 +1,371 @@
+#include "platform/vehicle/CarController.hpp"
+
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/vehicle/TouchDrive.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tb {
+namespace {
+
+// Below this the bus counts as standing still for changing direction.
+constexpr float kStandstill = 0.6f;  // m/s
+// Share of the full-load fuel use that an idling engine burns.
+constexpr float kIdleFuelShare = 0.1f;
+
+float mix(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+}  // namespace
+
+// The driving feel is authored as one object, `"tuning": {"enginePower": 150000, ...}`; keys left
+// out keep their defaults, unknown keys are errors.
+template <>
+struct FieldCodec<BusTuning> {
+    static std::string load(BusTuning& out, const json& j, LoadContext& ctx) {
+        if (!j.is_object()) return "expected an object of driving settings, got " + jsonTypeName(j);
+        const std::string base = ctx.pointer;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            ctx.pointer = base + "/" + key;
+            std::string err = loadOne(out, key, it.value(), ctx);
+            if (!err.empty()) ctx.error(err);
+        }
+        ctx.pointer = base;
+        if (out.gearTopSpeedKmh.empty()) ctx.error("tuning: gearTopSpeedKmh needs at least one forward gear");
+        for (float v : out.gearTopSpeedKmh)
+            if (!(v > 0.0f)) {
+                ctx.error("tuning: every gear's top speed must be above 0");
+                break;
+            }
+        if (!(out.reverseTopSpeedKmh > 0.0f)) ctx.error("tuning: reverseTopSpeedKmh must be above 0");
+        return {};
+    }
+    static Value get(const BusTuning&) { return Value(); }
+    static std::string set(BusTuning&, const Value& v) { return "driving settings cannot be set from " + v.describe(); }
+
+private:
+    static std::string loadOne(BusTuning& t, const std::string& key, const json& v, LoadContext& ctx) {
+        struct F {
+            const char* name;
+            float BusTuning::*member;
+        };
+        static const F floats[] = {
+            {"frontAxleZ", &BusTuning::frontAxleZ},
+            {"rearAxleZ", &BusTuning::rearAxleZ},
+            {"halfTrack", &BusTuning::halfTrack},
+            {"wheelRadius", &BusTuning::wheelRadius},
+            {"wheelMountY", &BusTuning::wheelMountY},
+            {"suspensionRestLength", &BusTuning::suspensionRestLength},
+            {"suspensionTravel", &BusTuning::suspensionTravel},
+            {"suspensionStiffness", &BusTuning::suspensionStiffness},
+            {"dampingCompression", &BusTuning::dampingCompression},
+            {"dampingRelaxation", &BusTuning::dampingRelaxation},
+            {"tyreGrip", &BusTuning::tyreGrip},
+            {"rollInfluence", &BusTuning::rollInfluence},
+            {"maxSteerDegrees", &BusTuning::maxSteerDegrees},
+            {"steerRate", &BusTuning::steerRate},
+            {"steerReturnRate", &BusTuning::steerReturnRate},
+            {"reverseTopSpeedKmh", &BusTuning::reverseTopSpeedKmh},
+            {"enginePower", &BusTuning::enginePower},
+            {"governorStart", &BusTuning::governorStart},
+            {"upshiftAt", &BusTuning::upshiftAt},
+            {"downshiftAt", &BusTuning::downshiftAt},
+            {"shiftTime", &BusTuning::shiftTime},
+            {"maxBrakeForce", &BusTuning::maxBrakeForce},
+            {"frontBrakeShare", &BusTuning::frontBrakeShare},
+            {"handbrakeForce", &BusTuning::handbrakeForce},
+            {"rollingResistance", &BusTuning::rollingResistance},
+            {"engineBraking", &BusTuning::engineBraking},
+            {"airDrag", &BusTuning::airDrag},
+        };
+        for (const F& f : floats)
+            if (key == f.name) return FieldCodec<float>::load(t.*f.member, v, ctx);
+        if (key == "gearTopSpeedKmh") {
+            if (!v.is_array()) return "expected an array of numbers, got " + jsonTypeName(v);
+            std::vector<float> speeds;
+            for (const auto& e : v) {
+                if (!e.is_number()) return "expected an array of numbers, got an element of type " + jsonTypeName(e);
+                speeds.push_back(e.get<float>());
+            }
+            t.gearTopSpeedKmh = std::move(speeds);
+            return {};
+        }
+        if (key == "mass" || key == "bodyHalfExtents" || key == "bodyCenter")
+            return "\"" + key + "\" comes from the bus's Rigidbody and colliders, not from its tuning";
+        return "unknown driving setting \"" + key + "\"";
+    }
+};
+
+CarController::CarController() = default;
+
+CarController::CarController(const CarController& other)
+    : Component(other),
+      playerVehicle(other.playerVehicle),
+      canControl(other.canControl),
+      engineRunning(other.engineRunning),
+      automaticGearbox(other.automaticGearbox),
+      keyboardAutoReverse(other.keyboardAutoReverse),
+      fuel(other.fuel),
+      fuelCapacity(other.fuelCapacity),
+      fuelConsumptionRate(other.fuelConsumptionRate),
+      engineSound(other.engineSound),
+      idleEngineVolume(other.idleEngineVolume),
+      minEnginePitch(other.minEnginePitch),
+      maxEnginePitch(other.maxEnginePitch),
+      minEngineVolume(other.minEngineVolume),
+      maxEngineVolume(other.maxEngineVolume),
+      tuning(other.tuning),
+      currentGear(other.currentGear),
+      pendingGear_(other.gear()) {}
+
+CarController::~CarController() {
+    // The wheel model goes before the body it drives (OnDisable has normally done this already).
+    dynamics_.reset();
+    VehicleManager::disabled(this);
+}
+
+// ---- operations
+
+void CarController::StartEngine() { engineRunning = true; }
+void CarController::StopEngine() { engineRunning = false; }
+
+void CarController::ShiftUp() {
+    if (dynamics_) dynamics_->shiftUp();
+    else pendingGear_ = pendingGear_ == BusDynamics::kReverse ? 1 : std::min(pendingGear_ + 1, forwardGearCount());
+    currentGear = gear();
+}
+
+void CarController::ShiftDown() {
+    if (dynamics_) dynamics_->shiftDown();
+    else pendingGear_ = pendingGear_ <= 1 ? BusDynamics::kReverse : pendingGear_ - 1;
+    currentGear = gear();
+}
+
+void CarController::SetGear(int g) {
+    g = std::clamp(g, int(BusDynamics::kReverse), forwardGearCount());
+    if (g == 0) g = 1;
+    if (dynamics_) dynamics_->setGear(g);
+    else pendingGear_ = g;
+    currentGear = gear();
+}
+
+void CarController::SetCanControl(bool on) { canControl = on; }
+
+void CarController::SetFuel(float amount) { fuel = std::clamp(amount, 0.0f, std::max(0.0f, fuelCapacity)); }
+
+void CarController::FillTank() { SetFuel(fuelCapacity); }
+
+void CarController::SetFuelConsumptionRate(float rate) { fuelConsumptionRate = std::max(0.0f, rate); }
+
+void CarController::SetEngineSound(float idleVolume, float minPitch, float maxPitch, float minVolume, float maxVolume) {
+    idleEngineVolume = idleVolume;
+    minEnginePitch = minPitch;
+    maxEnginePitch = maxPitch;
+    minEngineVolume = minVolume;
+    maxEngineVolume = maxVolume;
+}
+
+float CarController::addFuel(float amount) {
+    if (!(amount > 0.0f)) return 0.0f;
+    const float before = fuel;
+    fuel = std::min(std::max(0.0f, fuelCapacity), fuel + amount);
+    return std::max(0.0f, fuel - before);
+}
+
+// ---- state
+
+int CarController::gear() const { return dynamics_ ? dynamics_->gear() : pendingGear_; }
+
+int CarController::forwardGearCount() const {
+    return dynamics_ ? dynamics_->forwardGearCount() : std::max(1, int(tuning.gearTopSpeedKmh.size()));
+}
+
+float CarController::forwardSpeed() const {
+    if (dynamics_) return dynamics_->forwardSpeed();
+    return 0.0f;
+}
+
+float CarController::engineLoad() const { return dynamics_ && engineRunning ? dynamics_->engineLoad() : 0.0f; }
+
+float CarController::engineSpeed01() const { return dynamics_ && engineRunning ? dynamics_->engineSpeed01() : 0.0f; }
+
+bool CarController::isActivePlayerVehicle() const { return VehicleManager::activePlayerVehicle() == this; }
+
+Rigidbody* CarController::body() const { return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr; }
+
+// ---- lifecycle
+
+void CarController::Awake() {
+    pendingGear_ = std::clamp(pendingGear_, int(BusDynamics::kReverse), forwardGearCount());
+    if (pendingGear_ == 0) pendingGear_ = 1;
+    currentGear = pendingGear_;
+    fuel = std::clamp(fuel, 0.0f, std::max(0.0f, fuelCapacity));
+}
+
+void CarController::OnEnable() { VehicleManager::enabled(this); }
+
+void CarController::OnDisable() {
+    VehicleManager::disabled(this);
+    if (dynamics_) pendingGear_ = dynamics_->gear();
+    dynamics_.reset();
+    builtFor_ = nullptr;
+    applied_ = {};
+    if (engineSound) engineSound->Stop();
+}
+
+void CarController::ensureDynamics() {
+    Rigidbody* rb = body();
+    btRigidBody* native = rb && rb->isActiveAndEnabled() ? rb->native() : nullptr;
+    if (native == builtFor_ && (dynamics_ || !native)) return;
+    if (dynamics_) pendingGear_ = dynamics_->gear();
+    dynamics_.reset();
+    builtFor_ = native;
+    if (!native) return;
+    auto* physics = PhysicsSystem::find(gameObject()->engine());
+    if (!physics) return;
+    BusTuning t = tuning;
+    t.mass = std::max(rb->mass, 1.0f);
+    dynamics_ = std::make_unique<BusDynamics>(physics->world().bullet(), *native, t);
+    dynamics_->setGear(pendingGear_);
+    dynamics_->setAutomatic(automaticGearbox);
+}
+
+DriveInput CarController::gatherInput() {
+    DriveInput in;
+    if (!isActivePlayerVehicle()) return in;
+    const float v = forwardSpeed();
+    const bool still = std::abs(v) < kStandstill;
+
+    if (auto s = VehicleManager::scriptedInput(); s && canControl) {
+        // Scripted throttle below zero means "back up": reverse is selected at a standstill,
+        // until then it brakes. Likewise forward out of reverse.
+        in.steer = s->steer;
+        in.brake = s->brake;
+        if (s->throttle > 0.0f) {
+            if (inReverse()) {
+                if (still || v > 0.0f) SetGear(1);
+                else in.brake = std::max(in.brake, s->throttle);
+            }
+            if (!inReverse()) in.throttle = s->throttle;
+        } else if (s->throttle < 0.0f) {
+            if (!inReverse()) {
+                if (still || v < 0.0f) SetGear(BusDynamics::kReverse);
+                else in.brake = std::max(in.brake, -s->throttle);
+            }
+            if (inReverse()) in.throttle = -s->throttle;
+        }
+        return in;
+    }
+    if (VehicleManager::scriptedInput()) return in;  // held, but the bus may not be driven now
+
+    // Keyboard and gamepad beside the on-screen controls; the stronger of each wins.
+    const float vertical = Input::getAxis("Vertical");
+    const float up = std::max(0.0f, vertical), down = std::max(0.0f, -vertical);
+    const bool space = Input::getKey("Space");
+    in.steer = std::clamp(Input::getAxis("Horizontal") + TouchDrive::steer, -1.0f, 1.0f);
+
+    float keyGas = up, keyBrake = down;
+    if (keyboardAutoReverse && canControl) {
+        if (!inReverse() && down > 0.0f && still && TouchDrive::gas <= 0.0f) SetGear(BusDynamics::kReverse);
+        else if (inReverse() && up > 0.0f && still && TouchDrive::gas <= 0.0f) SetGear(1);
+        if (inReverse()) std::swap(keyGas, keyBrake);
+    }
+    in.throttle = std::clamp(std::max(keyGas, TouchDrive::gas), 0.0f, 1.0f);
+    in.brake = std::clamp(std::max({keyBrake, TouchDrive::brake, space ? 1.0f : 0.0f}), 0.0f, 1.0f);
+    return in;
+}
+
+void CarController::FixedUpdate() {
+    ensureDynamics();
+    const float dt = Time::fixedDeltaTime();
+    if (dynamics_) {
+        const DriveInput in = gatherInput();
+        dynamics_->setAutomatic(automaticGearbox);
+        dynamics_->setCanControl(canControl);
+        dynamics_->setEngineRunning(engineRunning);
+        dynamics_->setInput(in);
+        dynamics_->fixedStep(dt);
+        applied_ = canControl ? in : DriveInput{};
+    } else {
+        applied_ = {};
+    }
+    burnFuel(dt);
+    currentGear = gear();
+    currentSpeedKmh = speedKmh();
+}
+
+void CarController::burnFuel(float dt) {
+    if (engineRunning) {
+        const float load = engineLoad();
+        const float used = std::max(0.0f, fuelConsumptionRate) * mix(kIdleFuelShare, 1.0f, load) * dt;
+        fuel = std::max(0.0f, fuel - used);
+        if (fuel <= 0.0f) engineRunning = false;  // an empty tank stops the engine
+    }
+    // The gauge follows every step the engine burns fuel, and keeps hearing about an empty tank.
+    const bool report = engineRunning || fuel <= 0.0f;
+    if (report && isActivePlayerVehicle() && VehicleManager::showFuel) VehicleManager::showFuel(fuel, fuelCapacity);
+}
+
+void CarController::Update() { updateSound(); }
+
+void CarController::updateSound() {
+    if (!engineRunning) {
+        enginePitch_ = engineVolume_ = 0.0f;
+        if (engineSound && engineSound->isPlaying()) engineSound->Stop();
+        return;
+    }
+    const float rpm = engineSpeed01();
+    const float load = engineLoad();
+    enginePitch_ = mix(minEnginePitch, maxEnginePitch, rpm);
+    engineVolume_ = mix(idleEngineVolume, mix(minEngineVolume, maxEngineVolume, rpm), load);
+    if (!engineSound) return;
+    engineSound->pitch = enginePitch_;
+    engineSound->volume = std::clamp(engineVolume_, 0.0f, 1.0f);
+    if (!engineSound->isPlaying() && engineSound->isActiveAndEnabled() && engineSound->clip) {
+        engineSound->loop = true;
+        engineSound->Play();
+    }
+}
+
+TB_REGISTER_TYPE(CarController) {
+    t.field("playerVehicle", &CarController::playerVehicle);
+    t.field("canControl", &CarController::canControl);
+    t.field("engineRunning", &CarController::engineRunning);
+    t.field("automaticGearbox", &CarController::automaticGearbox);
+    t.field("keyboardAutoReverse", &CarController::keyboardAutoReverse);
+    t.field("fuel", &CarController::fuel);
+    t.field("fuelCapacity", &CarController::fuelCapacity);
+    t.field("fuelConsumptionRate", &CarController::fuelConsumptionRate);
+    t.field("engineSound", &CarController::engineSound);
+    t.field("idleEngineVolume", &CarController::idleEngineVolume);
+    t.field("minEnginePitch", &CarController::minEnginePitch);
+    t.field("maxEnginePitch", &CarController::maxEnginePitch);
+    t.field("minEngineVolume", &CarController::minEngineVolume);
+    t.field("maxEngineVolume", &CarController::maxEngineVolume);
+    t.field("tuning", &CarController::tuning);
+    t.field("currentGear", &CarController::currentGear);
+    t.field("currentSpeedKmh", &CarController::currentSpeedKmh);
+    t.op("StartEngine", &CarController::StartEngine);
+    t.op("StopEngine", &CarController::StopEngine);
+    t.op("ShiftUp", &CarController::ShiftUp);
+    t.op("ShiftDown", &CarController::ShiftDown);
+    t.op("SetGear", &CarController::SetGear);
+    t.op("SetCanControl", &CarController::SetCanControl);
+    t.op("SetFuel", &CarController::SetFuel);
+    t.op("FillTank", &CarController::FillTank);
+    t.op("SetFuelConsumptionRate", &CarController::SetFuelConsumptionRate);
+    t.op("SetAllEngineSound", &CarController::SetAllEngineSound);
+}
+
+}  // namespace tb

@@ -1,0 +1,118 @@
+#pragma once
+// The bus as the game sees it: a component on a bus object that also carries a Rigidbody (its
+// colliders, on the object or its children, make the body). Every physics step it gathers the
+// player's inputs, feeds the wheel model (BusDynamics), burns fuel and sets the engine sound.
+//
+// Inputs, in order of precedence: the scripted input held in VehicleManager (scenario `drive`,
+// the autopilot) when this is the active player vehicle; otherwise the keyboard and gamepad axes
+// together with the on-screen controls (TouchDrive). Non-player vehicles take no player input.
+// With canControl cleared every input reads as released and the bus rolls to a stop.
+//
+// Fuel is in the game's fuel units (the HUD's thresholds are absolute amounts). The engine uses
+// fuelConsumptionRate units per second at full load, and a tenth of that idling; an empty tank
+// stops the engine. StartEngine always turns the key; an engine started on an empty tank dies
+// again on the next physics step unless fuel arrives first.
+//
+// Gears follow BusDynamics: 1..N forward, -1 reverse, shifting down from first selects reverse.
+#include "platform/core/Component.hpp"
+#include "platform/vehicle/BusDynamics.hpp"
+
+#include <memory>
+
+namespace tb {
+
+class AudioSource;
+class Rigidbody;
+
+class CarController : public Component {
+    TB_COMPONENT(CarController)
+public:
+    CarController();
+    CarController(const CarController& other);
+    ~CarController() override;
+
+    // ---- authored
+    bool playerVehicle = true;  // driven by the player when it is the active player vehicle
+    bool canControl = true;
+    bool engineRunning = true;  // whether the engine runs; authored as the state at start
+    bool automaticGearbox = true;
+    // On the keyboard and gamepad, holding the brake at a standstill backs up and holding the gas
+    // while backing up stops and drives forward again.
+    bool keyboardAutoReverse = true;
+
+    float fuel = 100.0f;
+    float fuelCapacity = 100.0f;
+    float fuelConsumptionRate = 0.5f;  // units per second at full engine load
+
+    // Engine sound: idle volume while the engine idles; pitch and volume rise from their minimum
+    // to their maximum with engine speed and load.
+    AudioSource* engineSound = nullptr;
+    float idleEngineVolume = 0.35f;
+    float minEnginePitch = 0.7f;
+    float maxEnginePitch = 1.6f;
+    float minEngineVolume = 0.45f;
+    float maxEngineVolume = 1.0f;
+
+    // The driving feel, read when the wheel model is built (on the first physics step after the
+    // bus becomes active). The chassis mass is the Rigidbody's.
+    BusTuning tuning;
+
+    // Readouts for scripts and tools, written on every physics step; authoring them does nothing.
+    int currentGear = 1;
+    float currentSpeedKmh = 0.0f;
+
+    // ---- operations
+    void StartEngine();
+    void StopEngine();
+    void ShiftUp();
+    void ShiftDown();
+    void SetGear(int gear);  // -1 reverse, 1..N forward
+    void SetCanControl(bool on);
+    void SetFuel(float amount);  // clamped to 0..capacity
+    void FillTank();
+    void SetFuelConsumptionRate(float rate);
+    // The engine sound settings in one go: idle volume, minimum and maximum pitch, minimum and
+    // maximum volume.
+    void SetEngineSound(float idleVolume, float minPitch, float maxPitch, float minVolume, float maxVolume);
+    void SetAllEngineSound(float v) { SetEngineSound(v, v, v, v, v); }
+
+    // ---- state
+    int gear() const;
+    int forwardGearCount() const;
+    bool inReverse() const { return gear() == BusDynamics::kReverse; }
+    float forwardSpeed() const;  // m/s, negative backing up
+    float speedKmh() const { return forwardSpeed() * 3.6f; }
+    float engineLoad() const;     // 0..1
+    float engineSpeed01() const;  // 0 idle .. 1 governor
+    float enginePitch() const { return enginePitch_; }    // as last given to the engine sound
+    float engineVolume() const { return engineVolume_; }  // likewise
+    // What reached the wheel model on the latest physics step (after the can-control flag).
+    const DriveInput& appliedInput() const { return applied_; }
+    bool isActivePlayerVehicle() const;
+    // Puts fuel into the tank, never past its capacity; returns how much actually went in.
+    float addFuel(float amount);
+
+    Rigidbody* body() const;
+    BusDynamics* dynamics() const { return dynamics_.get(); }  // null until the first step
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void FixedUpdate() override;
+    void Update() override;
+
+private:
+    DriveInput gatherInput();
+    void ensureDynamics();
+    void burnFuel(float dt);
+    void updateSound();
+
+    std::unique_ptr<BusDynamics> dynamics_;
+    void* builtFor_ = nullptr;  // the Bullet body the wheel model was built on
+    int pendingGear_ = 1;       // the lever before the wheel model exists
+    DriveInput applied_;
+    float enginePitch_ = 0.0f;
+    float engineVolume_ = 0.0f;
+};
+
+}  // namespace tb

@@ -1,0 +1,57 @@
+#include "platform/vehicle/VehicleManager.hpp"
+
+#include "platform/vehicle/CarController.hpp"
+
+#include <algorithm>
+
+namespace tb {
+namespace {
+MobileController g_mobile = MobileController::TouchButtons;
+std::optional<ScriptedDrive> g_script;
+}  // namespace
+
+std::function<void(float, float)> VehicleManager::showFuel;
+std::function<void(bool)> VehicleManager::showRefuelling;
+std::function<void(int)> VehicleManager::chargeFuelBill;
+
+std::vector<CarController*>& VehicleManager::players() {
+    static std::vector<CarController*> list;
+    return list;
+}
+
+CarController* VehicleManager::activePlayerVehicle() {
+    auto& p = players();
+    return p.empty() ? nullptr : p.back();
+}
+
+void VehicleManager::enabled(CarController* c) {
+    auto& p = players();
+    p.erase(std::remove(p.begin(), p.end(), c), p.end());
+    if (c->playerVehicle) p.push_back(c);
+}
+
+void VehicleManager::disabled(CarController* c) {
+    auto& p = players();
+    p.erase(std::remove(p.begin(), p.end(), c), p.end());
+}
+
+MobileController VehicleManager::mobileController() { return g_mobile; }
+void VehicleManager::setMobileController(MobileController type) { g_mobile = type; }
+
+void VehicleManager::setScriptedInput(float throttle, float steer, float brake) {
+    g_script = ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f),
+                             std::clamp(brake, 0.0f, 1.0f)};
+}
+void VehicleManager::clearScriptedInput() { g_script.reset(); }
+std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script; }
+
+void VehicleManager::reset() {
+    players().clear();
+    showFuel = nullptr;
+    showRefuelling = nullptr;
+    chargeFuelBill = nullptr;
+    g_mobile = MobileController::TouchButtons;
+    g_script.reset();
+}
+
+}  // namespace tb
