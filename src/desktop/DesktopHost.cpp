@@ -4,7 +4,9 @@
 #include "desktop/InputMapper.hpp"
 #include "desktop/SceneCollector.hpp"
 #include "desktop/Window.hpp"
+#include "desktop/audio/AudioOutput.hpp"
 #include "desktop/gfx/SceneRenderer.hpp"
+#include "desktop/ui/UiRenderer.hpp"
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
@@ -53,6 +55,11 @@ DesktopHost::DesktopHost(Engine& engine) : engine_(engine) {}
 DesktopHost::~DesktopHost() {
     if (parts_) engine_.renderHook = previousHook_;
     if (parts_ && options_.openLinks) Application::setUrlOpener(nullptr);
+    if (parts_) {
+        // The UI's textures belong to this window's GL context, so they go before it does.
+        UiRenderer::shutdown();
+        AudioOutput::shutdown();
+    }
     parts_.reset();
 }
 
@@ -136,6 +143,7 @@ void DesktopHost::drawFrame() {
     int w = p.window.drawableWidth(), h = p.window.drawableHeight();
     collectFrameScene(engine_, p.scene);
     p.renderer.draw(p.scene, w, h);
+    UiRenderer::draw(engine_, w, h);
     p.overlay.draw(w, h);
 
     bool shot = !options_.screenshotFile.empty() && frames_ == options_.frames;
@@ -191,6 +199,7 @@ bool DesktopHost::step() {
     double engineStart = now();
     engine_.frame(dt);
     if (!p.drewThisFrame) drawFrame();  // an engine without a render phase still shows a frame
+    AudioOutput::sync(engine_);
     timing_.engineSeconds = now() - engineStart - timing_.drawSeconds;
 
     double swapStart = now();

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +34,23 @@ bool listingOnly(int argc, char** argv) {
     return false;
 }
 
+// OpenAL Soft writes what it would play into a WAV file in a folder of this process, so sound
+// tests can listen and no test ever waits on a sound card. OpenAL reads this once per process.
+std::filesystem::path useWaveFileAudio() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("townbus-desktop-test-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path wave = dir / "out.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 22050\n"
+                           "output-limiter = false\ndither = false\n[wave]\nfile = "
+                        << wave.string() << "\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("TB_TEST_WAVE_FILE", wave.c_str(), 1);
+    return dir;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +75,10 @@ int main(int argc, char** argv) {
     }
     // The audio tests choose their own OpenAL output; the rest must never wait on a sound card.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path audioDir = useWaveFileAudio();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(audioDir, ec);
+    return result;
 }
