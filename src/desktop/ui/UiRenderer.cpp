@@ -239,8 +239,11 @@ private:
         }
         if (Button* b = obj.GetComponent<Button>(); b && b->enabled()) {
             if (Graphic* g = b->shownGraphic()) looks_[g] = b;
-            // A pressed button sinks a little, with everything on it.
-            if (b->look() == Button::Look::Pressed) place.toCanvas = place.toCanvas * scale2(Vec2(0.95f));
+            // A pressed button sinks a little about its middle, with everything on it.
+            if (b->look() == Button::Look::Pressed) {
+                const Vec2 middle = (place.localMin() + place.localMax()) * 0.5f;
+                place.toCanvas = place.toCanvas * translate2(middle) * scale2(Vec2(0.95f)) * translate2(-middle);
+            }
         }
         if (alpha > 0.002f) {
             for (const auto& comp : obj.components()) {
