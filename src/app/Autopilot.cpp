@@ -1,0 +1,180 @@
+#include "app/Autopilot.hpp"
+
+#include "app/ScenarioHooks.hpp"
+#include "gameplay/BusTrigger.hpp"
+#include "gameplay/Level.hpp"
+#include "gameplay/LevelManager.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tb {
+
+namespace {
+
+struct State {
+    bool enabled = false;
+    Autopilot::GoalSource source;
+    AutopilotDriver driver;
+    AutopilotInput last;
+    double lastTime = -1;
+    // The bay's settling countdown as last seen, to tell that it is running (it only runs
+    // while the bus is inside the bay).
+    const BusTrigger* trigger = nullptr;
+    float lastTimei = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const Collider* triggerOf(const SceneObject& zone) {
+    const Collider* any = nullptr;
+    for (const Collider* c : zone.GetComponentsInChildren<Collider>(true)) {
+        if (c->isTrigger) return c;
+        if (!any) any = c;
+    }
+    return any;
+}
+
+bool live(Engine& engine, const Component* c) {
+    return c && c->gameObject() && engine.alive(c->gameObject()) && !c->destroyPending() &&
+           c->gameObject()->activeInHierarchy();
+}
+
+// The final zone's long axis and half length, from its box.
+void zoneAxis(const SceneObject& zone, AutopilotGoal& goal) {
+    const auto* box = dynamic_cast<const BoxCollider*>(triggerOf(zone));
+    if (!box) return;
+    const Transform& t = box->transform();
+    const Vec3 scale = t.lossyScale();
+    const float sx = std::fabs(box->size.x * scale.x), sz = std::fabs(box->size.z * scale.z);
+    if (std::fabs(sx - sz) < 0.5f) {
+        goal.halfLength = std::max(sx, sz) * 0.5f;
+        return;  // square: any way in will do
+    }
+    goal.axis = sx > sz ? t.right() : t.forward();
+    goal.halfLength = std::max(sx, sz) * 0.5f;
+}
+
+// The bus's trigger component: on the bus, else the one in the scene. Found by its registered
+// name, as scripts and content find components.
+const BusTrigger* busTrigger(Engine& engine, const SceneObject& bus) {
+    if (Component* c = bus.getComponentByTypeName(BusTrigger::kTypeName)) return static_cast<BusTrigger*>(c);
+    for (Component* c : engine.allComponents())
+        if (c->typeName() == BusTrigger::kTypeName && live(engine, c)) return static_cast<BusTrigger*>(c);
+    return nullptr;
+}
+
+}  // namespace
+
+void Autopilot::setEnabled(bool on) {
+    State& s = state();
+    if (on && !s.enabled) {
+        s.driver.reset();
+        s.lastTime = -1;
+        s.trigger = nullptr;
+    }
+    if (!on && s.enabled) VehicleManager::clearScriptedInput();
+    s.enabled = on;
+}
+
+bool Autopilot::enabled() { return state().enabled; }
+void Autopilot::setGoalSource(GoalSource source) { state().source = std::move(source); }
+AutopilotDriver& Autopilot::driver() { return state().driver; }
+const AutopilotInput& Autopilot::lastInput() { return state().last; }
+
+Vec3 Autopilot::zoneCentre(const SceneObject& zone) {
+    if (const Collider* c = triggerOf(zone)) return c->transform().transformPoint(c->center);
+    return zone.transform().position();
+}
+
+std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
+    LevelManager* set = LevelManager::Instance;
+    if (!live(engine, set) || !set->CurrentLevel || !live(engine, set->CurrentLevel)) return std::nullopt;
+    const Level& level = *set->CurrentLevel;
+    for (const SceneObject* cp : level.Checkpoints) {
+        if (!cp || !cp->activeInHierarchy()) continue;
+        AutopilotGoal goal;
+        goal.point = zoneCentre(*cp);
+        // The stack's top is revealed next; the final target after the last checkpoint.
+        const SceneObject* next = !level.STKcheckpoints.empty() ? level.STKcheckpoints.top() : level.Parkingpoint;
+        if (next) goal.after = zoneCentre(*next);
+        return goal;
+    }
+    const SceneObject* bay = level.Parkingpoint;
+    if (!bay || !bay->activeInHierarchy()) return std::nullopt;
+    AutopilotGoal goal;
+    goal.point = zoneCentre(*bay);
+    goal.stopInside = true;
+    zoneAxis(*bay, goal);
+    return goal;
+}
+
+void Autopilot::frame(Engine& engine) {
+    State& s = state();
+    if (!s.enabled) return;
+    CarController* car = VehicleManager::activePlayerVehicle();
+    if (!car || !live(engine, car)) return;
+
+    const double now = engine.time().time;
+    const float dt = s.lastTime < 0 ? 0.0f : float(std::max(0.0, now - s.lastTime));
+    s.lastTime = now;
+
+    const Transform& t = car->transform();
+    AutopilotBus bus;
+    bus.position = t.position();
+    bus.forward = t.forward();
+    bus.speed = car->forwardSpeed();
+    bus.canControl = car->canControl;
+    float comZ = 0;
+    if (const Rigidbody* body = car->body()) comZ = body->centerOfMass.z;
+    bus.rearAxle = comZ + car->tuning.rearAxleZ;
+    bus.wheelbase = car->tuning.frontAxleZ - car->tuning.rearAxleZ;
+    bus.maxSteerDegrees = car->tuning.maxSteerDegrees;
+
+    std::optional<AutopilotGoal> goal = s.source ? s.source(engine) : currentGoal(engine);
+    if (goal && goal->stopInside) {
+        // The bay's countdown runs only while the bus is inside it; then the bus must be still
+        // before it ends, because the game takes control and lets it roll.
+        const BusTrigger* trigger = busTrigger(engine, *car->gameObject());
+        if (trigger != s.trigger) {
+            s.trigger = trigger;
+            s.lastTimei = trigger ? trigger->timei : 0.0f;
+        }
+        if (trigger && trigger->Parked && !trigger->CallOnce) {
+            if (trigger->timei > 0 && trigger->timei < s.lastTimei) goal->settleLeft = trigger->timei;
+            s.lastTimei = trigger->timei;
+        }
+    }
+
+    s.last = s.driver.drive(bus, goal, dt);
+    VehicleManager::setScriptedInput(s.last.throttle, s.last.steer, s.last.brake);
+}
+
+namespace {
+
+// Scripts reach the autopilot through the scenario hooks; every host runs the frame hook.
+[[maybe_unused]] const bool installed = [] {
+    ScenarioHooks::autopilot() = [](bool on) -> std::string {
+        Autopilot::setEnabled(on);
+        return {};
+    };
+    ScenarioHooks::beforeFrame() = [] {
+        if (Engine* e = Engine::current()) Autopilot::frame(*e);
+    };
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace tb

@@ -1,0 +1,42 @@
+#pragma once
+// The autopilot (`autopilot on|off` in scenario scripts): drives the active bus toward the
+// level's current target (the revealed checkpoint, else the final bay or zone) and stops inside
+// the final one until the game takes over. It holds its inputs through the same scripted-input
+// path as `drive`, so, like a player, it does nothing while the game holds the bus.
+//
+// Tests and benchmarks use it to prove that every authored level can be completed.
+#include "app/AutopilotDriver.hpp"
+
+#include <functional>
+#include <optional>
+
+namespace tb {
+
+class Engine;
+class SceneObject;
+
+class Autopilot {
+public:
+    // Off releases the inputs it held.
+    static void setEnabled(bool on);
+    static bool enabled();
+
+    // One frame, before the engine's frame: reads the bus and the target, holds the inputs.
+    static void frame(Engine& engine);
+
+    // The live level's current target, as the autopilot sees it; none in free mode, before a
+    // level has started and after the final target has been hidden.
+    static std::optional<AutopilotGoal> currentGoal(Engine& engine);
+    // The centre of an object's trigger zone (of the object itself when it has none).
+    static Vec3 zoneCentre(const SceneObject& zone);
+
+    // Where the targets come from: the live level set unless a tool or test says otherwise
+    // (an empty function goes back to the level set).
+    using GoalSource = std::function<std::optional<AutopilotGoal>(Engine&)>;
+    static void setGoalSource(GoalSource source);
+
+    static AutopilotDriver& driver();
+    static const AutopilotInput& lastInput();
+};
+
+}  // namespace tb
