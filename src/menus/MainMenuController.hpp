@@ -1,6 +1,8 @@
 #pragma once
-// The main menu scene's controller. For now it only carries the bottom bar's animator, which
-// choosing a mode switches off and choosing a level switches back on (see Playerprefz).
+// The main menu scene's controller. For now it runs the menu's audio and loading-screen start-up
+// and carries the bottom bar's animator, which choosing a mode switches off and choosing a level
+// switches back on (see Playerprefz). Mode and level screens, the garage and the switches come
+// with the full menu.
 #include "platform/core/Component.hpp"
 
 namespace tb {
@@ -11,4 +13,9 @@ class MainMenuController : public tb::Component {
     TB_COMPONENT(MainMenuController)
 public:
     tb::Animator* BottomBar = nullptr;
+
+    // The menu's sound level; the result panel leaves the listener at 0 when it loads the menu.
+    static constexpr float kMenuVolume = 0.6f;
+
+    void Start() override;
 };

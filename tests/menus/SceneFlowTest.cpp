@@ -1,0 +1,158 @@
+// The splash, the level-loading object, the persistent loading screen, the fake progress bar and
+// the additive load of the town.
+#include "menus/GameSceneFixture.hpp"
+
+#include "menus/LoadingGame.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/ui/Slider.hpp"
+
+namespace {
+
+using tbtest::GameScene;
+
+struct SceneFlow : GameScene {
+    void SetUp() override {
+        GameScene::SetUp();
+        scene("MainMenu", R"([{"name": "MenuMarker"}])");
+        scene("2", R"([{"name": "Town"}])");
+        scene("1", R"([{"name": "Driving", "components": [{"type": "ChangeScene"}]},
+                       {"name": "Loader", "active": false, "components": [{"type": "LoadingGame", "sceneName": "MainMenu"}]}])");
+    }
+    int objectsNamed(const std::string& name) const {
+        int n = 0;
+        for (const auto& o : engine->objects())
+            if (o->name == name && !o->destroyPending()) ++n;
+        return n;
+    }
+};
+
+TEST_F(SceneFlow, TheSplashOpensTheMenuAfterTwoSecondsAndReportsTheStartOnce) {
+    scene("Splash", R"([{"name": "Splash", "components": [{"type": "SplashScreen"}]}])");
+    start("Splash");
+    EXPECT_EQ(tb::EngineAnalytics::count("GameStarted"), 1);
+    run(1.9f);
+    EXPECT_EQ(activeScene(), "Splash") << "not before 2 s";
+    run(0.2f);
+    EXPECT_EQ(activeScene(), "MainMenu");
+    run(3);
+    EXPECT_EQ(tb::EngineAnalytics::count("GameStarted"), 1);
+}
+
+TEST_F(SceneFlow, AStoppedClockHoldsTheSplashAndTheLevelLoader) {
+    scene("Splash", R"([{"name": "Splash", "components": [{"type": "SplashScreen"}]}])");
+    start("Splash");
+    tb::Time::setTimeScale(0);
+    run(10);
+    EXPECT_EQ(activeScene(), "Splash");
+    tb::Time::setTimeScale(1);
+    run(2.1f);
+    ASSERT_EQ(activeScene(), "MainMenu");
+
+    engine->loadScene("1");
+    frames(2);
+    obj("Loader")->SetActive(true);
+    tb::Time::setTimeScale(0);
+    run(10);
+    EXPECT_EQ(activeScene(), "1");
+    tb::Time::setTimeScale(1);
+    run(4.1f);
+    EXPECT_EQ(activeScene(), "MainMenu");
+}
+
+TEST_F(SceneFlow, TheLevelLoaderWaitsFourSecondsAndLoadsTheNameItHoldsThen) {
+    start("1");
+    tb::SceneObject* loader = obj("Loader");
+    run(10);
+    EXPECT_EQ(activeScene(), "1") << "an inactive loader loads nothing";
+
+    loader->SetActive(true);
+    run(1);
+    // Callers may still change the target while the loader waits.
+    loader->GetComponent<LoadingGame>()->sceneName = "1";
+    run(2.8f);
+    EXPECT_NE(engine->find("Driving"), nullptr);
+    const uint64_t before = engine->find("Driving")->id();
+    run(0.4f);
+    ASSERT_NE(engine->find("Driving"), nullptr);
+    EXPECT_NE(engine->find("Driving")->id(), before) << "the driving scene was built again";
+}
+
+TEST_F(SceneFlow, TheDrivingSceneBringsTheTownAlongAndARestartReplacesIt) {
+    start("1");
+    frames(1);
+    EXPECT_EQ(objectsNamed("Town"), 1);
+    EXPECT_EQ(activeScene(), "1") << "the additive part does not become the active scene";
+
+    engine->loadScene("1");
+    frames(2);
+    EXPECT_EQ(objectsNamed("Town"), 1) << "the old town goes with the old driving scene";
+    EXPECT_EQ(objectsNamed("Driving"), 1);
+}
+
+TEST_F(SceneFlow, TheFirstLoadingScreenStaysAndALaterOneGivesWay) {
+    const std::string screen = R"([{"name": "Loading", "components": [
+         {"type": "LoadingScreen", "loadPercent": "@Loading/Panel/Percent#Text", "_LoadingPanel": "@Loading/Panel"}],
+       "children": [{"name": "Panel", "active": false, "children": [
+         {"name": "Percent", "components": [{"type": "Text", "text": "57%"}]}]}]}])";
+    scene("Splash", screen);
+    scene("MainMenu", screen);
+    start("Splash");
+    LoadingScreen* first = LoadingScreen::instance;
+    ASSERT_NE(first, nullptr);
+    tb::SceneObject* firstObject = first->gameObject();
+
+    engine->loadScene("MainMenu");
+    frames(2);
+    EXPECT_EQ(LoadingScreen::instance, first);
+    EXPECT_TRUE(engine->alive(firstObject)) << "kept across the replacing load";
+    int screens = 0;
+    for (tb::Component* c : engine->allComponents())
+        if (c->typeName() == "LoadingScreen" && !c->destroyPending()) ++screens;
+    EXPECT_EQ(screens, 1) << "the menu's copy removed its component";
+
+    first->no = 42;
+    first->LoadingScreenOn();
+    EXPECT_TRUE(first->_LoadingPanel->activeSelf());
+    EXPECT_EQ(first->loadPercent->text, "0%");
+    EXPECT_EQ(first->no, 0);
+
+    first->startperscent = true;
+    first->OnLoadingComplete(false);
+    EXPECT_FALSE(first->_LoadingPanel->activeSelf());
+    EXPECT_FALSE(first->startperscent);
+}
+
+TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) {
+    struct Case {
+        float maxValue;
+        float after1s, after2s, after5s;
+    };
+    // Past 1 the bar stops stepping; a bar that tops out at 1 never gets past it.
+    const Case cases[] = {{3, 1, 2, 2}, {1, 1, 1, 1}, {10, 1, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxValue);
+        scene("P", R"([{"name": "Panel", "active": false, "components": [
+             {"type": "Slider", "maxValue": )" + std::to_string(c.maxValue) + R"(},
+             {"type": "ScreenLoading", "LoadingSlider": "@Panel#Slider"}]}])");
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        start("P");
+        tb::SceneObject* panel = obj("Panel");
+        auto* slider = panel->GetComponent<tb::Slider>();
+        slider->SetValue(0.5f);
+        panel->SetActive(true);
+        EXPECT_EQ(slider->value, 0) << "each showing starts empty";
+        run(1.05f);
+        EXPECT_EQ(slider->value, c.after1s);
+        run(1);
+        EXPECT_EQ(slider->value, c.after2s);
+        run(3);
+        EXPECT_EQ(slider->value, c.after5s);
+        panel->SetActive(false);
+        EXPECT_EQ(slider->value, 0);
+        run(3);
+        EXPECT_EQ(slider->value, 0) << "hidden, the bar no longer steps";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The result and pause panel: the reward count, the stars, the cash, the level-time records and
+// the buttons that leave the driving scene.
+#include "menus/GameSceneFixture.hpp"
+
+#include "menus/LoadingGame.hpp"
+#include "platform/core/Formats.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/device/Application.hpp"
+#include "platform/ui/Image.hpp"
+#include "results/AdsControllerLink.hpp"
+#include "results/GamePanelS.hpp"
+
+#include <vector>
+
+namespace {
+
+using tbtest::GameScene;
+
+// The driving scene's panels as far as the result panel sees them: a complete panel with three
+// star slots, a time and a total text, the rate dialog, and the level-loading object.
+const char* kDriving = R"([
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Complete", "active": false, "components": [
+       {"type": "GamePanelS",
+        "IMG_Star": ["@Canvas/Complete/Star0#Image", "@Canvas/Complete/Star1#Image", "@Canvas/Complete/Star2#Image"],
+        "_FillStar": "icon_star", "TXT_Time": "@Canvas/Complete/Time#Text", "TXT_Total": "@Canvas/Complete/Total#Text",
+        "RateUsDialoug": "@Canvas/RateUs", "gameloding": "@Loading"}],
+     "children": [
+       {"name": "Star0", "components": [{"type": "Image", "sprite": "ring"}]},
+       {"name": "Star1", "components": [{"type": "Image", "sprite": "ring"}]},
+       {"name": "Star2", "components": [{"type": "Image", "sprite": "ring"}]},
+       {"name": "Time", "components": [{"type": "Text"}]},
+       {"name": "Total", "components": [{"type": "Text"}]}]},
+    {"name": "RateUs", "active": false}]},
+  {"name": "Loading", "active": false, "components": [{"type": "LoadingGame"}]},
+  {"name": "DrivingMarker"}
+])";
+
+struct ResultPanel : GameScene {
+    tb::SceneObject* panelObject = nullptr;
+    GamePanelS* panel = nullptr;
+
+    void SetUp() override {
+        GameScene::SetUp();
+        scene("1", kDriving);
+        scene("MainMenu", R"([{"name": "MenuMarker"}])");
+    }
+    void openDriving() {
+        start("1");
+        panelObject = obj("Canvas/Complete");
+        panel = panelObject->GetComponent<GamePanelS>();
+        ASSERT_NE(panel, nullptr);
+    }
+    // The complete panel as the completion sequences show it.
+    int completions = 0;
+    void complete() {
+        panelObject->SetActive(true);
+        panel->OnLevel_Over(100, 0, true, [this] { ++completions; }, 3);
+    }
+    std::vector<std::string> starSprites() const {
+        std::vector<std::string> out;
+        for (tb::Image* i : panel->IMG_Star) out.push_back(i->sprite);
+        return out;
+    }
+    LoadingGame* loader() const { return comp<LoadingGame>("Loading"); }
+};
+
+TEST_F(ResultPanel, ACompletedLevelPaysExactlyOneHundredAndCountsItUp) {
+    store.SetInt("CASH_TOTAL", 250);
+    openDriving();
+    complete();
+    EXPECT_EQ(store.GetInt("CASH_TOTAL"), 350) << "paid at once, before the count has shown it";
+    EXPECT_EQ(completions, 0) << "the completion work waits for the reward";
+    run(0.25f);
+    EXPECT_EQ(completions, 1);
+    run(3);
+    EXPECT_EQ(text("Canvas/Complete/Total"), "100");
+    EXPECT_EQ(store.GetInt("CASH_TOTAL"), 350);
+    EXPECT_EQ(panel->_CurrentLevelTotal, 100);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ResultPanel, ARewardAddsToADebtLeftByTheFuelBill) {
+    store.SetInt("CASH_TOTAL", -40);
+    openDriving();
+    complete();
+    run(3);
+    EXPECT_EQ(store.GetInt("CASH_TOTAL"), 60);
+}
+
+TEST_F(ResultPanel, StarsFillOneByOneInRealTimeWithTheirJingle) {
+    scene("1", std::string(kDriving).insert(1, R"({"name": "Audio", "components": [{"type": "_AudioManagerF",
+        "Music_MainMenu": ["music_menu"], "Music_GamePlay": ["music_drive"], "starSound": "chime",
+        "AudSrc_BGmusic": "@Audio#AudioSource"}, {"type": "AudioSource", "playOnAwake": false}]},)"));
+    openDriving();
+    tb::AudioSource* music = comp<tb::AudioSource>("Audio");
+    tb::Time::setTimeScale(0);  // the panel counts while the game stands still
+    complete();
+    const std::string empty = "ring", full = "icon_star";
+    struct Step {
+        float until;
+        std::vector<std::string> sprites;
+        size_t jingles;
+    };
+    const Step steps[] = {
+        {0.25f, {empty, empty, empty}, 0},
+        {0.35f, {full, empty, empty}, 1},
+        {0.65f, {full, full, empty}, 2},
+        {0.95f, {full, full, full}, 3},
+    };
+    float elapsed = 0;
+    for (const Step& s : steps) {
+        run(s.until - elapsed);
+        elapsed = s.until;
+        SCOPED_TRACE(s.until);
+        EXPECT_EQ(starSprites(), s.sprites);
+        EXPECT_EQ(music->voices().size(), s.jingles);
+    }
+    EXPECT_EQ(completions, 1) << "the completion work also runs in real time";
+}
+
+TEST_F(ResultPanel, TheRateDialogOpensAfterTheStarsOnlyAtLevelsThreeAndNine) {
+    for (int level : {2, 3, 8, 9}) {
+        SCOPED_TRACE(level);
+        store.SetInt("LVL_Current", level);
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        complete();
+        run(2.0f);
+        EXPECT_FALSE(obj("Canvas/RateUs")->activeSelf()) << "not before the stars are done";
+        run(0.2f);
+        EXPECT_EQ(obj("Canvas/RateUs")->activeSelf(), level == 3 || level == 9);
+    }
+}
+
+// The count runs quickly through small numbers, then jumps to the value; one step per frame here.
+TEST_F(ResultPanel, TheCountUpTakesItsStepsThenShowsTheValueGrouped) {
+    struct Case {
+        int value;
+        int steps;
+        const char* shown;
+    };
+    const Case cases[] = {{0, 16, ""}, {100, 16, "100"}, {499, 16, "499"}, {500, 8, "500"}, {6000, 100, "6,000"}};
+    openDriving();
+    panelObject->SetActive(true);
+    tb::Text* total = comp<tb::Text>("Canvas/Complete/Total");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        total->setText("start");
+        panel->StartCoroutine(panel->AnimateText(total, c.value, 0.01f));
+        std::vector<std::string> seen;
+        for (int f = 0; f < c.steps + 5; ++f) {
+            frames(1);
+            if (seen.empty() || seen.back() != total->text) seen.push_back(total->text);
+        }
+        // Steps 0 .. steps-2 are seen; the last step's number is overwritten in its own frame.
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.steps - 1; ++i) expected.push_back(i == 0 ? "" : tb::fmtx::groupedInt(i));
+        if (expected.back() != c.shown) expected.push_back(c.shown);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_F(ResultPanel, ParkingRecordsTheTimeOfTheNewestLevelOnly) {
+    struct Case {
+        int level, frontier;
+        bool recorded;
+    };
+    const Case cases[] = {{3, 3, true}, {2, 3, false}, {0, 0, true}, {9, 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        store.DeleteAll();
+        tb::Log::clear();
+        store.SetInt("MODE_Current", 0);
+        store.SetInt("LVL_Current", c.level);
+        store.SetInt("LVL_Unlocked0", c.frontier);
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        panelObject->SetActive(true);
+        const std::string key = "Level" + std::to_string(c.level) + "Time";
+        EXPECT_EQ(text("Canvas/Complete/Time"), "0:00");
+        EXPECT_EQ(store.HasKey(key), c.recorded);
+        EXPECT_EQ(store.HasKey("TimeLevel"), c.recorded);
+        if (c.recorded) {
+            EXPECT_EQ(store.GetString(key), "0:00");
+            EXPECT_EQ(store.GetInt("TimeLevel"), c.level);
+            EXPECT_EQ(logCount(key), 1);
+        }
+        EXPECT_EQ(store.GetString("_Parking_"), "Yes") << "written for every parking completion";
+        EXPECT_FALSE(store.HasKey("_Modedrop_"));
+    }
+}
+
+TEST_F(ResultPanel, PickAndDropAdvancesOnShowingAndRecordsTheLevelJustPlayed) {
+    store.SetInt("MODE_Current", 2);
+    store.SetInt("LVL_Current", 4);
+    store.SetInt("LVL_Unlocked2", 5);  // the doors opened the next level already
+    openDriving();
+    panelObject->SetActive(true);
+    EXPECT_EQ(store.GetInt("LVL_Current"), 5);
+    EXPECT_TRUE(panel->_ischeck);
+    EXPECT_EQ(store.GetInt("TimeLevel2"), 4);
+    EXPECT_EQ(store.GetString("Level24Time2"), "0:00");
+    EXPECT_EQ(store.GetString("_Modedrop_"), "Yes");
+    EXPECT_FALSE(store.HasKey("_Parking_"));
+
+    panel->NEXT_BTN_panel();
+    EXPECT_EQ(store.GetInt("LVL_Current"), 5) << "next does not advance a second time";
+    EXPECT_EQ(loader()->sceneName, "1");
+}
+
+TEST_F(ResultPanel, FreeModeShowsTheTimeAndRecordsNothing) {
+    store.SetInt("MODE_Current", 1);
+    openDriving();
+    panelObject->SetActive(true);
+    EXPECT_EQ(text("Canvas/Complete/Time"), "0:00");
+    for (const char* key : {"TimeLevel", "Level0Time", "_Parking_", "TimeLevel2", "_Modedrop_"})
+        EXPECT_FALSE(store.HasKey(key)) << key;
+    EXPECT_EQ(store.GetInt("LVL_Current"), 0);
+}
+
+TEST_F(ResultPanel, NextGoesToTheFollowingLevelAndAfterTheLastToTheMenu) {
+    struct Case {
+        int level;
+        const char* scene;
+        int stored;
+    };
+    // After the last level the stored level stays a level the driving scene can start.
+    const Case cases[] = {{0, "1", 1}, {4, "1", 5}, {8, "1", 9}, {9, "MainMenu", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        store.DeleteAll();
+        Playerprefz::NextLevel = false;
+        store.SetInt("LVL_Current", c.level);
+        store.SetInt("LVL_Unlocked0", 9);
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        complete();
+        run(3);
+        tb::AudioListener::setVolume(1);
+        panel->NEXT_BTN_panel();
+        EXPECT_TRUE(Playerprefz::NextLevel);
+        EXPECT_EQ(tb::AudioListener::volume(), 0);
+        EXPECT_EQ(store.GetInt("LVL_Current"), c.stored);
+        EXPECT_EQ(loader()->sceneName, c.scene);
+        EXPECT_TRUE(obj("Loading")->activeSelf());
+        run(4.1f);
+        EXPECT_EQ(activeScene(), c.scene);
+    }
+}
+
+TEST_F(ResultPanel, RestartAndHomeLeaveAPausedGameThroughTheLoader) {
+    struct Case {
+        void (GamePanelS::*button)();
+        const char* scene;
+    };
+    const Case cases[] = {{&GamePanelS::RESTART_BTN_panel, "1"}, {&GamePanelS::HOME_BTN_panel, "MainMenu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        store.DeleteAll();
+        store.SetInt("LVL_Current", 6);
+        Playerprefz::PassengerPicked = true;
+        Playerprefz::CurrentTimeScale = 1.0f;
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        const uint64_t driving = obj("DrivingMarker")->id();
+        tb::Time::setTimeScale(0);  // the pause panel
+        (panel->*c.button)();
+        EXPECT_EQ(tb::Time::timeScale(), 1.0f) << "the saved time scale is back, so the loader can count";
+        EXPECT_EQ(tb::AudioListener::volume(), 0);
+        EXPECT_EQ(loader()->sceneName, c.scene);
+        run(3.9f);
+        EXPECT_EQ(obj("DrivingMarker")->id(), driving);
+        run(0.2f);
+        EXPECT_EQ(activeScene(), c.scene);
+        EXPECT_EQ(store.GetInt("LVL_Current"), 6) << "a parking restart replays the same level";
+        if (c.button == &GamePanelS::RESTART_BTN_panel) {
+            EXPECT_FALSE(Playerprefz::PassengerPicked);
+            EXPECT_NE(engine->find("DrivingMarker")->id(), driving) << "the driving scene was rebuilt";
+        }
+    }
+}
+
+TEST_F(ResultPanel, ResumeClosesThePanelAndRestoresTheGame) {
+    openDriving();
+    Playerprefz::CurrentTimeScale = 1.0f;
+    panelObject->SetActive(true);
+    tb::Time::setTimeScale(0);
+    panel->RESUME_BTN_panel();
+    EXPECT_FALSE(panelObject->activeSelf());
+    EXPECT_EQ(tb::Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(tb::AudioListener::volume(), 0.2f);
+    EXPECT_FALSE(obj("Loading")->activeSelf()) << "resuming leaves nothing";
+}
+
+TEST_F(ResultPanel, TwoSecondsOfGameTimeAfterShowingTheSoundGoesQuiet) {
+    openDriving();
+    panelObject->SetActive(true);
+    tb::AudioListener::setVolume(0.6f);
+    run(1.9f);
+    EXPECT_FLOAT_EQ(tb::AudioListener::volume(), 0.6f);
+    tb::Time::setTimeScale(0);
+    run(3);
+    EXPECT_FLOAT_EQ(tb::AudioListener::volume(), 0.6f) << "the delay counts game time";
+    tb::Time::setTimeScale(1);
+    run(0.2f);
+    EXPECT_EQ(tb::AudioListener::volume(), 0);
+}
+
+// A stand-in ad manager that notes what the panel asks of it.
+struct FakeAds : AdsControllerLink {
+    tb::SceneObject* overlay = nullptr;
+    bool rewardedHandler = true;
+    int sdk = 30;
+    std::vector<std::string> calls;
+    tb::SceneObject* _LoadingScreen() override { return overlay; }
+    void ShowInterstitial2() override { calls.push_back(overlay && overlay->activeSelf() ? "ad over overlay" : "ad"); }
+    bool SecondaryRewardedHandler() const override { return rewardedHandler; }
+    int getSDKInt() override { return sdk; }
+};
+
+struct ResultPanelAds : ResultPanel {
+    FakeAds ads;
+    void SetUp() override {
+        ResultPanel::SetUp();
+        AdsControllerLink::Instance = &ads;
+    }
+    void TearDown() override {
+        AdsControllerLink::Instance = nullptr;
+        ResultPanel::TearDown();
+    }
+};
+
+TEST_F(ResultPanel, WithoutAnAdManagerTheAdSequencesShowTheirPanelAtOnce) {
+    openDriving();
+    panelObject->SetActive(true);
+    tb::SceneObject* rate = obj("Canvas/RateUs");
+    panel->StartCoroutine(panel->ShowInterstitalAds(rate));
+    EXPECT_TRUE(rate->activeSelf());
+    rate->SetActive(false);
+    panel->StartCoroutine(panel->CompleteAdsInters(rate));
+    EXPECT_TRUE(rate->activeSelf());
+
+    store.SetInt("CASH_TOTAL", 10);
+    panel->OnAdsVideo();
+    run(1);
+    EXPECT_EQ(store.GetInt("CASH_TOTAL"), 10) << "no bonus without an ad manager";
+}
+
+TEST_F(ResultPanelAds, TheInterstitialComesTwoSecondsIntoTheOverlay) {
+    openDriving();
+    panelObject->SetActive(true);
+    ads.overlay = obj("DrivingMarker");
+    ads.overlay->SetActive(false);
+    tb::SceneObject* rate = obj("Canvas/RateUs");
+    panel->StartCoroutine(panel->ShowInterstitalAds(rate));
+    EXPECT_TRUE(ads.overlay->activeSelf());
+    run(1.9f);
+    EXPECT_TRUE(ads.calls.empty());
+    run(0.2f);
+    EXPECT_EQ(ads.calls, std::vector<std::string>{"ad over overlay"});
+    EXPECT_FALSE(rate->activeSelf());
+    run(1);
+    EXPECT_FALSE(ads.overlay->activeSelf());
+    EXPECT_TRUE(rate->activeSelf());
+}
+
+TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifies) {
+    if (tb::DeviceInfo::systemMemorySize() <= 2048) GTEST_SKIP() << "this machine reports 2048 MB or less";
+    struct Case {
+        bool handler;
+        int sdk;
+        int cash;
+    };
+    const Case cases[] = {{true, 30, 110}, {false, 30, 10}, {true, 27, 10}, {true, 26, 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.handler << " " << c.sdk);
+        store.SetInt("CASH_TOTAL", 10);
+        ads.rewardedHandler = c.handler;
+        ads.sdk = c.sdk;
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        panelObject->SetActive(true);
+        comp<tb::Text>("Canvas/Complete/Total")->setText("100");
+        panel->OnAdsVideo();
+        EXPECT_EQ(store.GetInt("CASH_TOTAL"), c.cash);
+        run(1);
+        EXPECT_EQ(text("Canvas/Complete/Total"), c.cash == 110 ? "200" : "100");
+    }
+}
+
+}  // namespace
