@@ -1,0 +1,473 @@
+#include "gameplay/DrivingSceneRules.hpp"
+
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/TypeRegistry.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace tb::driving_rules {
+
+namespace {
+
+const char* const kDrivingScene = "1";
+const char* const kTownScene = "2";
+
+// ---- reading the built scene through the registry
+
+Component* componentOf(SceneObject* o, std::string_view type) {
+    if (!o) return nullptr;
+    for (auto& c : o->components())
+        if (isInstanceOf(*c, type)) return c.get();
+    return nullptr;
+}
+
+void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
+    f(o);
+    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+}
+
+Component* findComponent(const Scene& scene, std::string_view type) {
+    Component* found = nullptr;
+    for (SceneObject* r : scene.roots)
+        walk(r, [&](SceneObject* o) {
+            if (!found) found = componentOf(o, type);
+        });
+    return found;
+}
+
+std::vector<Component*> findComponents(const Scene& scene, std::string_view type) {
+    std::vector<Component*> out;
+    for (SceneObject* r : scene.roots)
+        walk(r, [&](SceneObject* o) {
+            for (auto& c : o->components())
+                if (isInstanceOf(*c, type)) out.push_back(c.get());
+        });
+    return out;
+}
+
+// Elements of an array field (-1: the field does not exist or is not an array).
+int arraySize(const Component& c, std::string_view field) {
+    const TypeInfo* t = TypeRegistry::get().typeOf(c);
+    const FieldInfo* f = t ? TypeRegistry::get().findField(*t, field) : nullptr;
+    return f && f->size ? f->size(c) : -1;
+}
+
+SceneObject* objectField(const Component& c, std::string_view field, int index = -1) {
+    auto v = TypeRegistry::get().getField(c, field, index);
+    return v ? v->toObject() : nullptr;
+}
+
+std::optional<float> numberField(const Component& c, std::string_view field, int index = -1) {
+    auto v = TypeRegistry::get().getField(c, field, index);
+    return v ? v->toFloat() : std::nullopt;
+}
+
+std::string quoted(const SceneObject* o) { return o ? "\"" + o->path() + "\"" : std::string("(none)"); }
+
+Vec3 ground(const SceneObject* o) {
+    Vec3 p = o->transform().position();
+    return {p.x, 0.0f, p.z};
+}
+
+// ---- naming the place of a problem: the JSON pointer of an object in its scene file
+
+class Places {
+public:
+    explicit Places(const ContentLibrary& lib) : lib_(lib) {}
+
+    std::string file(const SceneObject* o) const {
+        return o && o->scene() ? "scenes/" + o->scene()->name + ".json" : std::string("scenes/") + kDrivingScene + ".json";
+    }
+
+    std::string pointer(const SceneObject* o) {
+        if (!o || !o->scene()) return "";
+        const nlohmann::json& doc = docOf(o->scene()->name);
+        std::vector<const SceneObject*> chain;
+        for (const SceneObject* p = o; p; p = p->parent()) chain.push_back(p);
+        std::reverse(chain.begin(), chain.end());
+        std::string at = "/objects";
+        const nlohmann::json* list = doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr;
+        std::string best;
+        for (const SceneObject* p : chain) {
+            if (!list || !list->is_array()) break;
+            const int sibling = p->transform().siblingIndex();
+            int hit = -1;
+            auto named = [&](int i) {
+                const auto& e = (*list)[size_t(i)];
+                return e.is_object() && e.value("name", std::string()) == p->name;
+            };
+            if (sibling >= 0 && sibling < int(list->size()) && named(sibling)) hit = sibling;
+            for (int i = 0; hit < 0 && i < int(list->size()); ++i)
+                if (named(i)) hit = i;
+            if (hit < 0) break;  // made by a template: the nearest authored object names the place
+            at += "/" + std::to_string(hit);
+            best = at;
+            const auto& e = (*list)[size_t(hit)];
+            list = e.contains("children") ? &e["children"] : nullptr;
+            at += "/children";
+        }
+        return best;
+    }
+
+    ContentProblem at(const SceneObject* o, std::string reason) { return {file(o), pointer(o), std::move(reason)}; }
+
+private:
+    const nlohmann::json& docOf(const std::string& scene) {
+        auto it = docs_.find(scene);
+        if (it != docs_.end()) return it->second;
+        nlohmann::json doc;
+        try {
+            doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
+        } catch (const std::exception&) {
+        }
+        return docs_.emplace(scene, std::move(doc)).first->second;
+    }
+
+    const ContentLibrary& lib_;
+    std::map<std::string, nlohmann::json> docs_;
+};
+
+// ---- geometry
+
+bool overlaps2d(const Vec2 ca, const Vec2 aa[2], const Vec2 ha, const Vec2 cb, const Vec2 ab[2], const Vec2 hb) {
+    const Vec2 d = cb - ca;
+    const Vec2 axes[4] = {aa[0], aa[1], ab[0], ab[1]};
+    for (const Vec2& ax : axes) {
+        const float ra = ha.x * std::abs(glm::dot(aa[0], ax)) + ha.y * std::abs(glm::dot(aa[1], ax));
+        const float rb = hb.x * std::abs(glm::dot(ab[0], ax)) + hb.y * std::abs(glm::dot(ab[1], ax));
+        if (std::abs(glm::dot(d, ax)) > ra + rb) return false;
+    }
+    return true;
+}
+
+Obstacle footprint(const Collider& c) {
+    const Transform& t = c.gameObject()->transform();
+    const Vec3 scale = glm::abs(t.lossyScale());
+    const Quat rot = t.rotation();
+    Vec3 half{0.5f, 0.5f, 0.5f};
+    switch (c.shape()) {
+        case ColliderShape::Box: half = static_cast<const BoxCollider&>(c).size * 0.5f; break;
+        case ColliderShape::Sphere: half = Vec3(static_cast<const SphereCollider&>(c).radius); break;
+        case ColliderShape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            half = Vec3(cap.radius);
+            half[std::clamp(cap.direction, 0, 2)] = std::max(cap.radius, cap.height * 0.5f);
+            break;
+        }
+    }
+    half *= scale;
+    const Vec3 centre = t.position() + rot * (c.center * t.lossyScale());
+    Obstacle o;
+    o.object = c.gameObject();
+    o.centre = {centre.x, centre.z};
+    const Vec3 ax = rot * Vec3(1, 0, 0), ay = rot * Vec3(0, 1, 0), az = rot * Vec3(0, 0, 1);
+    // Height band from the box's corners.
+    const float spanY = std::abs(ax.y) * half.x + std::abs(ay.y) * half.y + std::abs(az.y) * half.z;
+    o.bottom = centre.y - spanY;
+    o.top = centre.y + spanY;
+    if (std::abs(ay.y) > 0.999f) {
+        // Upright: an oriented rectangle.
+        o.axis[0] = glm::normalize(Vec2(ax.x, ax.z));
+        o.axis[1] = glm::normalize(Vec2(az.x, az.z));
+        o.half = {half.x, half.z};
+    } else {
+        // Tilted: the rectangle that holds its outline.
+        o.half = {std::abs(ax.x) * half.x + std::abs(ay.x) * half.y + std::abs(az.x) * half.z,
+                  std::abs(ax.z) * half.x + std::abs(ay.z) * half.y + std::abs(az.z) * half.z};
+    }
+    return o;
+}
+
+}  // namespace
+
+std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, const std::vector<SceneObject*>& skip) {
+    std::vector<Obstacle> out;
+    std::function<void(SceneObject*, bool)> visit = [&](SceneObject* o, bool onBody) {
+        if (std::find(skip.begin(), skip.end(), o) != skip.end()) return;
+        onBody = onBody || o->GetComponent<Rigidbody>() != nullptr;
+        if (!onBody)
+            for (Collider* c : o->GetComponents<Collider>())
+                if (!c->isTrigger && c->enabled()) out.push_back(footprint(*c));
+        for (Transform* ch : o->transform().children()) visit(ch->gameObject(), onBody);
+    };
+    for (SceneObject* r : roots) visit(r, false);
+    return out;
+}
+
+std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to, float extraAtEnd,
+                                      float halfWidth) {
+    std::vector<const Obstacle*> out;
+    Vec2 a{from.x, from.z}, b{to.x, to.z};
+    Vec2 d = b - a;
+    const float len = glm::length(d);
+    if (len < 1e-3f) return out;
+    d /= len;
+    const Vec2 n{-d.y, d.x};
+    const Vec2 axes[2] = {d, n};
+    const Vec2 centre = a + d * ((len + extraAtEnd) * 0.5f);
+    const Vec2 half{(len + extraAtEnd) * 0.5f, halfWidth};
+    for (const Obstacle& o : obstacles) {
+        if (o.top < kRunBottom || o.bottom > kRunTop) continue;
+        if (overlaps2d(centre, axes, half, o.centre, o.axis, o.half)) out.push_back(&o);
+    }
+    return out;
+}
+
+namespace {
+
+struct Checker {
+    Engine& engine;
+    const ContentLibrary& lib;
+    std::vector<ContentProblem>& out;
+    Places places{lib};
+    const Scene* driving = nullptr;
+    const Scene* town = nullptr;
+
+    void problem(const SceneObject* where, std::string reason) { out.push_back(places.at(where, std::move(reason))); }
+
+    void run() {
+        for (auto& s : engine.scratchScenes()) {
+            if (s->name == kDrivingScene) driving = s.get();
+            if (s->name == kTownScene) town = s.get();
+        }
+        if (!driving) return;
+        Component* manager = findComponent(*driving, "GamePlayManager");
+        if (!manager) {
+            out.push_back({places.file(nullptr), "", "the driving scene has no GamePlayManager"});
+            return;
+        }
+        buses(*manager);
+        fuelRates(*manager);
+        lamps();
+        modeRoot(*manager, "ParkingMode", "parkpoint", true);
+        modeRoot(*manager, "Pick_DropMode", "droppoint", false);
+        modeRootInactive(*manager, "FreeMode");
+    }
+
+    // One bus object per garage bus, each a drivable bus of its own.
+    void buses(Component& manager) {
+        SceneObject* m = manager.gameObject();
+        const int n = arraySize(manager, "AllVehicles");
+        if (n != kGarageBuses) {
+            problem(m, fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0), kGarageBuses));
+        }
+        std::set<SceneObject*> seen;
+        for (int i = 0; i < n; ++i) {
+            SceneObject* bus = objectField(manager, "AllVehicles", i);
+            if (!bus) {
+                problem(m, fmt::format("GamePlayManager.AllVehicles[{}] is empty", i));
+                continue;
+            }
+            if (!seen.insert(bus).second) problem(bus, fmt::format("bus {} appears twice in GamePlayManager.AllVehicles", quoted(bus)));
+            if (!bus->GetComponent<Rigidbody>()) problem(bus, fmt::format("bus {} (garage bus {}) has no Rigidbody", quoted(bus), i));
+            if (!componentOf(bus, "CarController") && TypeRegistry::get().find("CarController"))
+                problem(bus, fmt::format("bus {} (garage bus {}) has no CarController", quoted(bus), i));
+            bool trigger = false, arrow = false;
+            walk(bus, [&](SceneObject* o) {
+                trigger = trigger || componentOf(o, "BusTrigger");
+                arrow = arrow || componentOf(o, "BusArrow");
+            });
+            if (!trigger) problem(bus, fmt::format("bus {} (garage bus {}) carries no BusTrigger", quoted(bus), i));
+            if (!arrow) problem(bus, fmt::format("bus {} (garage bus {}) carries no BusArrow", quoted(bus), i));
+        }
+    }
+
+    // One fuel rate per level of each mode that has levels.
+    void fuelRates(Component& manager) {
+        for (const char* field : {"fuelConsumptionRateParking", "fuelConsumptionRatePickDrop"}) {
+            const int n = arraySize(manager, field);
+            if (n != kLevelsPerMode)
+                problem(manager.gameObject(), fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field,
+                                                          std::max(n, 0), kLevelsPerMode));
+            for (int i = 0; i < n; ++i) {
+                auto r = numberField(manager, field, i);
+                if (!r || !std::isfinite(*r) || *r < 0)
+                    problem(manager.gameObject(), fmt::format("GamePlayManager.{}[{}] is not a rate of zero or more", field, i));
+            }
+        }
+    }
+
+    void lamps() {
+        auto signals = findComponents(*driving, "Signals");
+        if (signals.empty()) out.push_back({places.file(nullptr), "", "the driving scene has no start lights (Signals)"});
+        for (Component* s : signals) {
+            const int n = arraySize(*s, "lights");
+            std::set<SceneObject*> seen;
+            for (int i = 0; i < n; ++i)
+                if (SceneObject* l = objectField(*s, "lights", i)) seen.insert(l);
+            if (n < kStartLamps || int(seen.size()) != n)
+                problem(s->gameObject(), fmt::format("the start lights need {} different lamps in Signals.lights, found {}",
+                                                     kStartLamps, seen.size()));
+        }
+    }
+
+    void modeRootInactive(Component& manager, const char* field) {
+        SceneObject* root = objectField(manager, field);
+        if (!root) {
+            problem(manager.gameObject(), fmt::format("GamePlayManager.{} is empty", field));
+            return;
+        }
+        if (root->activeSelf())
+            problem(root, fmt::format("the mode root {} must be inactive in the scene until its mode is chosen", quoted(root)));
+    }
+
+    void modeRoot(Component& manager, const char* field, const char* finalTag, bool required) {
+        modeRootInactive(manager, field);
+        SceneObject* root = objectField(manager, field);
+        if (!root) return;
+        Component* set = nullptr;
+        walk(root, [&](SceneObject* o) {
+            if (!set) set = componentOf(o, "LevelManager");
+        });
+        if (!set) {
+            if (required) problem(root, fmt::format("the mode root {} holds no level set (LevelManager)", quoted(root)));
+            return;
+        }
+        SceneObject* setObj = set->gameObject();
+        const auto& kids = setObj->transform().children();
+        if (int(kids.size()) != kLevelsPerMode)
+            problem(setObj, fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(), kLevelsPerMode));
+        std::vector<SceneObject*> levels;
+        for (Transform* k : kids) levels.push_back(k->gameObject());
+        std::vector<SceneObject*> skipAlways;
+        for (int i = 0; i < std::max(arraySize(manager, "AllVehicles"), 0); ++i)
+            if (SceneObject* b = objectField(manager, "AllVehicles", i)) skipAlways.push_back(b);
+        for (size_t i = 0; i < levels.size(); ++i) level(int(i), levels, finalTag, skipAlways);
+    }
+
+    // A level: its targets exist and carry the right zones, they are revealed in an order a
+    // driver can follow, and each straight run between them is clear.
+    void level(int index, const std::vector<SceneObject*>& levels, const char* finalTag, const std::vector<SceneObject*>& buses) {
+        SceneObject* lv = levels[size_t(index)];
+        Component* c = componentOf(lv, "Level");
+        const std::string name = fmt::format("level {} ({})", index, quoted(lv));
+        if (!c) {
+            problem(lv, name + " has no Level component");
+            return;
+        }
+        if (lv->activeSelf()) problem(lv, name + " must be inactive in the scene; the level set activates the chosen one");
+
+        // The final target.
+        SceneObject* bay = objectField(*c, "Parkingpoint");
+        bool targetsOk = true;
+        if (!bay) {
+            problem(lv, name + fmt::format(" has no final target (Level.Parkingpoint, a \"{}\" zone)", finalTag));
+            targetsOk = false;
+        } else if (!hasZone(bay, finalTag)) {
+            problem(bay, name + fmt::format(": the final target {} has no trigger zone tagged \"{}\"", quoted(bay), finalTag));
+            targetsOk = false;
+        }
+
+        // The checkpoints, in the order the stack reveals them: the last element first.
+        const int n = std::max(arraySize(*c, "Checkpoints"), 0);
+        if (n == 0) problem(lv, name + " has no checkpoints");
+        std::vector<SceneObject*> reveal;
+        std::set<SceneObject*> seen;
+        for (int i = n - 1; i >= 0; --i) {
+            SceneObject* cp = objectField(*c, "Checkpoints", i);
+            if (!cp) {
+                problem(lv, name + fmt::format(": Level.Checkpoints[{}] is empty", i));
+                targetsOk = false;
+                continue;
+            }
+            if (!seen.insert(cp).second) {
+                problem(cp, name + fmt::format(": checkpoint {} is listed twice", quoted(cp)));
+                targetsOk = false;
+                continue;
+            }
+            if (!hasZone(cp, "checkpoint")) {
+                problem(cp, name + fmt::format(": checkpoint {} has no trigger zone tagged \"checkpoint\"", quoted(cp)));
+                targetsOk = false;
+            }
+            reveal.push_back(cp);
+        }
+        SceneObject* spawn = objectField(*c, "PlayerPosition");
+        if (!spawn) problem(lv, name + " has no spawn point (Level.PlayerPosition)");
+        if (!targetsOk || !spawn || reveal.empty()) return;
+        reveal.push_back(bay);
+
+        // Reveal order: the first target lies ahead of the spawn, and no run passes through a
+        // target that is shown later (which would mean Checkpoints is listed the wrong way round).
+        const Vec3 start = ground(spawn);
+        Vec3 fwd = spawn->transform().forward();
+        fwd.y = 0;
+        if (glm::length(fwd) > 1e-4f && glm::dot(glm::normalize(fwd), ground(reveal[0]) - start) <= 0.0f)
+            problem(lv, name + fmt::format(": the first target shown, {} (the last element of Checkpoints), lies behind the spawn point",
+                                           quoted(reveal[0])));
+        Vec3 from = start;
+        const SceneObject* fromObj = spawn;
+        for (size_t k = 0; k < reveal.size(); ++k) {
+            const Vec3 to = ground(reveal[k]);
+            for (size_t later = k + 1; later < reveal.size(); ++later) {
+                const Vec3 p = ground(reveal[later]);
+                if (distanceToSegment(p, from, to) < 3.0f && glm::length(p - to) > 3.0f)
+                    problem(lv, name + fmt::format(": the run from {} to {} passes through {}, which is shown only later; "
+                                                   "Checkpoints lists the route from its end to its start",
+                                                   quoted(fromObj), quoted(reveal[k]), quoted(reveal[later])));
+            }
+            from = to;
+            fromObj = reveal[k];
+        }
+
+        // Clear runs against the town and whatever of the driving scene stands in this level.
+        std::vector<SceneObject*> skip = buses;
+        for (SceneObject* other : levels)
+            if (other != lv) skip.push_back(other);
+        std::vector<SceneObject*> roots;
+        if (town) roots.insert(roots.end(), town->roots.begin(), town->roots.end());
+        roots.insert(roots.end(), driving->roots.begin(), driving->roots.end());
+        const auto obstacles = staticObstacles(roots, skip);
+        from = start;
+        fromObj = spawn;
+        for (size_t k = 0; k < reveal.size(); ++k) {
+            const bool last = k + 1 == reveal.size();
+            for (const Obstacle* o : blockers(obstacles, from, ground(reveal[k]), last ? kBusHalfLength : 0.0f))
+                problem(lv, name + fmt::format(": the straight run from {} to {} is blocked by {} in {}", quoted(fromObj),
+                                               quoted(reveal[k]), quoted(o->object), places.file(o->object)));
+            from = ground(reveal[k]);
+            fromObj = reveal[k];
+        }
+    }
+
+    static float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+        const Vec3 ab = b - a;
+        const float l2 = glm::dot(ab, ab);
+        const float t = l2 > 0 ? std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+        return glm::length(p - (a + ab * t));
+    }
+
+    // The zone sits on the target object itself: the bus trigger hides the zone's object when it
+    // is reached, and the level shows and hides the target object.
+    static bool hasZone(SceneObject* target, const char* tag) {
+        if (target->tag != tag) return false;
+        for (Collider* c : target->GetComponents<Collider>())
+            if (c->isTrigger) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    Checker{engine, lib, out}.run();
+}
+
+namespace {
+[[maybe_unused]] const bool registered = [] {
+    addContentRule("driving scene", checkDrivingScene);
+    return true;
+}();
+}  // namespace
+
+}  // namespace tb::driving_rules

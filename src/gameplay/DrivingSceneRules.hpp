@@ -1,0 +1,56 @@
+#pragma once
+// Authoring rules of the driving scene "1" and its town "2", checked by `townbus check-content`:
+// one bus per garage bus, one fuel rate per level of each mode, the level sets and the order in
+// which their checkpoints are revealed, a bay and checkpoints in every level, the start lights'
+// three lamps, and a clear straight run between consecutive targets of every level.
+//
+// The rules reach the game's components through the type registry by name, so they read the
+// scene exactly as the loader built it.
+#include "platform/core/Math.hpp"
+
+#include <string>
+#include <vector>
+
+namespace tb {
+
+class Engine;
+class SceneObject;
+struct ContentProblem;
+class ContentLibrary;
+
+namespace driving_rules {
+
+inline constexpr int kGarageBuses = 6;
+inline constexpr int kLevelsPerMode = 10;
+inline constexpr int kStartLamps = 3;
+// The corridor a bus needs between two targets: its half width plus room to steer, and the height
+// band of its body (anything lower than a kerb stone or above the roof is not in the way).
+inline constexpr float kRunHalfWidth = 1.7f;
+inline constexpr float kRunBottom = 0.15f;
+inline constexpr float kRunTop = 3.3f;
+// Past the bay's centre the bus still needs half its length.
+inline constexpr float kBusHalfLength = 6.0f;
+
+// A solid collider that never moves, seen from above: an oriented rectangle with a height band.
+struct Obstacle {
+    SceneObject* object = nullptr;
+    Vec2 centre{0, 0};
+    Vec2 axis[2]{{1, 0}, {0, 1}};
+    Vec2 half{0, 0};
+    float bottom = 0, top = 0;
+};
+
+// Every solid collider under `roots` that does not belong to a rigid body, skipping the subtrees
+// of `skip` (other levels, the buses).
+std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, const std::vector<SceneObject*>& skip = {});
+
+// The obstacles that a straight run from `from` to `to` (ground positions) meets, with the run
+// extended by `extraAtEnd` metres past `to`.
+std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to, float extraAtEnd = 0.0f,
+                                      float halfWidth = kRunHalfWidth);
+
+// Runs every rule over the scenes built in `engine` (as ContentLibrary::check leaves them).
+void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out);
+
+}  // namespace driving_rules
+}  // namespace tb
