@@ -10,6 +10,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/vehicle/TouchDrive.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+#include "platform/vehicle/VehicleSounds.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -120,6 +121,7 @@ CarController::CarController(const CarController& other)
       fuelCapacity(other.fuelCapacity),
       fuelConsumptionRate(other.fuelConsumptionRate),
       engineSound(other.engineSound),
+      engineClip(other.engineClip),
       idleEngineVolume(other.idleEngineVolume),
       minEnginePitch(other.minEnginePitch),
       maxEnginePitch(other.maxEnginePitch),
@@ -211,6 +213,7 @@ void CarController::Awake() {
     if (pendingGear_ == 0) pendingGear_ = 1;
     currentGear = pendingGear_;
     fuel = std::clamp(fuel, 0.0f, std::max(0.0f, fuelCapacity));
+    if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(gameObject(), "Engine", engineClip, true);
 }
 
 void CarController::OnEnable() { VehicleManager::enabled(this); }
@@ -348,6 +351,7 @@ TB_REGISTER_TYPE(CarController) {
     t.field("fuelCapacity", &CarController::fuelCapacity);
     t.field("fuelConsumptionRate", &CarController::fuelConsumptionRate);
     t.field("engineSound", &CarController::engineSound);
+    t.field("engineClip", &CarController::engineClip);
     t.field("idleEngineVolume", &CarController::idleEngineVolume);
     t.field("minEnginePitch", &CarController::minEnginePitch);
     t.field("maxEnginePitch", &CarController::maxEnginePitch);

@@ -18,6 +18,7 @@
 #include "platform/vehicle/BusDynamics.hpp"
 
 #include <memory>
+#include <string>
 
 namespace tb {
 
@@ -46,7 +47,10 @@ public:
 
     // Engine sound: idle volume while the engine idles; pitch and volume rise from their minimum
     // to their maximum with engine speed and load.
+    // Left empty, the controller makes a looping source for engineClip under the bus's
+    // "All Audio Sources" child.
     AudioSource* engineSound = nullptr;
+    std::string engineClip = "engine_loop";
     float idleEngineVolume = 0.35f;
     float minEnginePitch = 0.7f;
     float maxEnginePitch = 1.6f;

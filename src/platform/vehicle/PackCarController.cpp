@@ -1,0 +1,48 @@
+#include "platform/vehicle/PackCarController.hpp"
+
+#include "platform/audio/AudioSource.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/vehicle/VehicleSounds.hpp"
+
+#include <algorithm>
+
+namespace tb {
+
+void PackCarController::Awake() {
+    struct Slot {
+        AudioSource*& source;
+        const char* name;
+        const char* clip;
+        bool loop;
+    };
+    const Slot slots[] = {
+        {crashSound, "Crash Sound", "fail", false},
+        {idleEngineSound, "Idle Engine Sound", "engine_loop", true},
+        {hornSound, "Horn Sound", "horn", false},
+        {nitroSound, "Nitro Sound", "collect", false},
+        {closeDoorSound, "Close Door Sound", "door_hiss", false},
+        {openDoorSound, "Open Door Sound", "door_hiss", false},
+    };
+    for (const Slot& s : slots)
+        if (!s.source) s.source = makeVehicleSound(gameObject(), s.name, s.clip, s.loop);
+}
+
+void PackCarController::setSoundVolumes(float crash, float idleEngine, float horn, float nitro, float closeDoor,
+                                        float openDoor) {
+    AudioSource* sources[] = {crashSound, idleEngineSound, hornSound, nitroSound, closeDoorSound, openDoorSound};
+    const float volumes[] = {crash, idleEngine, horn, nitro, closeDoor, openDoor};
+    for (int i = 0; i < 6; ++i)
+        if (sources[i]) sources[i]->volume = std::clamp(volumes[i], 0.0f, 1.0f);
+}
+
+TB_REGISTER_TYPE(PackCarController) {
+    t.field("crashSound", &PackCarController::crashSound);
+    t.field("idleEngineSound", &PackCarController::idleEngineSound);
+    t.field("hornSound", &PackCarController::hornSound);
+    t.field("nitroSound", &PackCarController::nitroSound);
+    t.field("closeDoorSound", &PackCarController::closeDoorSound);
+    t.field("openDoorSound", &PackCarController::openDoorSound);
+    t.op("SetAllSoundVolumes", &PackCarController::SetAllSoundVolumes);
+}
+
+}  // namespace tb
