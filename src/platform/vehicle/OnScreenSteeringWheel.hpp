@@ -1,0 +1,35 @@
+#pragma once
+// The on-screen steering wheel: a finger that begins on it turns it by going round its centre,
+// as a real wheel turns under the hand, up to maxAngle either way (clockwise steers right).
+// Let go, it springs back to the centre at returnSpeed. It steers only while the player uses the
+// steering-wheel scheme. The object's own rotation shows the wheel's angle.
+#include "platform/vehicle/OnScreenControl.hpp"
+
+namespace tb {
+
+class OnScreenSteeringWheel : public OnScreenControl {
+    TB_COMPONENT(OnScreenSteeringWheel)
+public:
+    float maxAngle = 200.0f;     // degrees from the centre to full lock
+    float returnSpeed = 500.0f;  // degrees per second back to the centre once let go
+    // Near the hub the angle of a finger jumps about; movements this close (a fraction of the
+    // wheel's radius) are not taken.
+    float deadRadius = 0.15f;
+
+    float angle() const { return angle_; }  // degrees, positive clockwise
+    bool held() const { return finger() >= 0; }
+    float steer() const override;
+
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void show();
+    float fingerAngle(Vec2 p, Vec2 centre) const;
+
+    float angle_ = 0.0f;
+    float lastFingerAngle_ = 0.0f;
+    bool haveFingerAngle_ = false;
+};
+
+}  // namespace tb
