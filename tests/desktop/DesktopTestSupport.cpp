@@ -1,5 +1,7 @@
 #include "DesktopTestSupport.hpp"
 
+#include "desktop/Window.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -72,6 +74,13 @@ const tb::Image8& HostHarness::frames(int n) {
         host->step();
     }
     return host->lastCapture();
+}
+
+void HostHarness::push(const SDL_Event& e) {
+    host->pushEvent(e);
+    if (e.type == SDL_MOUSEMOTION) SDL_WarpMouseInWindow(host->window().sdl(), e.motion.x, e.motion.y);
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        SDL_WarpMouseInWindow(host->window().sdl(), e.button.x, e.button.y);
 }
 
 SDL_Event mouseButton(bool down, int x, int y, Uint8 button) {

@@ -48,7 +48,10 @@ public:
     void loadContentScene(const std::string& name);
     // Runs frames; returns the last one as drawn.
     const tb::Image8& frames(int n);
-    void push(const SDL_Event& e) { host->pushEvent(e); }
+    // Queues an event for the next frame. Mouse events also move the virtual screen's own pointer
+    // there, so the window system's motion (the pointer entering the new window, say) agrees with
+    // the synthetic events instead of dragging the press back to where the pointer was.
+    void push(const SDL_Event& e);
 };
 
 // SDL events as the window system would deliver them (window coordinates).
