@@ -1,0 +1,38 @@
+#include "gameplay/BusArrow.hpp"
+
+#include "gameplay/DirectionUI.hpp"
+#include "platform/scene/Register.hpp"
+
+using namespace tb;
+
+void BusArrow::Awake() { instance = this; }
+
+void BusArrow::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void BusArrow::SetTarget(Transform* target) { Target = target; }
+
+void BusArrow::CheckWay() {
+    DirectionUI* ui = DirectionUI::instance;
+    if (dontuseTargetDirection) {
+        if (ui) ui->OffAllDirections();
+        return;
+    }
+    if (Target) transform().lookAt(Target->position());
+    // The arrow rides on the bus, so its own turn is the target's bearing from the bus's heading
+    // (a positive turn is to the right).
+    const float y = transform().localEulerAngles().y;
+    if (!ui) return;
+    if (y > 20 && y < 200) ui->ShowRightDirectio(_Distance);
+    else if (y > 200 && y < 340) ui->ShowLeftDirection(_Distance);
+    else ui->ShowStraightDirection();
+}
+
+TB_REGISTER_TYPE(BusArrow) {
+    t.field("Target", &BusArrow::Target);
+    t.field("_Distance", &BusArrow::_Distance);
+    t.field("dontuseTargetDirection", &BusArrow::dontuseTargetDirection);
+    t.op("SetTarget", &BusArrow::SetTarget);
+    t.op("CheckWay", &BusArrow::CheckWay);
+}

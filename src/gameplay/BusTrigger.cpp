@@ -1,0 +1,207 @@
+#include "gameplay/BusTrigger.hpp"
+
+#include "gameplay/BusArrow.hpp"
+#include "gameplay/DirectionUI.hpp"
+#include "gameplay/Level.hpp"
+#include "gameplay/LevelManager.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "gameplay/VehicleLink.hpp"
+#include "gameplay/busDoors.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/scene/Register.hpp"
+#include "results/GamePanelS.hpp"
+
+#include <cmath>
+
+using namespace tb;
+
+namespace {
+
+void setActive(SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void setNoHints(bool on) {
+    if (BusArrow::instance) BusArrow::instance->dontuseTargetDirection = on;
+}
+
+// The bus stops answering the player's inputs; the vehicle rolls on by itself.
+void takeControl() { VehicleLink::setCanControl(false); }
+
+ParkingUI* hud() { return ParkingUI::Instance; }
+
+// Standing still for the doors: the bus's own body stops taking part in the simulation.
+void freezeBus(SceneObject* bus) {
+    if (auto* body = bus->GetComponentInParent<Rigidbody>()) body->isKinematic = true;
+}
+
+}  // namespace
+
+void BusTrigger::OnTriggerEnter(Collider* other) {
+    SceneObject* zone = other->gameObject();
+    if (zone->CompareTag("checkpoint")) {
+        zone->SetActive(false);
+        CheckpointDetected();
+    } else if (zone->CompareTag("parkpoint")) {
+        Parked = true;
+        waittime = 0;
+        timei = 2;
+        if (hud()) hud()->FillParking(0);
+        setNoHints(true);
+        _Complete = true;
+    }
+}
+
+void BusTrigger::OnTriggerStay(Collider* other) {
+    SceneObject* zone = other->gameObject();
+    const float step = Time::deltaTime();
+    if (zone->CompareTag("parkpoint")) parkingHold(zone, step);
+    else if (zone->CompareTag("pickpoint")) atBusStop(zone, step);
+    else if (zone->CompareTag("droppoint")) atDropPoint(zone, step);
+    else if (zone->CompareTag("chowk") && !Parked) atJunction(zone);
+}
+
+void BusTrigger::parkingHold(SceneObject* bay, float step) {
+    setActive(CompleteParticle, true);
+    PrefStore::current().SetString("Hand", "Yes");
+    // The first two seconds let the driver settle the bus; it may still move and leave.
+    timei -= step;
+    if (timei > 0) return;
+    waittime += step;
+    // The gauge is fed seconds; its image is full after the first one.
+    if (hud()) hud()->FillParking(waittime);
+    takeControl();
+    setActive(_AnimatedCameraForPark, true);
+    if (waittime >= Parkwait) {
+        bay->SetActive(false);  // the bay is gone, which ends this stay
+        BusParked();
+    }
+}
+
+void BusTrigger::atBusStop(SceneObject* zone, float step) {
+    takeControl();
+    if (!_fadein) {
+        if (hud()) setActive(hud()->FadePanel, true);
+        _fadein = true;
+    }
+    timei -= step;
+    if (timei <= 0) freezeBus(gameObject());
+    if (hud()) hud()->showOpendoors(zone);
+    if (busDoors::instance) setActive(busDoors::instance->Enterpeople, true);
+    setNoHints(true);
+    if (auto* mesh = zone->GetComponent<MeshRenderer>()) mesh->setEnabled(false);
+}
+
+void BusTrigger::atDropPoint(SceneObject* zone, float step) {
+    takeControl();
+    if (CameraMode.size() >= 2) {
+        setActive(CameraMode[0], true);
+        setActive(CameraMode[1], false);
+    }
+    VehicleLink::setThirdPersonCamera();
+    timei -= step;
+    if (timei <= 0) freezeBus(gameObject());
+    if (busDoors::instance) setActive(busDoors::instance->Enterpeople, false);
+    VehicleLink::setOrbitInThirdPerson(false);
+    Playerprefz::GameCompleted = true;
+    if (hud()) hud()->showOpendoors(zone);
+    if (busDoors::instance) setActive(busDoors::instance->Exitpeople, true);
+    setNoHints(true);
+    _Complete = true;
+}
+
+void BusTrigger::atJunction(SceneObject* zone) {
+    BusArrow* arrow = BusArrow::instance;
+    if (!arrow) return;
+    // The hint uses the distance of the previous step; this step's is stored for the next one.
+    arrow->CheckWay();
+    const Vec3 d = zone->transform().position() - transform().position();
+    arrow->_Distance = int(std::sqrt(glm::dot(d, d)));
+}
+
+void BusTrigger::OnTriggerExit(Collider* other) {
+    SceneObject* zone = other->gameObject();
+    if (zone->CompareTag("parkpoint")) waittime = 0;
+    if (zone->CompareTag("chowk")) {
+        if (DirectionUI::instance) DirectionUI::instance->OffAllDirections();
+        setNoHints(false);
+        if (DirectionUI::instance) DirectionUI::instance->turnOff = false;
+    }
+    if (zone->CompareTag("pickpoint") && tempflag) {
+        timei = 2;
+        if (hud()) {
+            setActive(hud()->OpenDoorBTN, false);
+            setActive(hud()->HandImg, false);
+            setActive(hud()->GameplayUI, true);
+        }
+        setNoHints(false);
+        tempflag = false;
+    }
+    if (zone->CompareTag("droppoint") && tempflag) {
+        timei = 2;
+        setNoHints(false);
+        if (hud()) {
+            setActive(hud()->OpenDoorBTN, false);
+            setActive(hud()->HandImg, false);
+            setActive(hud()->GameplayUI, true);
+        }
+    }
+}
+
+void BusTrigger::CheckpointDetected() {
+    LevelManager* levels = LevelManager::Instance;
+    if (!levels) return;
+    levels->PlayCollect();
+    if (levels->CurrentLevel) levels->CurrentLevel->PopNextCheckpoint();
+}
+
+void BusTrigger::BusParked() {
+    if (CallOnce) return;
+    if (hud()) hud()->FillParking(0);
+    if (LevelManager::Instance) LevelManager::Instance->PlayCheers();
+    StartCoroutine(CallAds());
+    log("Completed");
+    CallOnce = true;
+}
+
+Routine BusTrigger::CallAds() {
+    ParkingUI* ui = hud();
+    if (!ui) co_return;
+    setActive(ui->panel_Status, true);
+    co_await WaitForSeconds{2};
+    setActive(ui->panel_Status, false);
+    setActive(ui->GameCompletePanel, true);
+    if (ui->GameCompletePanel)
+        if (auto* panel = ui->GameCompletePanel->GetComponent<GamePanelS>())
+            panel->OnLevel_Over(100, 0, true, [this] { OnGameComplete(); }, 3);
+}
+
+void BusTrigger::OnGameComplete() {
+    if (!Playerprefz::RandomMode) Playerprefz::setUnlockNextLevel();
+}
+
+TB_REGISTER_TYPE(BusTrigger) {
+    t.field("waittime", &BusTrigger::waittime);
+    t.field("timei", &BusTrigger::timei);
+    t.field("Parkwait", &BusTrigger::Parkwait);
+    t.field("Parked", &BusTrigger::Parked);
+    t.field("_AnimatedCameraForPark", &BusTrigger::_AnimatedCameraForPark);
+    t.field("_Complete", &BusTrigger::_Complete);
+    t.field("CharcterPostion", &BusTrigger::CharcterPostion);
+    t.field("characterlistl", &BusTrigger::characterlistl);
+    t.field("DropPoint", &BusTrigger::DropPoint);
+    t.field("CameraMode", &BusTrigger::CameraMode);
+    t.field("count", &BusTrigger::count);
+    t.field("_fadein", &BusTrigger::_fadein);
+    t.field("CompleteParticle", &BusTrigger::CompleteParticle);
+    t.field("tempflag", &BusTrigger::tempflag);
+    t.field("CallOnce", &BusTrigger::CallOnce);
+    t.op("CheckpointDetected", &BusTrigger::CheckpointDetected);
+    t.op("BusParked", &BusTrigger::BusParked);
+    t.op("OnGameComplete", &BusTrigger::OnGameComplete);
+}

@@ -1,0 +1,300 @@
+#include "gameplay/GamePlayManager.hpp"
+
+#include "gameplay/BusArrow.hpp"
+#include "gameplay/LevelManager.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "gameplay/VehicleLink.hpp"
+#include "menus/LoadingScreen.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "persistence/_AudioManagerF.hpp"
+#include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/device/Application.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+
+#include <string>
+
+using namespace tb;
+
+namespace {
+
+PrefStore& prefs() { return PrefStore::current(); }
+
+// A toggle button shows that it is chosen through its second child.
+void mark(SceneObject* button, bool on) {
+    if (!button) return;
+    if (Transform* marker = button->transform().child(1)) marker->gameObject()->SetActive(on);
+}
+
+void setVolume(SceneObject* o, float v) {
+    if (!o) return;
+    if (auto* source = o->GetComponent<AudioSource>()) source->volume = v;
+}
+
+void setActive(SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+}  // namespace
+
+// ---- scene creation
+
+void GamePlayManager::Awake() {
+    if (LoadingScreen::instance) LoadingScreen::instance->OnLoadingComplete(false);
+    for (SceneObject* bus : AllVehicles) setActive(bus, false);
+    if (!Testvehicle) {
+        vehicleNo = Playerprefz::getCurrrentGun();
+        if (vehicleNo < 0 || vehicleNo >= int(AllVehicles.size())) {
+            // A bus this scene does not hold (a broken store): the starter bus is always owned.
+            logf("Stored bus {} is not in this scene; driving bus 0", vehicleNo);
+            vehicleNo = 0;
+        }
+    }
+    if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) setActive(AllVehicles[size_t(vehicleNo)], true);
+    if (!TestMode) {
+        const int stored = Playerprefz::getCurrentMode();
+        if (stored < int(Mode::ParkingMode) || stored > int(Mode::pickNdrop)) {
+            // Only 0 to 2 start a run; anything else would open no mode and leave the player in an
+            // empty town. Parking is the mode every player has, and the store is put right so the
+            // result screen and the unlocks agree with what was played.
+            logf("Stored mode {} is not a mode; playing parking mode", stored);
+            prefs().SetInt(Playerprefz::MODE_Current, int(Mode::ParkingMode));
+            _Mode = Mode::ParkingMode;
+        } else {
+            _Mode = Mode(stored);
+        }
+    }
+    CurrentMode();
+    Playerprefz::SetTimeScale();
+}
+
+void GamePlayManager::CurrentMode() {
+    switch (_Mode) {
+        case Mode::ParkingMode: {
+            OpenParkingLevel();
+            const int level = Playerprefz::getCurrentLevel();
+            if (level >= 0 && level < int(fuelConsumptionRateParking.size()))
+                VehicleLink::setFuelConsumptionRate(fuelConsumptionRateParking[size_t(level)]);
+            else
+                logf("No parking fuel rate for level {}; the bus keeps its own", level);
+            EngineAnalytics::CustomEvent("Parking Mode" + std::to_string(level));
+            break;
+        }
+        case Mode::FreeMode:
+            OpenFreeMode();
+            EngineAnalytics::CustomEvent("Free Mode");
+            break;
+        case Mode::pickNdrop: {
+            OpenPickNDrop();
+            const int level = Playerprefz::getCurrentLevel();
+            if (level >= 0 && level < int(fuelConsumptionRatePickDrop.size()))
+                VehicleLink::setFuelConsumptionRate(fuelConsumptionRatePickDrop[size_t(level)]);
+            else
+                logf("No pick-and-drop fuel rate for level {}; the bus keeps its own", level);
+            EngineAnalytics::CustomEvent("Pick&Drop Mode" + std::to_string(level));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void GamePlayManager::OpenParkingLevel() {
+    setActive(ParkingMode, true);
+    if (LevelManager* levels = LevelManager::Instance) {
+        if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
+        levels->Initial();
+    }
+}
+
+void GamePlayManager::OpenPickNDrop() {
+    setActive(Pick_DropMode, true);
+    if (LevelManager* levels = LevelManager::Instance) {
+        if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
+        levels->Initial();
+    }
+}
+
+void GamePlayManager::OpenFreeMode() {
+    log("Free Mode");
+    setActive(FreeMode, true);
+    setActive(DirectionIndecate, false);
+    if (BusArrow::instance) BusArrow::instance->dontuseTargetDirection = true;
+}
+
+// ---- before the first frame
+
+void GamePlayManager::Start() {
+    Application::sleepTimeout = Application::kSleepNeverTimeout;
+    AudioListener::setVolume(1);
+    switch (prefs().GetInt("SoundOn")) {
+        case 1: SoundOn(); break;
+        case 2: SoundOff(); break;
+        default: break;
+    }
+    switch (prefs().GetInt("AudioSfx")) {
+        case 3: SfxOn(); break;
+        case 4: SfxOff(); break;
+        default: break;
+    }
+    switch (prefs().GetInt("Steering")) {
+        case 5: SteeringFun(); break;
+        case 6: ArrowFun(); break;
+        default: break;
+    }
+    GameStart();
+    if (_AudioManagerF* audio = _AudioManagerF::_Ins()) audio->_PlayBG_music(_AudioManagerF::BGscreen::Gameplay);
+}
+
+// ---- sound settings
+
+void GamePlayManager::SoundOn() {
+    setVolume(BgSound, 1);
+    mark(SoundOnButton, true);
+    mark(SoundOffButton, false);
+    prefs().SetInt("SoundOn", 1);
+}
+
+void GamePlayManager::SoundOff() {
+    setVolume(BgSound, 0);
+    mark(SoundOffButton, true);
+    mark(SoundOnButton, false);
+    prefs().SetInt("SoundOn", 2);
+}
+
+void GamePlayManager::SfxOn() {
+    setSfxVolume(1);
+    prefs().SetInt("AudioSfx", 3);
+    // Back on, the engine sound ranges become 1, not the bus's own settings.
+    VehicleLink::setEngineSoundAll(1);
+    if (Component* pack = VehicleLink::secondPackController()) SetUpVehicleSFXSettings(pack, 1, 1, 1, 1, 1, 1);
+}
+
+void GamePlayManager::SfxOff() {
+    setSfxVolume(0);
+    prefs().SetInt("AudioSfx", 4);
+    VehicleLink::setEngineSoundAll(0);
+    if (Component* pack = VehicleLink::secondPackController()) SetUpVehicleSFXSettings(pack, 0, 0, 0, 0, 0, 0);
+}
+
+void GamePlayManager::setSfxVolume(float v) {
+    setVolume(Cheers, v);
+    setVolume(Collect, v);
+    mark(SfxOnButton, v > 0);
+    mark(SfxOffButton, v <= 0);
+    for (SceneObject* clip : Audio_Clip) setVolume(clip, v);
+    setVolume(LoadSound, v);
+}
+
+void GamePlayManager::SetUpVehicleSFXSettings(Component* controller, float crashVolume, float IdleEngineVolume,
+                                              float hornVolume, float nitroVolume, float closeDoorVolume,
+                                              float openDoorVolume) {
+    VehicleLink::setSecondPackVolumes(controller, crashVolume, IdleEngineVolume, hornVolume, nitroVolume,
+                                      closeDoorVolume, openDoorVolume);
+}
+
+// ---- control scheme
+
+void GamePlayManager::SteeringFun() {
+    mark(SteeringButton, true);
+    mark(ArrowButton, false);
+    VehicleLink::setSteeringWheelControls(true);
+    if (ParkingUI* ui = ParkingUI::Instance) {
+        if (ui->ControlBtn && !ui->ImgControl.empty())
+            if (auto* img = ui->ControlBtn->GetComponent<Image>()) img->sprite = ui->ImgControl[0];
+        ui->countNumber = 1;
+    }
+    prefs().SetInt("Steering", 5);
+}
+
+void GamePlayManager::ArrowFun() {
+    mark(ArrowButton, true);
+    mark(SteeringButton, false);
+    VehicleLink::setSteeringWheelControls(false);
+    if (ParkingUI* ui = ParkingUI::Instance) {
+        if (ui->ControlBtn && ui->ImgControl.size() > 1)
+            if (auto* img = ui->ControlBtn->GetComponent<Image>()) img->sprite = ui->ImgControl[1];
+        ui->countNumber = 0;
+    }
+    prefs().SetInt("Steering", 6);
+}
+
+// ---- tutorial
+
+void GamePlayManager::GameStart() {
+    const bool firstRun = !prefs().HasKey("First_Time");
+    for (SceneObject* step : TutorialObject) VehicleLink::enableOnScreenControl(step);
+    if (firstRun) {
+        prefs().SetString("First_Time", "Yes");
+        if (InstractionPanel) {
+            if (auto* button = InstractionPanel->GetComponent<Button>()) button->setEnabled(true);
+            if (auto* anim = InstractionPanel->GetComponent<Animator>()) anim->setEnabled(true);
+        }
+    }
+}
+
+void GamePlayManager::TutorialStep() {
+    if (prefs().HasKey("Tutorial")) return;
+    if (count >= 0 && count < int(TutorialObject.size())) VehicleLink::enableOnScreenControl(TutorialObject[size_t(count)]);
+    if (Animation_Handler)
+        if (auto* anim = Animation_Handler->GetComponent<Animator>()) anim->setEnabled(true);
+}
+
+// ---- the vehicle's own sounds
+
+void GamePlayManager::Delayoff() {
+    if (!VehicleLink::hasActivePlayerVehicle()) return;
+    if (SceneObject* sounds = gameObject()->engine().findAny("All Audio Sources")) sounds->SetActive(false);
+}
+
+void GamePlayManager::Delayon() {
+    if (!VehicleLink::hasActivePlayerVehicle()) return;
+    if (SceneObject* sounds = gameObject()->engine().findAny("All Audio Sources")) sounds->SetActive(true);
+}
+
+TB_REGISTER_TYPE(GamePlayManager) {
+    t.field("vehicleNo", &GamePlayManager::vehicleNo);
+    t.field("Testvehicle", &GamePlayManager::Testvehicle);
+    t.field("AllVehicles", &GamePlayManager::AllVehicles);
+    t.field("_Mode", &GamePlayManager::_Mode);
+    t.field("ParkingMode", &GamePlayManager::ParkingMode);
+    t.field("FreeMode", &GamePlayManager::FreeMode);
+    t.field("Pick_DropMode", &GamePlayManager::Pick_DropMode);
+    t.field("TestMode", &GamePlayManager::TestMode);
+    t.field("TutorialObject", &GamePlayManager::TutorialObject);
+    t.field("Animation_Handler", &GamePlayManager::Animation_Handler);
+    t.field("InstractionPanel", &GamePlayManager::InstractionPanel);
+    t.field("count", &GamePlayManager::count);
+    t.field("BgSound", &GamePlayManager::BgSound);
+    t.field("Cheers", &GamePlayManager::Cheers);
+    t.field("Collect", &GamePlayManager::Collect);
+    t.field("fuelConsumptionRateParking", &GamePlayManager::fuelConsumptionRateParking);
+    t.field("fuelConsumptionRatePickDrop", &GamePlayManager::fuelConsumptionRatePickDrop);
+    t.field("SoundOnButton", &GamePlayManager::SoundOnButton);
+    t.field("SoundOffButton", &GamePlayManager::SoundOffButton);
+    t.field("SfxOnButton", &GamePlayManager::SfxOnButton);
+    t.field("SfxOffButton", &GamePlayManager::SfxOffButton);
+    t.field("ArrowButton", &GamePlayManager::ArrowButton);
+    t.field("SteeringButton", &GamePlayManager::SteeringButton);
+    t.field("Audio_Clip", &GamePlayManager::Audio_Clip);
+    t.field("LoadSound", &GamePlayManager::LoadSound);
+    t.field("DirectionIndecate", &GamePlayManager::DirectionIndecate);
+    t.op("CurrentMode", &GamePlayManager::CurrentMode);
+    t.op("SoundOn", &GamePlayManager::SoundOn);
+    t.op("SoundOff", &GamePlayManager::SoundOff);
+    t.op("SfxOn", &GamePlayManager::SfxOn);
+    t.op("SfxOff", &GamePlayManager::SfxOff);
+    t.op("SteeringFun", &GamePlayManager::SteeringFun);
+    t.op("ArrowFun", &GamePlayManager::ArrowFun);
+    t.op("GameStart", &GamePlayManager::GameStart);
+    t.op("OpenParkingLevel", &GamePlayManager::OpenParkingLevel);
+    t.op("OpenFreeMode", &GamePlayManager::OpenFreeMode);
+    t.op("OpenPickNDrop", &GamePlayManager::OpenPickNDrop);
+    t.op("Delayoff", &GamePlayManager::Delayoff);
+    t.op("Delayon", &GamePlayManager::Delayon);
+    t.op("TutorialStep", &GamePlayManager::TutorialStep);
+}

@@ -1,0 +1,67 @@
+#include "gameplay/InstructionPannel.hpp"
+
+#include "gameplay/Mode.hpp"
+#include "gameplay/VehicleLink.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <string>
+
+using namespace tb;
+
+namespace {
+void setText(Text* t, const std::string& s) {
+    if (t) t->text = s;
+}
+}  // namespace
+
+void InstructionPannel::OnEnable() {
+    const int m = Playerprefz::getCurrentMode();
+    const int level = Playerprefz::getCurrentLevel();
+    log(std::to_string(m));
+    if (m >= 0 && m < int(Instructions.size())) setText(InstructionText, Instructions[size_t(m)]);
+    switch (Mode(m)) {
+        case Mode::ParkingMode:
+            setText(ModeNameText, "PARKING MODE");
+            setText(MissionNoText, "Mission No " + std::to_string(level + 1));
+            break;
+        case Mode::FreeMode:
+            setText(ModeNameText, "FREE MODE");
+            setText(MissionNoText, "");
+            break;
+        case Mode::pickNdrop:
+            setText(ModeNameText, "PICK & DROP MODE");
+            setText(MissionNoText, "Mission No " + std::to_string(level + 1));
+            break;
+        default:
+            break;
+    }
+}
+
+void InstructionPannel::Start() { Invoke("Delay", 4.0f); }
+
+void InstructionPannel::TapToC() {
+    if (SignalPannel) SignalPannel->SetActive(true);
+    gameObject()->SetActive(false);
+    _ischeck = true;
+}
+
+void InstructionPannel::Delay() {
+    if (_FirstCheck || _ischeck) return;
+    TapToC();
+    VehicleLink::setCanControl(true);
+}
+
+TB_REGISTER_TYPE(InstructionPannel) {
+    t.field("ModeNameText", &InstructionPannel::ModeNameText);
+    t.field("MissionNoText", &InstructionPannel::MissionNoText);
+    t.field("InstructionText", &InstructionPannel::InstructionText);
+    t.field("SignalPannel", &InstructionPannel::SignalPannel);
+    t.field("Instructions", &InstructionPannel::Instructions);
+    t.field("DiaoLogPanel", &InstructionPannel::DiaoLogPanel);
+    t.field("_FirstCheck", &InstructionPannel::_FirstCheck);
+    t.field("_ischeck", &InstructionPannel::_ischeck);
+    t.op("TapToC", &InstructionPannel::TapToC);
+    t.op("Delay", &InstructionPannel::Delay);
+}

@@ -1,0 +1,220 @@
+#include "gameplay/ParkingUI.hpp"
+
+#include "gameplay/BusTrigger.hpp"
+#include "gameplay/LevelManager.hpp"
+#include "gameplay/ParkingUIVehicle.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Image.hpp"
+#include "results/AdsControllerLink.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(ParkingUI) {
+    t.field("ParkedImg", &ParkingUI::ParkedImg);
+    t.field("GameCompletePanel", &ParkingUI::GameCompletePanel);
+    t.field("GameFailPanel", &ParkingUI::GameFailPanel);
+    t.field("GamePausePanel", &ParkingUI::GamePausePanel);
+    t.field("SettingPanel", &ParkingUI::SettingPanel);
+    t.field("OpenDoorBTN", &ParkingUI::OpenDoorBTN);
+    t.field("CloseDoorBTN", &ParkingUI::CloseDoorBTN);
+    t.field("HandImg", &ParkingUI::HandImg);
+    t.field("panel_OnFuelENd", &ParkingUI::panel_OnFuelENd);
+    t.field("panel_Status", &ParkingUI::panel_Status);
+    t.field("Loading_temp", &ParkingUI::Loading_temp);
+    t.field("GameplayUI", &ParkingUI::GameplayUI);
+    t.field("icon_Refilling", &ParkingUI::icon_Refilling);
+    t.field("IMG_RefillBar", &ParkingUI::IMG_RefillBar);
+    t.field("GamePlayButton", &ParkingUI::GamePlayButton);
+    t.field("_Complete", &ParkingUI::_Complete);
+    t.field("FuelIcon", &ParkingUI::FuelIcon);
+    t.field("count", &ParkingUI::count);
+    t.field("pusecheck", &ParkingUI::pusecheck);
+    t.field("FadePanel", &ParkingUI::FadePanel);
+    t.field("BusStandPos", &ParkingUI::BusStandPos);
+    t.field("ReverseForward_Btn", &ParkingUI::ReverseForward_Btn);
+    t.field("forwardImg", &ParkingUI::forwardImg);
+    t.field("ControlBtn", &ParkingUI::ControlBtn);
+    t.field("ImgControl", &ParkingUI::ImgControl);
+    t.field("CompleteSound", &ParkingUI::CompleteSound);
+    t.field("isPause", &ParkingUI::isPause);
+    t.field("_value", &ParkingUI::_value);
+    t.field("pickpoint", &ParkingUI::pickpoint);
+    t.field("countNumber", &ParkingUI::countNumber);
+    t.field("count_forward", &ParkingUI::count_forward);
+
+    t.op("FillParking", &ParkingUI::FillParking);
+    t.op("ShowRefillingIMG", &ParkingUI::ShowRefillingIMG);
+    t.op("RefillFuel", &ParkingUI::RefillFuel);
+    t.op("PauseGame", &ParkingUI::PauseGame);
+    t.op("Setting_fun", &ParkingUI::Setting_fun);
+    t.op("RESUME_BTN_panel", &ParkingUI::RESUME_BTN_panel);
+    t.op("RestartScene", &ParkingUI::RestartScene);
+    t.op("NextLevel", &ParkingUI::NextLevel);
+    t.op("showOpendoors", &ParkingUI::showOpendoors);
+    t.op("showClosedoors", &ParkingUI::showClosedoors);
+}
+
+namespace {
+
+// The HUD's sound level while driving; pausing silences it and resuming brings it back.
+constexpr float kDrivingVolume = 0.2f;
+// Absolute fuel amounts, not fractions of the tank.
+constexpr float kFuelEmpty = 0.5f;
+constexpr float kFuelLow = 30.0f;
+
+void setActive(SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void enableAnimator(SceneObject* o, bool on) {
+    if (!o) return;
+    if (auto* anim = o->GetComponent<Animator>()) anim->setEnabled(on);
+}
+
+}  // namespace
+
+void ParkingUI::Awake() {
+    Instance = this;
+    if (ParkedImg) {
+        ParkedImg->gameObject()->SetActive(true);
+        ParkedImg->setFillAmount(0);
+    }
+    ParkingUIVehicle::connectFuelHooks();
+}
+
+void ParkingUI::Start() {
+    StartCoroutine(TimeOut());
+    PrefStore::current().SetInt("OnCompleteLevel", 0);
+    AudioListener::setVolume(kDrivingVolume);
+}
+
+void ParkingUI::OnDestroy() {
+    if (Instance == this) {
+        Instance = nullptr;
+        ParkingUIVehicle::disconnectFuelHooks();
+    }
+}
+
+void ParkingUI::FillParking(float fill) {
+    if (ParkedImg) ParkedImg->setFillAmount(fill);
+}
+
+void ParkingUI::ShowFuel(float amount, float totalAmount) {
+    if (IMG_RefillBar && totalAmount > 0) IMG_RefillBar->setFillAmount(amount / totalAmount);
+    if (amount <= kFuelEmpty) {
+        setActive(panel_OnFuelENd, true);
+        return;
+    }
+    if (amount > kFuelLow) {
+        setActive(icon_Refilling, false);
+        enableAnimator(FuelIcon, false);
+    } else if (amount < kFuelLow) {
+        setActive(icon_Refilling, true);
+        if (IMG_RefillBar) IMG_RefillBar->color = Color::red();
+        enableAnimator(FuelIcon, true);
+    }
+    // At exactly the low mark the gauge is left as it was.
+}
+
+void ParkingUI::ShowRefillingIMG(bool status) {
+    setActive(icon_Refilling, status);
+    if (IMG_RefillBar) enableAnimator(IMG_RefillBar->gameObject(), status);
+}
+
+void ParkingUI::RefillFuel() {
+    if (IMG_RefillBar) {
+        IMG_RefillBar->setFillAmount(1);
+        IMG_RefillBar->color = Color::green();
+    }
+    setActive(icon_Refilling, false);
+    enableAnimator(FuelIcon, false);
+    ParkingUIVehicle::startEngineAndFillTank();
+    setActive(panel_OnFuelENd, false);
+}
+
+Routine ParkingUI::TimeOut() {
+    logf("{}outSide", count);
+    for (;;) {
+        // The clock stops for good once the level's driving is over; there is no time limit.
+        auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
+        if (trigger && trigger->_Complete) co_return;
+        co_await WaitForSeconds{1};
+        count += 1;
+    }
+}
+
+void ParkingUI::PauseGame() {
+    pusecheck = true;
+    Playerprefz::SetTimeScale();
+    AudioListener::setVolume(0);
+    isPause = true;
+    StartCoroutine(CallAds());
+}
+
+Routine ParkingUI::CallAds() {
+    setActive(GameplayUI, false);
+    Time::setTimeScale(0);
+    co_await ShowInterstitalAds(GamePausePanel);
+}
+
+Routine ParkingUI::ShowInterstitalAds(SceneObject* _panel) {
+    // Real-time waits: the game is already standing still behind the ad.
+    if (AdsControllerLink* ads = AdsControllerLink::Instance) {
+        setActive(ads->_LoadingScreen(), true);
+        co_await WaitForSecondsRealtime{2};
+        ads->ShowInterstitial2();
+        co_await WaitForSecondsRealtime{1};
+        setActive(ads->_LoadingScreen(), false);
+    }
+    setActive(_panel, true);
+}
+
+void ParkingUI::Setting_fun() {
+    Playerprefz::SetTimeScale();
+    StartCoroutine(CallAds_Setting());
+}
+
+Routine ParkingUI::CallAds_Setting() {
+    setActive(Loading_temp, true);
+    setActive(GameplayUI, false);
+    co_await WaitForSeconds{0.5f};
+    co_await WaitForSeconds{1.5f};
+    setActive(Loading_temp, false);
+    setActive(SettingPanel, true);
+    Time::setTimeScale(0);
+}
+
+void ParkingUI::RESUME_BTN_panel() {
+    setActive(SettingPanel, false);
+    setActive(GameplayUI, true);
+    Time::setTimeScale(Playerprefz::GetTimeScale());
+}
+
+void ParkingUI::RestartScene() { gameObject()->engine().loadScene(Playerprefz::SCN_Gameplay1); }
+
+void ParkingUI::NextLevel() {
+    if (LevelManager* levels = LevelManager::Instance) {
+        levels->StartNextLevel();
+        levels->Initial();
+    }
+    ParkingUIVehicle::releaseBody();
+    setActive(GameCompletePanel, false);
+}
+
+void ParkingUI::showOpendoors(SceneObject* Point) {
+    pickpoint = Point;
+    setActive(OpenDoorBTN, true);
+    setActive(GameplayUI, false);
+    // The hand only points at the button in the first two pick-and-drop levels.
+    if (Playerprefz::getUnlockedLevel(2) <= 1) setActive(HandImg, true);
+}
+
+void ParkingUI::showClosedoors() {
+    setActive(CloseDoorBTN, true);
+    setActive(GameplayUI, false);
+}

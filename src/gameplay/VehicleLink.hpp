@@ -1,0 +1,44 @@
+#pragma once
+// The few things the driving scene's rules ask of the vehicle package, in one place: whose bus is
+// driven, whether the player may drive it, its camera, its fuel rate and engine sounds, and the
+// on-screen driving controls.
+#include "platform/core/Math.hpp"
+
+namespace tb {
+class Component;
+class SceneObject;
+}
+
+namespace VehicleLink {
+
+// The vehicle the player drives, if the package reports one.
+bool hasActivePlayerVehicle();
+tb::SceneObject* activePlayerVehicle();
+// The can-control flag of the active player vehicle; nothing happens without one.
+void setCanControl(bool on);
+bool canControl();
+// Puts the active player vehicle at a world pose (position first, then rotation).
+void placeActivePlayerVehicle(const tb::Vec3& position, const tb::Quat& rotation);
+
+// The scene's car controller (the chosen bus is the only active one when the scene starts).
+bool hasCarController();
+void setFuelConsumptionRate(float rate);
+// Idle volume, minimum and maximum pitch, minimum and maximum volume of the engine sound, all to v.
+void setEngineSoundAll(float v);
+
+// The second vehicle pack's controller, if the scene holds one, and the volumes of its crash,
+// idle engine, horn, nitro, close door and open door sounds.
+tb::Component* secondPackController();
+void setSecondPackVolumes(tb::Component* controller, float crash, float idleEngine, float horn, float nitro,
+                          float closeDoor, float openDoor);
+
+// The driving camera.
+void setThirdPersonCamera();
+void setOrbitInThirdPerson(bool on);
+
+// Steering wheel (true) or touch buttons (false).
+void setSteeringWheelControls(bool wheel);
+// The on-screen driving control component on `o` (a tutorial step object).
+void enableOnScreenControl(tb::SceneObject* o);
+
+}  // namespace VehicleLink

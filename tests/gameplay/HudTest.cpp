@@ -1,0 +1,153 @@
+// The HUD: the level clock, pause and the settings panel against the game time scale, the fuel
+// gauge's thresholds and refuelling.
+#include "DrivingSceneFixture.hpp"
+
+#include "platform/anim/Animator.hpp"
+
+using namespace tbtest;
+
+namespace {
+
+struct Hud : DrivingScene {
+    bool animating(const char* path) const { return obj(path)->GetComponent<tb::Animator>()->enabled(); }
+};
+
+TEST_F(Hud, StartsWithAnEmptyParkingGaugeAndTheDrivingVolume) {
+    loadParking(0);
+    EXPECT_TRUE(shown("HUD/Gauge"));
+    EXPECT_EQ(gauge(), 0);
+    step();
+    EXPECT_EQ(store.GetInt("OnCompleteLevel", -1), 0);
+    EXPECT_EQ(tb::AudioListener::volume(), 0.2f);
+}
+
+TEST_F(Hud, TheClockCountsWholeGameSecondsAndStandsStillWhilePausedOrInTheBay) {
+    loadParking(1);
+    seconds(3.5f);
+    EXPECT_EQ(hud().count, 3);
+
+    tb::Time::setTimeScale(0.5f);
+    seconds(2.0f);
+    EXPECT_EQ(hud().count, 4) << "two real seconds at half speed are one game second";
+    tb::Time::setTimeScale(1);
+
+    hud().PauseGame();
+    seconds(5);
+    EXPECT_EQ(hud().count, 4) << "paused";
+    tb::Time::setTimeScale(1);
+    seconds(1.0f);
+    EXPECT_EQ(hud().count, 5);
+
+    moveBus({-30, 0, 0});  // into the bay
+    seconds(6);
+    EXPECT_EQ(hud().count, 6) << "the second already under way ends, then the clock stops for good";
+}
+
+TEST_F(Hud, PausingSavesTheTimeScaleStopsTheGameAndShowsThePausePanelAtOnceWithoutAnAdManager) {
+    loadParking(0);
+    step();
+    tb::Time::setTimeScale(0.75f);
+    hud().PauseGame();
+    EXPECT_TRUE(hud().pusecheck);
+    EXPECT_TRUE(hud().isPause);
+    EXPECT_EQ(Playerprefz::CurrentTimeScale, 0.75f);
+    EXPECT_EQ(tb::Time::timeScale(), 0);
+    EXPECT_EQ(tb::AudioListener::volume(), 0);
+    EXPECT_FALSE(shown("HUD/GameplayUI"));
+    EXPECT_TRUE(shown("HUD/Pause"));
+}
+
+TEST_F(Hud, TheSettingsPanelOpensAfterTwoGameSecondsAndResumingRestoresTheTimeScale) {
+    loadParking(0);
+    step();
+    tb::Time::setTimeScale(0.5f);
+    hud().Setting_fun();
+    EXPECT_TRUE(shown("HUD/Loading"));
+    EXPECT_FALSE(shown("HUD/GameplayUI"));
+    seconds(3.9f);  // 1.95 game seconds at half speed
+    EXPECT_TRUE(shown("HUD/Loading"));
+    EXPECT_FALSE(shown("HUD/Settings"));
+    EXPECT_EQ(tb::Time::timeScale(), 0.5f);
+    seconds(0.2f);
+    EXPECT_FALSE(shown("HUD/Loading"));
+    EXPECT_TRUE(shown("HUD/Settings"));
+    EXPECT_EQ(tb::Time::timeScale(), 0);
+
+    const float clock = hud().count;
+    seconds(3);
+    EXPECT_EQ(hud().count, clock) << "no clock while the settings are open";
+
+    hud().RESUME_BTN_panel();
+    EXPECT_FALSE(shown("HUD/Settings"));
+    EXPECT_TRUE(shown("HUD/GameplayUI"));
+    EXPECT_EQ(tb::Time::timeScale(), 0.5f) << "back to the speed the game had before";
+}
+
+struct FuelCase {
+    const char* name;
+    float amount;
+    bool warning;      // icon_Refilling shown
+    bool red;          // gauge turned red
+    bool iconAnimated; // FuelIcon's animator runs
+    bool ended;        // the fuel-ended panel
+};
+struct FuelGauge : Hud, ::testing::WithParamInterface<FuelCase> {};
+
+// From a full, green gauge with the warning on, so "left as it was" is visible.
+TEST_P(FuelGauge, ThresholdsAreAbsoluteAmounts) {
+    const FuelCase c = GetParam();
+    loadParking(0);
+    auto* bar = hud().IMG_RefillBar;
+    bar->color = tb::Color::green();
+    obj("HUD/Refilling")->SetActive(true);
+    obj("HUD/FuelIcon")->GetComponent<tb::Animator>()->setEnabled(true);
+
+    hud().ShowFuel(c.amount, 200);
+    EXPECT_FLOAT_EQ(bar->fillAmount, c.amount / 200);
+    EXPECT_EQ(shown("HUD/Refilling"), c.warning);
+    EXPECT_EQ(bar->color == tb::Color::red(), c.red);
+    EXPECT_EQ(animating("HUD/FuelIcon"), c.iconAnimated);
+    EXPECT_EQ(shown("HUD/FuelEnded"), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hud, FuelGauge,
+                         ::testing::Values(FuelCase{"Plenty", 120, false, false, false, false},
+                                           FuelCase{"JustAboveLow", 30.01f, false, false, false, false},
+                                           FuelCase{"ExactlyLowChangesNothing", 30, true, false, true, false},
+                                           FuelCase{"Low", 29.5f, true, true, true, false},
+                                           FuelCase{"AlmostEmpty", 0.51f, true, true, true, false},
+                                           FuelCase{"Empty", 0.5f, true, false, true, true},
+                                           FuelCase{"BelowZero", -1, true, false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hud, TheGaugeStaysRedAfterAStationRefillUntilRefillFuel) {
+    loadParking(0);
+    auto* bar = hud().IMG_RefillBar;
+    hud().ShowFuel(10, 100);
+    hud().ShowFuel(0.2f, 100);
+    EXPECT_TRUE(shown("HUD/FuelEnded"));
+    hud().ShowRefillingIMG(true);
+    EXPECT_TRUE(shown("HUD/Refilling"));
+    EXPECT_TRUE(animating("HUD/FuelBar"));
+    hud().ShowFuel(80, 100);  // the station filled the tank
+    hud().ShowRefillingIMG(false);
+    EXPECT_FALSE(shown("HUD/Refilling"));
+    EXPECT_FALSE(animating("HUD/FuelBar"));
+    EXPECT_EQ(bar->color, tb::Color::red());
+
+    hud().RefillFuel();
+    EXPECT_EQ(bar->color, tb::Color::green());
+    EXPECT_EQ(bar->fillAmount, 1);
+    EXPECT_FALSE(shown("HUD/FuelEnded"));
+    EXPECT_FALSE(shown("HUD/Refilling"));
+    EXPECT_FALSE(animating("HUD/FuelIcon"));
+}
+
+TEST_F(Hud, AnEmptyTankReportAgainstNoTankDoesNotDivideByZero) {
+    loadParking(0);
+    hud().ShowFuel(0, 0);
+    EXPECT_TRUE(shown("HUD/FuelEnded"));
+    EXPECT_GE(hud().IMG_RefillBar->fillAmount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Setting the driving scene up from the stored progress: the chosen bus, the chosen mode and its
+// level, the analytics event, the stored sound and control settings, and what happens when the
+// store holds a bus, mode or level the scene does not have.
+#include "DrivingSceneFixture.hpp"
+
+using namespace tbtest;
+using tb::Vec3;
+
+namespace {
+
+struct SceneSetup : DrivingScene {
+    bool marked(const char* toggle) const { return obj(toggle)->findChild("Mark")->activeSelf(); }
+};
+
+TEST_F(SceneSetup, ParkingOpensTheStoredLevelWithTheStoredBusAndReportsItOnce) {
+    tb::Time::setTimeScale(0.8f);
+    loadParking(1, 1);
+    EXPECT_FALSE(shown("Bus0"));
+    EXPECT_TRUE(shown("Bus1"));
+    EXPECT_EQ(manager().vehicleNo, 1);
+    EXPECT_EQ(BusArrow::instance, obj("Bus1/Arrow")->GetComponent<BusArrow>()) << "the arrow of the bus in use";
+    EXPECT_TRUE(shown("ParkingMode"));
+    EXPECT_FALSE(shown("FreeMode"));
+    EXPECT_TRUE(shown("ParkingMode/Levels/Level1"));
+    EXPECT_FALSE(shown("ParkingMode/Levels/Level0"));
+    EXPECT_EQ(LevelManager::Instance->CurrentVehicle, obj("Bus1"));
+    EXPECT_EQ(obj("Bus1")->transform().position(), Vec3(-50, 0, 0));
+    EXPECT_EQ(tb::EngineAnalytics::count("Parking Mode1"), 1);
+    EXPECT_EQ(tb::EngineAnalytics::sent().size(), 1u);
+    EXPECT_EQ(Playerprefz::CurrentTimeScale, 0.8f) << "the time scale at creation is what resuming restores";
+    tb::Time::setTimeScale(1);
+}
+
+TEST_F(SceneSetup, FreeModeOpensNoLevelAndHidesTheTurnHints) {
+    store.SetInt(Playerprefz::MODE_Current, 1);
+    store.SetInt(Playerprefz::LVL_Current, 1);
+    load();
+    EXPECT_TRUE(shown("FreeMode"));
+    EXPECT_FALSE(shown("ParkingMode"));
+    EXPECT_EQ(LevelManager::Instance, nullptr) << "no level set comes to life";
+    EXPECT_FALSE(shown("Directions"));
+    EXPECT_TRUE(BusArrow::instance->dontuseTargetDirection);
+    EXPECT_EQ(bus()->transform().position(), Vec3(100, 0, 0)) << "the bus stays where the scene put it";
+    EXPECT_EQ(tb::EngineAnalytics::sent(), std::vector<std::string>{"Free Mode"});
+    EXPECT_TRUE(tb::Log::contains("Free Mode"));
+}
+
+TEST_F(SceneSetup, TestSwitchesKeepTheScenesBusAndModeAndLeaveTheStoreAlone) {
+    // Bus 1 and free mode authored with the test switches on; the store says bus 0, parking.
+    std::string scene = kDrivingScene;
+    const std::string from = R"("type": "GamePlayManager", )";
+    scene.replace(scene.find(from), from.size(), from + R"("Testvehicle": true, "vehicleNo": 1, "TestMode": true, "_Mode": 1, )");
+    dir.write("scenes/Drive.json", scene);
+    loadParking(0, 0);
+    EXPECT_TRUE(shown("Bus1"));
+    EXPECT_TRUE(shown("FreeMode"));
+    EXPECT_EQ(store.GetInt(Playerprefz::MODE_Current), 0);
+    EXPECT_EQ(store.GetInt(Playerprefz::STR_CurrentGun), 0);
+}
+
+struct BadStoreCase {
+    const char* name;
+    int mode, level, bus;
+    const char* levelShown;  // the level object that comes to life
+    const char* busShown;
+    int storedLevelAfter;
+    int storedModeAfter;
+    const char* logged;
+};
+struct BadStore : SceneSetup, ::testing::WithParamInterface<BadStoreCase> {};
+
+TEST_P(BadStore, FallsBackToSomethingPlayableAndSaysSo) {
+    const BadStoreCase c = GetParam();
+    store.SetInt(Playerprefz::MODE_Current, c.mode);
+    store.SetInt(Playerprefz::LVL_Current, c.level);
+    store.SetInt(Playerprefz::STR_CurrentGun, c.bus);
+    load();
+    EXPECT_TRUE(shown(c.levelShown));
+    EXPECT_TRUE(shown(c.busShown));
+    EXPECT_EQ(store.GetInt(Playerprefz::LVL_Current), c.storedLevelAfter);
+    EXPECT_EQ(store.GetInt(Playerprefz::MODE_Current), c.storedModeAfter);
+    EXPECT_TRUE(tb::Log::contains(c.logged)) << c.logged;
+    // The event and the fuel rate name the level actually played.
+    EXPECT_EQ(tb::EngineAnalytics::sent(), std::vector<std::string>{"Parking Mode" + std::to_string(c.storedLevelAfter)});
+    step(10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneSetup, BadStore,
+    ::testing::Values(
+        BadStoreCase{"LevelPastTheLast", 0, 12, 0, "ParkingMode/Levels/Level1", "Bus0", 1, 0, "Stored level 12"},
+        BadStoreCase{"NegativeLevel", 0, -3, 0, "ParkingMode/Levels/Level0", "Bus0", 0, 0, "Stored level -3"},
+        BadStoreCase{"UnknownMode", 7, 1, 0, "ParkingMode/Levels/Level1", "Bus0", 1, 0, "Stored mode 7"},
+        BadStoreCase{"NegativeMode", -1, 0, 1, "ParkingMode/Levels/Level0", "Bus1", 0, 0, "Stored mode -1"},
+        BadStoreCase{"BusNotInTheScene", 0, 0, 6, "ParkingMode/Levels/Level0", "Bus0", 0, 0, "Stored bus 6"},
+        BadStoreCase{"NegativeBus", 0, 1, -2, "ParkingMode/Levels/Level1", "Bus0", 1, 0, "Stored bus -2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneSetup, NoStoredSettingsKeepTheScenesOwnSoundsAndMarkers) {
+    loadParking(0);
+    step();
+    EXPECT_EQ(obj("Sounds/Music")->GetComponent<tb::AudioSource>()->volume, 1);
+    for (const char* t : {"Toggles/SoundOn", "Toggles/SoundOff", "Toggles/Arrows", "Toggles/Wheel"})
+        EXPECT_FALSE(marked(t)) << t;
+    EXPECT_FALSE(store.HasKey("SoundOn"));
+    EXPECT_FALSE(store.HasKey("Steering"));
+}
+
+TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
+    store.SetInt("SoundOn", 2);
+    store.SetInt("AudioSfx", 4);
+    store.SetInt("Steering", 5);
+    loadParking(0);
+    step();
+    EXPECT_EQ(obj("Sounds/Music")->GetComponent<tb::AudioSource>()->volume, 0);
+    EXPECT_TRUE(marked("Toggles/SoundOff"));
+    EXPECT_FALSE(marked("Toggles/SoundOn"));
+    for (const char* s : {"Sounds/Beep", "Sounds/Cheer", "Sounds/Collect"})
+        EXPECT_EQ(obj(s)->GetComponent<tb::AudioSource>()->volume, 0) << s;
+    EXPECT_TRUE(marked("Toggles/Wheel"));
+    EXPECT_FALSE(marked("Toggles/Arrows"));
+    EXPECT_EQ(hud().countNumber, 1);
+    EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "wheel");
+
+    manager().SoundOn();
+    manager().ArrowFun();
+    EXPECT_TRUE(marked("Toggles/SoundOn"));
+    EXPECT_FALSE(marked("Toggles/SoundOff"));
+    EXPECT_TRUE(marked("Toggles/Arrows"));
+    EXPECT_FALSE(marked("Toggles/Wheel"));
+    EXPECT_EQ(hud().countNumber, 0);
+    EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "arrows");
+    EXPECT_EQ(store.GetInt("SoundOn"), 1);
+    EXPECT_EQ(store.GetInt("Steering"), 6);
+}
+
+TEST_F(SceneSetup, TheFirstDrivingSceneEverMarksTheFirstRun) {
+    loadParking(0);
+    step();
+    EXPECT_EQ(store.GetString("First_Time"), "Yes");
+}
+
+}  // namespace
