@@ -2,7 +2,7 @@
 
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/LevelManager.hpp"
-#include "gameplay/ParkingUIVehicle.hpp"
+#include "gameplay/VehicleLink.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -84,7 +84,7 @@ void ParkingUI::Awake() {
         ParkedImg->gameObject()->SetActive(true);
         ParkedImg->setFillAmount(0);
     }
-    ParkingUIVehicle::connectFuelHooks();
+    VehicleLink::connectHooks();
 }
 
 void ParkingUI::Start() {
@@ -96,7 +96,7 @@ void ParkingUI::Start() {
 void ParkingUI::OnDestroy() {
     if (Instance == this) {
         Instance = nullptr;
-        ParkingUIVehicle::disconnectFuelHooks();
+        VehicleLink::disconnectHooks();
     }
 }
 
@@ -133,7 +133,7 @@ void ParkingUI::RefillFuel() {
     }
     setActive(icon_Refilling, false);
     enableAnimator(FuelIcon, false);
-    ParkingUIVehicle::startEngineAndFillTank();
+    VehicleLink::startEngineAndFillTank();
     setActive(panel_OnFuelENd, false);
 }
 
@@ -202,7 +202,7 @@ void ParkingUI::NextLevel() {
         levels->StartNextLevel();
         levels->Initial();
     }
-    ParkingUIVehicle::releaseBody();
+    VehicleLink::releaseBody();
     setActive(GameCompletePanel, false);
 }
 

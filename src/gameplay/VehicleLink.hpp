@@ -1,7 +1,7 @@
 #pragma once
 // The few things the driving scene's rules ask of the vehicle package, in one place: whose bus is
-// driven, whether the player may drive it, its camera, its fuel rate and engine sounds, and the
-// on-screen driving controls.
+// driven, whether the player may drive it, its camera, its fuel rate, tank and engine sounds, the
+// on-screen driving controls, and the hooks through which the package reports back to the HUD.
 #include "platform/core/Math.hpp"
 
 namespace tb {
@@ -19,6 +19,10 @@ void setCanControl(bool on);
 bool canControl();
 // Puts the active player vehicle at a world pose (position first, then rotation).
 void placeActivePlayerVehicle(const tb::Vec3& position, const tb::Quat& rotation);
+// Starts the engine of the active player vehicle, then fills its tank. False when there is none.
+bool startEngineAndFillTank();
+// Makes the active player vehicle's body take part in the simulation again.
+void releaseBody();
 
 // The scene's car controller (the chosen bus is the only active one when the scene starts).
 bool hasCarController();
@@ -40,5 +44,10 @@ void setOrbitInThirdPerson(bool on);
 void setSteeringWheelControls(bool wheel);
 // The on-screen driving control component on `o` (a tutorial step object).
 void enableOnScreenControl(tb::SceneObject* o);
+
+// The fuel gauge, the refuelling picture and the fuel bill: the package calls these while a HUD
+// is alive (the gauge and picture go to it; the bill comes off the player's cash).
+void connectHooks();
+void disconnectHooks();
 
 }  // namespace VehicleLink

@@ -10,6 +10,8 @@
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
+#include "gameplay/busDoors.hpp"
+#include "passengers/PublicManager.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "results/GamePanelS.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
@@ -21,6 +23,7 @@
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
 #include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -124,7 +127,20 @@ struct DrivingScene : ::testing::Test {
     tb::PrefStore store;
     tb::Engine engine;
 
+    // An engine torn down with a test runs no OnDestroy, so the scene singletons of the previous
+    // test would still point into its freed scene.
+    static void forgetSingletons() {
+        ParkingUI::Instance = nullptr;
+        LevelManager::Instance = nullptr;
+        BusArrow::instance = nullptr;
+        DirectionUI::instance = nullptr;
+        busDoors::instance = nullptr;
+        PublicManager::instance = nullptr;
+        tb::VehicleManager::reset();
+    }
+
     void SetUp() override {
+        forgetSingletons();
         tb::PrefStore::setCurrent(&store);
         Playerprefz::resetFlags();
         tb::EngineAnalytics::clearForTests();
@@ -135,6 +151,7 @@ struct DrivingScene : ::testing::Test {
         dir.write("scenes/Drive.json", kDrivingScene);
     }
     void TearDown() override {
+        forgetSingletons();
         tb::ContentLibrary::setCurrent(nullptr);
         tb::PrefStore::setCurrent(nullptr);
     }

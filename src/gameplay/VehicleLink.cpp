@@ -1,0 +1,107 @@
+#include "gameplay/VehicleLink.hpp"
+
+#include "gameplay/ParkingUI.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
+
+using namespace tb;
+
+namespace {
+
+CarController* player() { return VehicleManager::activePlayerVehicle(); }
+
+// The first active car controller of the loaded scenes.
+CarController* sceneController() {
+    Engine* engine = Engine::current();
+    return engine ? engine->findObjectOfType<CarController>() : nullptr;
+}
+
+}  // namespace
+
+namespace VehicleLink {
+
+bool hasActivePlayerVehicle() { return player() != nullptr; }
+
+SceneObject* activePlayerVehicle() {
+    CarController* c = player();
+    return c ? c->gameObject() : nullptr;
+}
+
+void setCanControl(bool on) {
+    if (CarController* c = player()) c->SetCanControl(on);
+}
+
+bool canControl() {
+    CarController* c = player();
+    return c && c->canControl;
+}
+
+void placeActivePlayerVehicle(const Vec3& position, const Quat& rotation) {
+    SceneObject* bus = activePlayerVehicle();
+    if (!bus) return;
+    bus->transform().setPosition(position);
+    bus->transform().setRotation(rotation);
+}
+
+bool startEngineAndFillTank() {
+    CarController* c = player();
+    if (!c) return false;
+    c->StartEngine();
+    c->FillTank();
+    return true;
+}
+
+void releaseBody() {
+    CarController* c = player();
+    if (!c) return;
+    if (Rigidbody* body = c->body()) body->isKinematic = false;
+}
+
+bool hasCarController() { return sceneController() != nullptr; }
+
+void setFuelConsumptionRate(float rate) {
+    if (CarController* c = sceneController()) c->SetFuelConsumptionRate(rate);
+}
+
+void setEngineSoundAll(float v) {
+    if (CarController* c = sceneController()) c->SetAllEngineSound(v);
+}
+
+// The second pack's controller arrives with the rest of the vehicle package; until then no scene
+// holds one.
+Component* secondPackController() { return nullptr; }
+
+void setSecondPackVolumes(Component*, float, float, float, float, float, float) {}
+
+// The driving camera arrives with the on-screen controls; until then there is none to switch.
+void setThirdPersonCamera() {}
+
+void setOrbitInThirdPerson(bool) {}
+
+void setSteeringWheelControls(bool wheel) {
+    VehicleManager::setMobileController(wheel ? MobileController::SteeringWheel : MobileController::TouchButtons);
+}
+
+void enableOnScreenControl(SceneObject*) {}
+
+void connectHooks() {
+    VehicleManager::showFuel = [](float amount, float capacity) {
+        if (ParkingUI::Instance) ParkingUI::Instance->ShowFuel(amount, capacity);
+    };
+    VehicleManager::showRefuelling = [](bool refuelling) {
+        if (ParkingUI::Instance) ParkingUI::Instance->ShowRefillingIMG(refuelling);
+    };
+    VehicleManager::chargeFuelBill = [](int cash) { Playerprefz::RemoveinTotalCash(cash); };
+}
+
+void disconnectHooks() {
+    VehicleManager::showFuel = nullptr;
+    VehicleManager::showRefuelling = nullptr;
+    VehicleManager::chargeFuelBill = nullptr;
+}
+
+}  // namespace VehicleLink
