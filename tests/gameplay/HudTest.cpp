@@ -2,6 +2,8 @@
 // gauge's thresholds and refuelling.
 #include "DrivingSceneFixture.hpp"
 
+#include <algorithm>
+
 #include "platform/anim/Animator.hpp"
 
 using namespace tbtest;
@@ -103,7 +105,7 @@ TEST_P(FuelGauge, ThresholdsAreAbsoluteAmounts) {
     obj("HUD/FuelIcon")->GetComponent<tb::Animator>()->setEnabled(true);
 
     hud().ShowFuel(c.amount, 200);
-    EXPECT_FLOAT_EQ(bar->fillAmount, c.amount / 200);
+    EXPECT_FLOAT_EQ(bar->fillAmount, std::clamp(c.amount / 200, 0.0f, 1.0f));
     EXPECT_EQ(shown("HUD/Refilling"), c.warning);
     EXPECT_EQ(bar->color == tb::Color::red(), c.red);
     EXPECT_EQ(animating("HUD/FuelIcon"), c.iconAnimated);

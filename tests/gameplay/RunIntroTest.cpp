@@ -36,10 +36,16 @@ struct RunIntro : ::testing::Test {
     }
     // The panel and the lights, both hidden; the lights beep through the manager's first clip.
     void build(float waitforlight = 1.0f) {
+        // The manager keeps the scene's mode, so an unknown stored mode reaches the panel as it is.
         auto* managerObj = engine.createObject("Manager");
+        managerObj->SetActive(false);
         auto* beep = engine.createObject("Beep");
         beep->AddComponent<tb::AudioSource>()->playOnAwake = false;
-        managerObj->AddComponent<GamePlayManager>()->Audio_Clip = {beep, nullptr, nullptr, nullptr};
+        auto* manager = managerObj->AddComponent<GamePlayManager>();
+        manager->Audio_Clip = {beep, nullptr, nullptr, nullptr};
+        manager->TestMode = manager->Testvehicle = true;
+        manager->_Mode = Mode(-1);
+        managerObj->SetActive(true);
 
         lightsObj = engine.createObject("Lights");
         lightsObj->SetActive(false);

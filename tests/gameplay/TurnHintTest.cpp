@@ -60,6 +60,8 @@ TEST_F(TurnHints, TheLabelShowsThePreviousStepsDistanceAndTheHintGoesWithinSeven
     aimAt({40, 0, 45});
     moveBus({0, 0, 33});
     step();
+    EXPECT_EQ(hint(), "none") << "entering the junction decides nothing yet";
+    step();
     EXPECT_EQ(hint(), "right");
     EXPECT_EQ(label(), "50 m") << "the first decision uses the arrow's stored distance";
     step();
