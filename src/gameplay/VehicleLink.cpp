@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/PackCarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
 using namespace tb;
@@ -71,11 +72,16 @@ void setEngineSoundAll(float v) {
     if (CarController* c = sceneController()) c->SetAllEngineSound(v);
 }
 
-// The second pack's controller arrives with the rest of the vehicle package; until then no scene
-// holds one.
-Component* secondPackController() { return nullptr; }
+Component* secondPackController() {
+    Engine* engine = Engine::current();
+    return engine ? engine->findObjectOfType<PackCarController>() : nullptr;
+}
 
-void setSecondPackVolumes(Component*, float, float, float, float, float, float) {}
+void setSecondPackVolumes(Component* controller, float crash, float idleEngine, float horn, float nitro,
+                          float closeDoor, float openDoor) {
+    if (auto* pack = dynamic_cast<PackCarController*>(controller))
+        pack->setSoundVolumes(crash, idleEngine, horn, nitro, closeDoor, openDoor);
+}
 
 // The driving camera arrives with the on-screen controls; until then there is none to switch.
 void setThirdPersonCamera() {}
