@@ -3,8 +3,12 @@
 #include "menus/GameSceneFixture.hpp"
 
 #include "menus/LoadingGame.hpp"
+#include "menus/MainMenuController.hpp"
 #include "platform/core/Time.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Slider.hpp"
+
+#include <filesystem>
 
 namespace {
 
@@ -153,6 +157,71 @@ TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) 
         run(3);
         EXPECT_EQ(slider->value, 0) << "hidden, the bar no longer steps";
     }
+}
+
+
+// The game's own first scene and menu, with a stand-in driving scene and town.
+struct RealMenuFlow : SceneFlow {
+    void SetUp() override {
+        SceneFlow::SetUp();
+        for (const char* name : {"Splash", "MainMenu"}) {
+            const auto from = std::filesystem::path(TB_SOURCE_CONTENT) / "scenes" / (std::string(name) + ".json");
+            std::filesystem::copy_file(from, dir.path / "scenes" / (std::string(name) + ".json"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+};
+
+TEST_F(RealMenuFlow, FromTheSplashThroughThePlayButtonIntoTheDrivingSceneAndTheTown) {
+    start("Splash");
+    _AudioManagerF* audio = _AudioManagerF::_Ins();
+    LoadingScreen* loading = LoadingScreen::instance;
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(loading, nullptr);
+    run(2.1f);
+    ASSERT_EQ(activeScene(), "MainMenu");
+
+    EXPECT_FALSE(loading->_LoadingPanel->activeSelf()) << "the menu hides the kept loading screen";
+    EXPECT_FLOAT_EQ(tb::AudioListener::volume(), MainMenuController::kMenuVolume);
+    ASSERT_TRUE(audio->AudSrc_BGmusic->isPlaying());
+    EXPECT_EQ(audio->AudSrc_BGmusic->clip->name(), audio->Music_MainMenu.at(0)->name());
+
+    ASSERT_TRUE(comp<tb::Button>("Canvas/PlayButton")->tap());
+    EXPECT_TRUE(obj("Canvas/LoadingPanel")->activeSelf());
+    run(3.9f);
+    EXPECT_EQ(activeScene(), "MainMenu") << "the level loader waits 4 s";
+    run(0.2f);
+    EXPECT_EQ(activeScene(), "1");
+    EXPECT_EQ(objectsNamed("Town"), 1) << "the town came along";
+    EXPECT_EQ(_AudioManagerF::_Ins(), audio) << "the audio manager outlives the loads";
+    EXPECT_EQ(LoadingScreen::instance, loading);
+    EXPECT_TRUE(audio->AudSrc_BGmusic->isPlaying());
+}
+
+TEST_F(RealMenuFlow, TheCashBarFollowsTheStoredTotal) {
+    start("MainMenu");
+    const std::pair<int, std::string> cases[] = {{0, "0"}, {7, "7"}, {1234567, "1,234,567"}, {-40, "-40"}};
+    for (const auto& [cash, shown] : cases) {
+        store.SetInt("CASH_TOTAL", cash);
+        frames(1);
+        EXPECT_EQ(text("Canvas/CashBar/Amount"), shown) << cash;
+    }
+}
+
+TEST_F(SceneFlow, ALoaderNamingAMissingSceneStopsWithItsNameAndLeavesTheSceneStanding) {
+    start("1");
+    auto* loader = comp<LoadingGame>("Loader");
+    loader->sceneName = "Nowhere";
+    loader->gameObject()->SetActive(true);
+    run(3.9f);
+    try {
+        run(0.2f);
+        FAIL() << "the load of a missing scene went by silently";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Nowhere\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(activeScene(), "1");
+    EXPECT_NE(engine->find("Driving"), nullptr) << "nothing was torn down for the failed load";
 }
 
 }  // namespace

@@ -193,6 +193,46 @@ TEST_F(ResultPanel, ParkingRecordsTheTimeOfTheNewestLevelOnly) {
     }
 }
 
+// The parking completion as the bay hands it over: the unlock runs as the completion work, after
+// the record was written, so the newest level gets its time although its frontier moves on.
+TEST_F(ResultPanel, AParkingCompletionRecordsThenOpensTheNextLevelOnlyFromTheFrontier) {
+    struct Case {
+        int level, frontier;
+        bool recorded;
+        int frontierAfter;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {0, 0, true, 1, "Unlocked Level :1"},
+        {3, 3, true, 4, "Unlocked Level :4"},
+        {2, 3, false, 3, "Already Unlocked:3 Current LVL:2"},
+        {0, 9, false, 9, "Already Unlocked:9 Current LVL:0"},
+        {9, 9, true, 10, "Unlocked Level :10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " frontier " << c.frontier);
+        store.DeleteAll();
+        tb::Log::clear();
+        store.SetInt("MODE_Current", 0);
+        store.SetInt("LVL_Current", c.level);
+        store.SetInt("LVL_Unlocked0", c.frontier);
+        store.SetInt("CASH_TOTAL", 500);
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        panelObject->SetActive(true);
+        panel->OnLevel_Over(100, 0, true, [] { Playerprefz::setUnlockNextLevel(); }, 3);
+        run(3);
+        EXPECT_EQ(store.HasKey("Level" + std::to_string(c.level) + "Time"), c.recorded);
+        EXPECT_EQ(store.GetString("_Parking_"), "Yes");
+        EXPECT_EQ(store.GetInt("LVL_Unlocked0"), c.frontierAfter);
+        EXPECT_EQ(logCount(c.logLine), 1);
+        EXPECT_EQ(store.GetInt("CASH_TOTAL"), 600);
+        EXPECT_EQ(starSprites(), (std::vector<std::string>{"icon_star", "icon_star", "icon_star"}));
+        EXPECT_EQ(store.GetInt("LVL_Current"), c.level) << "the level moves on only with next";
+    }
+}
+
 TEST_F(ResultPanel, PickAndDropAdvancesOnShowingAndRecordsTheLevelJustPlayed) {
     store.SetInt("MODE_Current", 2);
     store.SetInt("LVL_Current", 4);
@@ -309,6 +349,17 @@ TEST_F(ResultPanel, TwoSecondsOfGameTimeAfterShowingTheSoundGoesQuiet) {
     tb::Time::setTimeScale(1);
     run(0.2f);
     EXPECT_EQ(tb::AudioListener::volume(), 0);
+}
+
+TEST_F(ResultPanel, TheRateLinkOpensOnlyWebAddresses) {
+    std::vector<std::string> opened;
+    tb::Application::setUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    openDriving();
+    for (const char* url : {"https://example.org/rate?game=townbus", "http://example.org", "file:///etc/passwd",
+                            "javascript:alert(1)", "; rm -rf ~", ""})
+        panel->Open_Url(url);
+    tb::Application::setUrlOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/rate?game=townbus", "http://example.org"}));
 }
 
 // A stand-in ad manager that notes what the panel asks of it.
