@@ -199,6 +199,10 @@ void GamePanelS::HOME_BTN_panel() {
     // The loading object waits in game time, so a panel opened while paused must restore it.
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
     AudioListener::setVolume(0);
+    // A finished last pick-and-drop level was advanced past the end on showing the panel.
+    const int level = Playerprefz::getCurrentLevel();
+    const int kept = keptInLevels(level);
+    if (kept != level) Playerprefz::setCurrentLevel(kept);
     loadThrough(Playerprefz::SCN_MainMenu);
 }
 

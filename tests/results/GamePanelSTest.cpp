@@ -251,6 +251,30 @@ TEST_F(ResultPanel, PickAndDropAdvancesOnShowingAndRecordsTheLevelJustPlayed) {
     EXPECT_EQ(loader()->sceneName, "1");
 }
 
+// Showing the panel after the last pick-and-drop level advances past the end; whichever way the
+// player leaves, the stored level is one the driving scene can start.
+TEST_F(ResultPanel, LeavingAfterTheLastPickAndDropLevelKeepsTheStoredLevelALevel) {
+    struct Case {
+        void (GamePanelS::*button)();
+        const char* scene;
+    };
+    const Case cases[] = {{&GamePanelS::NEXT_BTN_panel, "MainMenu"}, {&GamePanelS::HOME_BTN_panel, "MainMenu"}};
+    for (const Case& c : cases) {
+        store.DeleteAll();
+        store.SetInt("MODE_Current", 2);
+        store.SetInt("LVL_Current", 9);
+        store.SetInt("LVL_Unlocked2", 10);
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+        panelObject->SetActive(true);
+        EXPECT_EQ(store.GetString("Level29Time2"), "0:00") << "the record names the level just played";
+        (panel->*c.button)();
+        EXPECT_EQ(store.GetInt("LVL_Current"), 9);
+        EXPECT_EQ(loader()->sceneName, c.scene);
+    }
+}
+
 TEST_F(ResultPanel, FreeModeShowsTheTimeAndRecordsNothing) {
     store.SetInt("MODE_Current", 1);
     openDriving();
