@@ -117,16 +117,16 @@ CarController::CarController(const CarController& other)
       engineRunning(other.engineRunning),
       automaticGearbox(other.automaticGearbox),
       keyboardAutoReverse(other.keyboardAutoReverse),
-      fuel(other.fuel),
-      fuelCapacity(other.fuelCapacity),
+      fuelAmount(other.fuelAmount),
+      tankCapacity(other.tankCapacity),
       fuelConsumptionRate(other.fuelConsumptionRate),
       engineSound(other.engineSound),
       engineClip(other.engineClip),
-      idleEngineVolume(other.idleEngineVolume),
-      minEnginePitch(other.minEnginePitch),
-      maxEnginePitch(other.maxEnginePitch),
-      minEngineVolume(other.minEngineVolume),
-      maxEngineVolume(other.maxEngineVolume),
+      idleEngineSoundVolume(other.idleEngineSoundVolume),
+      minEngineSoundPitch(other.minEngineSoundPitch),
+      maxEngineSoundPitch(other.maxEngineSoundPitch),
+      minEngineSoundVolume(other.minEngineSoundVolume),
+      maxEngineSoundVolume(other.maxEngineSoundVolume),
       tuning(other.tuning),
       currentGear(other.currentGear),
       pendingGear_(other.gear()) {}
@@ -164,25 +164,25 @@ void CarController::SetGear(int g) {
 
 void CarController::SetCanControl(bool on) { canControl = on; }
 
-void CarController::SetFuel(float amount) { fuel = std::clamp(amount, 0.0f, std::max(0.0f, fuelCapacity)); }
+void CarController::SetFuel(float amount) { fuelAmount = std::clamp(amount, 0.0f, std::max(0.0f, tankCapacity)); }
 
-void CarController::FillTank() { SetFuel(fuelCapacity); }
+void CarController::FillTank() { SetFuel(tankCapacity); }
 
 void CarController::SetFuelConsumptionRate(float rate) { fuelConsumptionRate = std::max(0.0f, rate); }
 
 void CarController::SetEngineSound(float idleVolume, float minPitch, float maxPitch, float minVolume, float maxVolume) {
-    idleEngineVolume = idleVolume;
-    minEnginePitch = minPitch;
-    maxEnginePitch = maxPitch;
-    minEngineVolume = minVolume;
-    maxEngineVolume = maxVolume;
+    idleEngineSoundVolume = idleVolume;
+    minEngineSoundPitch = minPitch;
+    maxEngineSoundPitch = maxPitch;
+    minEngineSoundVolume = minVolume;
+    maxEngineSoundVolume = maxVolume;
 }
 
 float CarController::addFuel(float amount) {
     if (!(amount > 0.0f)) return 0.0f;
-    const float before = fuel;
-    fuel = std::min(std::max(0.0f, fuelCapacity), fuel + amount);
-    return std::max(0.0f, fuel - before);
+    const float before = fuelAmount;
+    fuelAmount = std::min(std::max(0.0f, tankCapacity), fuelAmount + amount);
+    return std::max(0.0f, fuelAmount - before);
 }
 
 // ---- state
@@ -212,7 +212,7 @@ void CarController::Awake() {
     pendingGear_ = std::clamp(pendingGear_, int(BusDynamics::kReverse), forwardGearCount());
     if (pendingGear_ == 0) pendingGear_ = 1;
     currentGear = pendingGear_;
-    fuel = std::clamp(fuel, 0.0f, std::max(0.0f, fuelCapacity));
+    fuelAmount = std::clamp(fuelAmount, 0.0f, std::max(0.0f, tankCapacity));
     if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(gameObject(), "Engine", engineClip, true);
 }
 
@@ -306,18 +306,19 @@ void CarController::FixedUpdate() {
     burnFuel(dt);
     currentGear = gear();
     currentSpeedKmh = speedKmh();
+    activePlayerVehicle = isActivePlayerVehicle();
 }
 
 void CarController::burnFuel(float dt) {
     if (engineRunning) {
         const float load = engineLoad();
         const float used = std::max(0.0f, fuelConsumptionRate) * mix(kIdleFuelShare, 1.0f, load) * dt;
-        fuel = std::max(0.0f, fuel - used);
-        if (fuel <= 0.0f) engineRunning = false;  // an empty tank stops the engine
+        fuelAmount = std::max(0.0f, fuelAmount - used);
+        if (fuelAmount <= 0.0f) engineRunning = false;  // an empty tank stops the engine
     }
     // The gauge follows every step the engine burns fuel, and keeps hearing about an empty tank.
-    const bool report = engineRunning || fuel <= 0.0f;
-    if (report && isActivePlayerVehicle() && VehicleManager::showFuel) VehicleManager::showFuel(fuel, fuelCapacity);
+    const bool report = engineRunning || fuelAmount <= 0.0f;
+    if (report && isActivePlayerVehicle() && VehicleManager::showFuel) VehicleManager::showFuel(fuelAmount, tankCapacity);
 }
 
 void CarController::Update() { updateSound(); }
@@ -330,8 +331,8 @@ void CarController::updateSound() {
     }
     const float rpm = engineSpeed01();
     const float load = engineLoad();
-    enginePitch_ = mix(minEnginePitch, maxEnginePitch, rpm);
-    engineVolume_ = mix(idleEngineVolume, mix(minEngineVolume, maxEngineVolume, rpm), load);
+    enginePitch_ = mix(minEngineSoundPitch, maxEngineSoundPitch, rpm);
+    engineVolume_ = mix(idleEngineSoundVolume, mix(minEngineSoundVolume, maxEngineSoundVolume, rpm), load);
     if (!engineSound) return;
     engineSound->pitch = enginePitch_;
     engineSound->volume = std::clamp(engineVolume_, 0.0f, 1.0f);
@@ -347,19 +348,20 @@ TB_REGISTER_TYPE(CarController) {
     t.field("engineRunning", &CarController::engineRunning);
     t.field("automaticGearbox", &CarController::automaticGearbox);
     t.field("keyboardAutoReverse", &CarController::keyboardAutoReverse);
-    t.field("fuel", &CarController::fuel);
-    t.field("fuelCapacity", &CarController::fuelCapacity);
+    t.field("fuelAmount", &CarController::fuelAmount);
+    t.field("tankCapacity", &CarController::tankCapacity);
     t.field("fuelConsumptionRate", &CarController::fuelConsumptionRate);
     t.field("engineSound", &CarController::engineSound);
     t.field("engineClip", &CarController::engineClip);
-    t.field("idleEngineVolume", &CarController::idleEngineVolume);
-    t.field("minEnginePitch", &CarController::minEnginePitch);
-    t.field("maxEnginePitch", &CarController::maxEnginePitch);
-    t.field("minEngineVolume", &CarController::minEngineVolume);
-    t.field("maxEngineVolume", &CarController::maxEngineVolume);
+    t.field("idleEngineSoundVolume", &CarController::idleEngineSoundVolume);
+    t.field("minEngineSoundPitch", &CarController::minEngineSoundPitch);
+    t.field("maxEngineSoundPitch", &CarController::maxEngineSoundPitch);
+    t.field("minEngineSoundVolume", &CarController::minEngineSoundVolume);
+    t.field("maxEngineSoundVolume", &CarController::maxEngineSoundVolume);
     t.field("tuning", &CarController::tuning);
     t.field("currentGear", &CarController::currentGear);
     t.field("currentSpeedKmh", &CarController::currentSpeedKmh);
+    t.field("activePlayerVehicle", &CarController::activePlayerVehicle);
     t.op("StartEngine", &CarController::StartEngine);
     t.op("StopEngine", &CarController::StopEngine);
     t.op("ShiftUp", &CarController::ShiftUp);

@@ -41,8 +41,8 @@ public:
     // while backing up stops and drives forward again.
     bool keyboardAutoReverse = true;
 
-    float fuel = 100.0f;
-    float fuelCapacity = 100.0f;
+    float fuelAmount = 100.0f;
+    float tankCapacity = 100.0f;
     float fuelConsumptionRate = 0.5f;  // units per second at full engine load
 
     // Engine sound: idle volume while the engine idles; pitch and volume rise from their minimum
@@ -51,11 +51,11 @@ public:
     // "All Audio Sources" child.
     AudioSource* engineSound = nullptr;
     std::string engineClip = "engine_loop";
-    float idleEngineVolume = 0.35f;
-    float minEnginePitch = 0.7f;
-    float maxEnginePitch = 1.6f;
-    float minEngineVolume = 0.45f;
-    float maxEngineVolume = 1.0f;
+    float idleEngineSoundVolume = 0.35f;
+    float minEngineSoundPitch = 0.7f;
+    float maxEngineSoundPitch = 1.6f;
+    float minEngineSoundVolume = 0.45f;
+    float maxEngineSoundVolume = 1.0f;
 
     // The driving feel, read when the wheel model is built (on the first physics step after the
     // bus becomes active). The chassis mass is the Rigidbody's.
@@ -64,6 +64,7 @@ public:
     // Readouts for scripts and tools, written on every physics step; authoring them does nothing.
     int currentGear = 1;
     float currentSpeedKmh = 0.0f;
+    bool activePlayerVehicle = false;  // whether this is the vehicle the player drives
 
     // ---- operations
     void StartEngine();
