@@ -44,11 +44,7 @@ void PathWalker::StartMoving() {
         return;
     }
     // Back on the path it walked last, at the place it left it.
-    if (pathContainer && ridePath_ == pathContainer->gameObject()->id()) {
-        const Transform& p = pathContainer->transform();
-        transform().setPosition(p.transformPoint(rideLocal_));
-        transform().setRotation(p.rotation() * rideRotation_);
-    }
+    putBackOnPath();
     targetIndex_ = std::clamp(startPoint, 0, n - 1);
     moving_ = true;
     rememberPlaceOnPath();
@@ -94,6 +90,9 @@ void PathWalker::face(const Vec3& direction, float dt) {
 
 void PathWalker::Update() {
     if (!moving_) return;
+    // A walker is on its path the way a passenger is on a moving bus: first carried along with
+    // however the path moved since the last frame, then walking on it at its own speed.
+    carryWithPath();
     const float dt = Time::deltaTime();
     float budget = std::max(0.0f, speed) * dt;
     // Every waypoint reached within this frame's distance is passed, so a fast walker on a
@@ -120,6 +119,22 @@ void PathWalker::Update() {
     rememberPlaceOnPath();
 }
 
+void PathWalker::putBackOnPath() {
+    if (!pathContainer || ridePath_ != pathContainer->gameObject()->id()) return;
+    const Transform& p = pathContainer->transform();
+    transform().setPosition(p.transformPoint(rideLocal_));
+    transform().setRotation(p.rotation() * rideRotation_);
+}
+
+void PathWalker::carryWithPath() {
+    if (!pathContainer || ridePath_ != pathContainer->gameObject()->id()) return;
+    // Only the path's own move since the last frame: a push the walker got meanwhile stays.
+    const Transform& p = pathContainer->transform();
+    const Quat turn = p.rotation() * glm::inverse(ridePathRotation_);
+    transform().setPosition(p.position() + turn * (transform().position() - ridePathPosition_));
+    transform().setRotation(glm::normalize(turn * transform().rotation()));
+}
+
 void PathWalker::rememberPlaceOnPath() {
     if (!pathContainer) {
         ridePath_ = 0;
@@ -129,6 +144,8 @@ void PathWalker::rememberPlaceOnPath() {
     ridePath_ = pathContainer->gameObject()->id();
     rideLocal_ = p.inverseTransformPoint(transform().position());
     rideRotation_ = glm::inverse(p.rotation()) * transform().rotation();
+    ridePathPosition_ = p.position();
+    ridePathRotation_ = p.rotation();
 }
 
 }  // namespace tb

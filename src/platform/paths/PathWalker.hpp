@@ -8,7 +8,9 @@
 // - The waypoint list is taken from the path container each time a walk starts (an authored
 //   list is walked as it is when no container is set). Waypoints are read where they are now on
 //   every frame, so a path that moves with the bus is followed as it moves.
-// - A walker rides with the path it walks: when a walk starts on the path it walked last, it is
+// - A walker rides with the path it walks. While walking it is carried along with the path and
+//   walks on it at its own speed, so a passenger keeps walking to the door of a bus that is
+//   still rolling. And when a walk starts on the path it walked last, it is
 //   first put back where it stood on that path, however far the path has moved since. A
 //   passenger who boarded the bus at one stop comes out of the same door at the next one.
 #include "platform/core/Component.hpp"
@@ -53,6 +55,8 @@ private:
     void advance();
     void finish();
     void face(const Vec3& direction, float dt);
+    void putBackOnPath();
+    void carryWithPath();
     void rememberPlaceOnPath();
 
     std::vector<uint64_t> route_;  // object ids of the waypoints, so a destroyed one is skipped
@@ -63,6 +67,9 @@ private:
     uint64_t ridePath_ = 0;
     Vec3 rideLocal_{0.0f};
     Quat rideRotation_{1, 0, 0, 0};
+    // Where that path itself was then.
+    Vec3 ridePathPosition_{0.0f};
+    Quat ridePathRotation_{1, 0, 0, 0};
 };
 
 }  // namespace tb
