@@ -55,15 +55,6 @@ void setActive(SceneObject* o, bool on) {
 
 PrefStore& prefs() { return PrefStore::current(); }
 
-// The one bus trigger zone of the driving scene, found by its registered type name.
-BusTrigger* findBusTrigger(const Engine& engine) {
-    for (Component* c : engine.allComponents()) {
-        if (c->typeName() != BusTrigger::kTypeName || c->destroyPending()) continue;
-        if (c->gameObject() && c->gameObject()->activeInHierarchy()) return static_cast<BusTrigger*>(c);
-    }
-    return nullptr;
-}
-
 // The level switches below must leave the store holding a level the driving scene can start.
 int keptInLevels(int level) {
     const int last = GamePanelS::kLevelCount - 1;
@@ -97,12 +88,14 @@ void GamePanelS::OnEnable() {
         prefs().SetString("_Parking_", "Yes");
     } else if (mode == int(Mode::pickNdrop)) {
         log("Onenable");
-        if (!ParkingUI::Instance || !ParkingUI::Instance->pusecheck)
-            Playerprefz::setCurrentLevel(Playerprefz::getCurrentLevel() + 1);
+        const bool advanced = !ParkingUI::Instance || !ParkingUI::Instance->pusecheck;
+        if (advanced) Playerprefz::setCurrentLevel(Playerprefz::getCurrentLevel() + 1);
         _ischeck = true;
         // The doors have already opened the next level, and the level was just advanced, so the
-        // level played is the one below the current one.
-        if (Playerprefz::getCurrentLevel() >= Playerprefz::getUnlockedLevel(2)) {
+        // level played is the one below the current one. Without the advance that would be the
+        // level before it: a pause panel shown on the newest level would put this level's
+        // unfinished time into the previous level's record, so nothing is recorded then.
+        if (advanced && Playerprefz::getCurrentLevel() >= Playerprefz::getUnlockedLevel(2)) {
             log("Onenable2");
             const int n = prefs().GetInt(Playerprefz::LVL_Current) - 1;
             const std::string key = "Level2" + std::to_string(n) + "Time2";
@@ -185,7 +178,7 @@ void GamePanelS::NEXT_BTN_panel() {
 void GamePanelS::RESTART_BTN_panel() {
     Playerprefz::PassengerPicked = false;
     AudioListener::setVolume(0);
-    BusTrigger* trigger = findBusTrigger(gameObject()->engine());
+    auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
     const bool dropped = busDoors::instance && busDoors::instance->_ischeck;
     // The completed pick-and-drop level was already advanced: step back to replay it.
     if (trigger && trigger->_Complete && dropped)

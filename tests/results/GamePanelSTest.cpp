@@ -2,6 +2,9 @@
 // the buttons that leave the driving scene.
 #include "menus/GameSceneFixture.hpp"
 
+#include "gameplay/BusTrigger.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "gameplay/busDoors.hpp"
 #include "menus/LoadingGame.hpp"
 #include "platform/core/Formats.hpp"
 #include "platform/core/Time.hpp"
@@ -16,9 +19,13 @@ namespace {
 
 using tbtest::GameScene;
 
-// The driving scene's panels as far as the result panel sees them: a complete panel with three
-// star slots, a time and a total text, the rate dialog, and the level-loading object.
+// The driving scene as far as the result panel sees it: the HUD with its level clock and driving
+// controls, the bus trigger zone, the doors, a complete panel with three star slots, a time and a
+// total text, the rate dialog, and the level-loading object.
 const char* kDriving = R"([
+  {"name": "HUD", "components": [{"type": "ParkingUI", "GameplayUI": "@HUD/GameplayUI"}],
+   "children": [{"name": "GameplayUI", "active": false}]},
+  {"name": "Bus", "components": [{"type": "BusTrigger"}, {"type": "busDoors"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Complete", "active": false, "components": [
        {"type": "GamePanelS",
@@ -63,6 +70,14 @@ struct ResultPanel : GameScene {
         return out;
     }
     LoadingGame* loader() const { return comp<LoadingGame>("Loading"); }
+    ParkingUI* hud() const { return ParkingUI::Instance; }
+    BusTrigger* trigger() const { return comp<BusTrigger>("Bus"); }
+    // A fresh driving scene over the store as the case left it.
+    void reopenDriving() {
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
+        openDriving();
+    }
 };
 
 TEST_F(ResultPanel, ACompletedLevelPaysExactlyOneHundredAndCountsItUp) {
@@ -160,6 +175,34 @@ TEST_F(ResultPanel, TheCountUpTakesItsStepsThenShowsTheValueGrouped) {
         if (expected.back() != c.shown) expected.push_back(c.shown);
         EXPECT_EQ(seen, expected);
     }
+}
+
+TEST_F(ResultPanel, TheTimeTextShowsTheLevelClockInMinutesAndTwoDigitSeconds) {
+    const std::pair<float, const char*> cases[] = {{0, "0:00"}, {59, "0:59"}, {60, "1:00"}, {125, "2:05"},
+                                                   {3600, "60:00"}, {6001, "100:01"}};
+    store.SetInt("MODE_Current", 0);
+    openDriving();
+    for (const auto& [count, shown] : cases) {
+        hud()->count = count;
+        panelObject->SetActive(true);
+        EXPECT_EQ(text("Canvas/Complete/Time"), shown) << count;
+        EXPECT_EQ(store.GetString("Level0Time"), shown) << "the record holds the same text";
+        panelObject->SetActive(false);
+    }
+}
+
+// The HUD's clock counts game seconds until the bay reports the driving over; the panel shows
+// where it stopped, however long the panel then waits.
+TEST_F(ResultPanel, TheTimeShownIsWhereTheClockStoppedInTheBay) {
+    openDriving();
+    run(65.5f);
+    EXPECT_EQ(hud()->count, 65);
+    trigger()->_Complete = true;
+    run(10);
+    // The second under way when the bus reached the bay still counts.
+    EXPECT_EQ(hud()->count, 66);
+    panelObject->SetActive(true);
+    EXPECT_EQ(text("Canvas/Complete/Time"), "1:06");
 }
 
 TEST_F(ResultPanel, ParkingRecordsTheTimeOfTheNewestLevelOnly) {
@@ -275,6 +318,73 @@ TEST_F(ResultPanel, LeavingAfterTheLastPickAndDropLevelKeepsTheStoredLevelALevel
     }
 }
 
+// Restart after a pick-and-drop completion steps back over the advance the panel made, so the
+// same level is replayed; a level that was never advanced cannot be stepped below 0.
+TEST_F(ResultPanel, PickAndDropRestartReplaysTheLevelJustPlayed) {
+    struct Case {
+        int level;
+        bool paused;  // the pause button was used during the level: no advance on showing
+        int shown, afterRestart;
+    };
+    const Case cases[] = {{4, false, 5, 4}, {0, false, 1, 0}, {9, false, 10, 9}, {4, true, 4, 3}, {0, true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << (c.paused ? " paused" : ""));
+        store.DeleteAll();
+        tb::Log::clear();
+        store.SetInt("MODE_Current", 2);
+        store.SetInt("LVL_Current", c.level);
+        store.SetInt("LVL_Unlocked2", c.level + 1);
+        reopenDriving();
+        hud()->pusecheck = c.paused;
+        trigger()->_Complete = true;
+        busDoors::instance->_ischeck = true;
+        panelObject->SetActive(true);
+        EXPECT_EQ(store.GetInt("LVL_Current"), c.shown);
+        panel->RESTART_BTN_panel();
+        EXPECT_EQ(store.GetInt("LVL_Current"), c.afterRestart);
+        EXPECT_EQ(loader()->sceneName, "1");
+        EXPECT_EQ(tb::Log::contains("is not a level"), c.level == 0 && c.paused);
+    }
+}
+
+// Once the pause button has been used, a pick-and-drop level is not advanced on showing the panel
+// and gets no record, and next replays it. That holds for the complete panel (the doors opened
+// the next level) and for the pause panel on the newest level (they have not): there the level
+// before it keeps its own record.
+TEST_F(ResultPanel, APausedPickAndDropLevelIsNeitherAdvancedNorRecordedAndNextReplaysIt) {
+    for (int frontier : {4, 3}) {
+        SCOPED_TRACE(frontier == 4 ? "complete panel" : "pause panel");
+        store.DeleteAll();
+        store.SetInt("MODE_Current", 2);
+        store.SetInt("LVL_Current", 3);
+        store.SetInt("LVL_Unlocked2", frontier);
+        store.SetString("Level22Time2", "1:23");
+        reopenDriving();
+        hud()->pusecheck = true;
+        hud()->count = 10;
+        panelObject->SetActive(true);
+        EXPECT_EQ(store.GetInt("LVL_Current"), 3);
+        EXPECT_FALSE(store.HasKey("TimeLevel2"));
+        EXPECT_EQ(store.GetString("Level22Time2"), "1:23");
+        EXPECT_FALSE(store.HasKey("Level23Time2"));
+        EXPECT_EQ(store.GetString("_Modedrop_"), "Yes");
+        panel->NEXT_BTN_panel();
+        EXPECT_EQ(store.GetInt("LVL_Current"), 3);
+        EXPECT_EQ(loader()->sceneName, "1");
+    }
+}
+
+// A parking bay completes the trigger zone but never the doors: restart replays the same level.
+TEST_F(ResultPanel, AParkingRestartAfterTheBayKeepsTheLevel) {
+    store.SetInt("MODE_Current", 0);
+    store.SetInt("LVL_Current", 5);
+    openDriving();
+    trigger()->_Complete = true;
+    panelObject->SetActive(true);
+    panel->RESTART_BTN_panel();
+    EXPECT_EQ(store.GetInt("LVL_Current"), 5);
+}
+
 TEST_F(ResultPanel, FreeModeShowsTheTimeAndRecordsNothing) {
     store.SetInt("MODE_Current", 1);
     openDriving();
@@ -356,6 +466,7 @@ TEST_F(ResultPanel, ResumeClosesThePanelAndRestoresTheGame) {
     tb::Time::setTimeScale(0);
     panel->RESUME_BTN_panel();
     EXPECT_FALSE(panelObject->activeSelf());
+    EXPECT_TRUE(obj("HUD/GameplayUI")->activeSelf()) << "the driving controls are back";
     EXPECT_EQ(tb::Time::timeScale(), 1.0f);
     EXPECT_FLOAT_EQ(tb::AudioListener::volume(), 0.2f);
     EXPECT_FALSE(obj("Loading")->activeSelf()) << "resuming leaves nothing";
@@ -384,6 +495,21 @@ TEST_F(ResultPanel, TheRateLinkOpensOnlyWebAddresses) {
         panel->Open_Url(url);
     tb::Application::setUrlOpener(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/rate?game=townbus", "http://example.org"}));
+}
+
+// On the pause panel the delayed step only clears the HUD's pause mark; the sound stays.
+TEST_F(ResultPanel, TheDelayedStepOnThePausePanelClearsThePauseMarkInstead) {
+    openDriving();
+    hud()->isPause = true;
+    panelObject->SetActive(true);
+    tb::AudioListener::setVolume(0.6f);
+    run(2.1f);
+    EXPECT_FALSE(hud()->isPause);
+    EXPECT_FLOAT_EQ(tb::AudioListener::volume(), 0.6f);
+    panelObject->SetActive(false);
+    panelObject->SetActive(true);
+    run(2.1f);
+    EXPECT_EQ(tb::AudioListener::volume(), 0) << "the next showing is a result panel again";
 }
 
 // A stand-in ad manager that notes what the panel asks of it.
