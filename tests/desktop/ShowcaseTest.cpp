@@ -1,6 +1,7 @@
 // The Showcase scene as the player sees it at 1280 x 720: the town in daylight, every shape where
 // its camera puts it, panels and texts where they are laid out, fills at their amounts, buttons
-// in their three looks, and taps and drags that reach the widgets through SDL events.
+// in their three looks, and taps and drags that reach the widgets and the on-screen driving
+// controls through SDL events.
 #include "DesktopTestSupport.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/render/Camera.hpp"
@@ -11,6 +12,9 @@
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/UiEvents.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/vehicle/OnScreenSteeringWheel.hpp"
+#include "platform/vehicle/TouchDrive.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
 
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -347,6 +351,94 @@ TEST_F(Showcase, TheSliderFollowsMouseAndFingerDrags) {
         EXPECT_LE(colourDistance(meanColour(img, xAt(c.to), y, 3, 3), knob), 30) << "the knob sits at the value";
         EXPECT_LE(colourDistance(meanColour(img, xAt(c.to * 0.5f), y, 3, 3), fill), 16) << "filled up to it";
         EXPECT_GT(colourDistance(meanColour(img, xAt(std::min(1.0f, c.to + 0.12f)), y, 3, 3), fill), 60) << "and no further";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct DrivingControls : Showcase {
+    void SetUp() override {
+        Showcase::SetUp();
+        tb::VehicleManager::reset();
+        tb::TouchDrive::reset();
+    }
+    void TearDown() override {
+        tb::VehicleManager::reset();
+        tb::TouchDrive::reset();
+    }
+};
+
+TEST_F(DrivingControls, TheSteeringWheelTurnsUnderAFingerDragAndSpringsBack) {
+    START_OR_SKIP();
+    tb::VehicleManager::setMobileController(tb::MobileController::SteeringWheel);
+    auto* wheel = component<tb::OnScreenSteeringWheel>("Canvas/DrivingControls/SteeringWheel");
+    const tb::ScreenRect wr = rect("Canvas/DrivingControls/SteeringWheel");
+    const glm::vec2 c = {wr.center().x, wr.center().y};
+    const float rim = wr.width * 0.5f * 0.9f;   // on the ring the hand holds
+    const float spoke = wr.width * 0.5f * 0.5f;  // halfway out along a spoke
+    const Rgb ink{29, 53, 87};
+    // Half-way up above the hub: only the bottom spoke, turned half round, shows there.
+    auto above = [&](const tb::Image8& img) { return meanColour(img, int(c.x), int(c.y - spoke), 3, 3); };
+    auto below = [&](const tb::Image8& img) { return meanColour(img, int(c.x), int(c.y + spoke), 3, 3); };
+
+    const tb::Image8& rest = shot();
+    EXPECT_LE(colourDistance(below(rest), ink), 40) << "the bottom spoke: " << below(rest);
+    EXPECT_GT(colourDistance(above(rest), ink), 60) << "nothing straight up at rest: " << above(rest);
+
+    // A finger goes round the rim clockwise from 3 o'clock to 9 o'clock, through 6.
+    auto at = [&](float deg) {
+        const float a = glm::radians(deg);
+        return glm::vec2((c.x + std::cos(a) * rim) / 1280.0f, (c.y + std::sin(a) * rim) / 720.0f);
+    };
+    h.push(finger(SDL_FINGERDOWN, 3, at(0).x, at(0).y));
+    shot(1);
+    for (int deg = 10; deg <= 180; deg += 10) {
+        h.push(finger(SDL_FINGERMOTION, 3, at(float(deg)).x, at(float(deg)).y));
+        shot(1);
+    }
+    const tb::Image8& turned = shot(1);
+    EXPECT_NEAR(wheel->angle(), 180.0f, 1.0f);
+    EXPECT_NEAR(tb::TouchDrive::steer, 180.0f / wheel->maxAngle, 0.01f) << "clockwise steers right";
+    EXPECT_LE(colourDistance(above(turned), ink), 40) << "the bottom spoke now points up: " << above(turned);
+    EXPECT_GT(colourDistance(below(turned), ink), 60) << below(turned);
+
+    // Let go: back to the centre at its return speed (180 degrees at 500 a second: 22 frames).
+    h.push(finger(SDL_FINGERUP, 3, at(180).x, at(180).y));
+    shot(10);
+    EXPECT_GT(wheel->angle(), 0.0f) << "springs back, it does not snap";
+    const tb::Image8& back = shot(20);
+    EXPECT_EQ(wheel->angle(), 0.0f);
+    EXPECT_EQ(tb::TouchDrive::steer, 0.0f);
+    EXPECT_LE(colourDistance(below(back), ink), 40);
+}
+
+TEST_F(DrivingControls, PedalsHoldGasAndBrakeAndLightUpWhileHeld) {
+    START_OR_SKIP();
+    struct Case {
+        const char* path;
+        float gas, brake;
+    };
+    const Case cases[] = {{"Canvas/DrivingControls/Gas", 1, 0}, {"Canvas/DrivingControls/Brake", 0, 1}};
+    for (const Case& pedal : cases) {
+        SCOPED_TRACE(pedal.path);
+        const tb::ScreenRect r = rect(pedal.path);
+        // The pedal's face beside its grip lines.
+        const int x = int(r.x + r.width * 0.1f), y = int(r.center().y);
+        const Rgb normal = meanColour(shot(), x, y, 3, 3);
+        h.push(mouseMotion(int(r.center().x), int(r.center().y), 0, 0, false));
+        h.push(mouseButton(true, int(r.center().x), int(r.center().y)));
+        shot(1);
+        const Rgb held = meanColour(shot(1), x, y, 3, 3);
+        EXPECT_EQ(tb::TouchDrive::gas, pedal.gas);
+        EXPECT_EQ(tb::TouchDrive::brake, pedal.brake);
+        EXPECT_GT(held.r + held.g + held.b, normal.r + normal.g + normal.b + 60) << held << " from " << normal;
+        h.push(mouseButton(false, int(r.center().x), int(r.center().y)));
+        const Rgb released = meanColour(shot(2), x, y, 3, 3);
+        EXPECT_EQ(tb::TouchDrive::gas, 0.0f);
+        EXPECT_EQ(tb::TouchDrive::brake, 0.0f);
+        EXPECT_LE(colourDistance(released, normal), 3);
     }
 }
 
