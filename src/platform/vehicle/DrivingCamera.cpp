@@ -229,6 +229,9 @@ void DrivingCamera::Snap() {
     }
 }
 
+// Back on after another camera had the view: no swoop from wherever it was left.
+void DrivingCamera::OnEnable() { placed_ = false; }
+
 void DrivingCamera::LateUpdate() {
     readOrbitDrags();
     Transform* t = followed();

@@ -7,7 +7,8 @@
 // - Top view: high above the bus looking down, the bus's nose pointing up the screen.
 //
 // It follows the active player vehicle unless `target` is set. Moves are smoothed, but a new
-// target or a jump of the target (a level placing the bus) is followed at once. The camera keeps
+// target, a jump of the target (a level placing the bus) or the camera being switched back on
+// (the HUD's camera button) is followed at once. The camera keeps
 // out of the bus's own body and is pulled in front of walls between it and the bus.
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
@@ -59,6 +60,7 @@ public:
     // Places the camera where it wants to be now, without smoothing.
     void Snap();
 
+    void OnEnable() override;
     void LateUpdate() override;
 
 private:

@@ -158,6 +158,28 @@ TEST_F(CameraTest, FollowsSmoothlyButJumpsWithABusThatWasPlaced) {
     EXPECT_GT(camInBus().y, 25.0f);
 }
 
+TEST_F(CameraTest, SwitchedBackOnItIsBehindTheBusAtOnce) {
+    frames(2);
+    // Another camera has the view while the bus drives on (less than a placing jump).
+    camObj->SetActive(false);
+    bus->transform().setPosition({0, 0, 25});
+    bus->transform().setEulerAngles({0, 90, 0});
+    frames(30);
+    camObj->SetActive(true);
+    frames(1);
+    EXPECT_NEAR(camInBus().z, -11.0f, 0.5f);
+    EXPECT_NEAR(camInBus().x, 0.0f, 0.05f);
+    EXPECT_GT(aimAtBus(), 0.95f);
+
+    // The same for the component alone.
+    cam->setEnabled(false);
+    bus->transform().setPosition({0, 0, 0});
+    frames(2);
+    cam->setEnabled(true);
+    frames(1);
+    EXPECT_NEAR(camInBus().z, -11.0f, 0.5f);
+}
+
 TEST_F(CameraTest, NeverEndsUpInsideTheBus) {
     // Settings that would put it in the cabin.
     cam->distance = 2.0f;
