@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/OnScreenButton.hpp"
 #include "platform/vehicle/OnScreenSteeringWheel.hpp"
 #include "platform/vehicle/TouchDrive.hpp"
@@ -231,6 +232,36 @@ TEST_F(Controls, APressRunsTheControlsListenersOnce) {
     step();
     moveTo(px(1700, 210));
     EXPECT_FALSE(obj("Canvas/Note")->activeSelf()) << "only when the finger first presses";
+}
+
+// The controls and a bus on flat ground in one scene: what a finger holds reaches the bus.
+TEST_F(Controls, HeldControlsDriveTheBus) {
+    std::string scene = controlsScene();
+    scene.pop_back();  // the closing bracket of the object list
+    scene += R"(,
+      {"name": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400], "components": [{"type": "BoxCollider"}]},
+      {"name": "Bus", "tag": "Player", "position": [0, 1.1, 0], "components": [
+        {"type": "Rigidbody", "mass": 12000},
+        {"type": "BoxCollider", "center": [0, 0.8, 0], "size": [2.55, 2.9, 12]},
+        {"type": "CarController"}]}])";
+    load(scene);
+    auto* bus = obj("Bus")->GetComponent<tb::CarController>();
+    auto& busPose = obj("Bus")->transform();
+
+    pressAt(px(1700, 200), 1);  // gas
+    for (int i = 0; i < 180; ++i) step();
+    EXPECT_GT(bus->currentSpeedKmh, 10.0f) << "three seconds on the gas";
+    const float headingBefore = glm::degrees(std::atan2(busPose.forward().x, busPose.forward().z));
+    pressAt(px(450, 200), 2);  // and right
+    for (int i = 0; i < 120; ++i) step();
+    const float headingAfter = glm::degrees(std::atan2(busPose.forward().x, busPose.forward().z));
+    EXPECT_GT(headingAfter - headingBefore, 5.0f) << "turned right (clockwise seen from above)";
+
+    releaseAt(px(1700, 200), 1);
+    releaseAt(px(450, 200), 2);
+    pressAt(px(1450, 200), 1);  // brake
+    for (int i = 0; i < 300 && bus->currentSpeedKmh > 0.5f; ++i) step();
+    EXPECT_LT(bus->currentSpeedKmh, 0.5f) << "the brake brings it to a stop";
 }
 
 TEST_F(Controls, AnUnknownActionIsAContentErrorNamingThePlace) {
