@@ -102,10 +102,20 @@ std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
     LevelManager* set = LevelManager::Instance;
     if (!live(engine, set) || !set->CurrentLevel || !live(engine, set->CurrentLevel)) return std::nullopt;
     const Level& level = *set->CurrentLevel;
-    for (const SceneObject* cp : level.Checkpoints) {
+    const auto& cps = level.Checkpoints;
+    // The checkpoints come last listed first, so the run to checkpoint i starts at checkpoint
+    // i + 1, the first one at the spawn point, and the run to the bay at checkpoint 0.
+    auto runFrom = [&](size_t next) -> std::optional<Vec3> {
+        if (next < cps.size() && cps[next]) return zoneCentre(*cps[next]);
+        if (next >= cps.size() && level.PlayerPosition) return level.PlayerPosition->position();
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < cps.size(); ++i) {
+        const SceneObject* cp = cps[i];
         if (!cp || !cp->activeInHierarchy()) continue;
         AutopilotGoal goal;
         goal.point = zoneCentre(*cp);
+        goal.from = runFrom(i + 1);
         // The stack's top is revealed next; the final target after the last checkpoint.
         const SceneObject* next = !level.STKcheckpoints.empty() ? level.STKcheckpoints.top() : level.Parkingpoint;
         if (next) goal.after = zoneCentre(*next);
@@ -115,6 +125,7 @@ std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
     if (!bay || !bay->activeInHierarchy()) return std::nullopt;
     AutopilotGoal goal;
     goal.point = zoneCentre(*bay);
+    goal.from = runFrom(0);
     goal.stopInside = true;
     zoneAxis(*bay, goal);
     return goal;

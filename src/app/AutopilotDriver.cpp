@@ -49,6 +49,17 @@ bool insideTurningCircle(const Local& p, float radius, float margin) {
     return std::sqrt(dx * dx + p.z * p.z) < radius * margin;
 }
 
+// The point `look` metres ahead of `p`'s foot on the line from `a` through `b` (carried on past
+// `b`, so a bus near the end keeps the line's heading instead of swerving onto the point).
+Vec3 aheadOnLine(const Vec3& a, const Vec3& b, const Vec3& p, float look) {
+    const Vec3 d = b - a;
+    const float len = glm::length(d);
+    if (len < 1.0f) return b;
+    const Vec3 u = d / len;
+    const float s = std::max(0.0f, glm::dot(p - a, u));
+    return a + u * (s + look);
+}
+
 }  // namespace
 
 void AutopilotDriver::reset() {
@@ -108,19 +119,27 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
     if (bus.canControl) modeTime_ += dt;
     else stuckTime_ = 0;
 
-    // Where to aim: a checkpoint's centre, or a point on the final zone's axis ahead of the bus,
-    // so it comes in straight along the bay.
+    // Where to aim: ahead on the line from the previous target (the street it runs along), or
+    // the target itself; for the final zone, a point on its axis ahead of the bus, so it comes
+    // in straight along the bay.
     const Vec3 point = flat(goal->point);
+    const float look = std::max(minLookAhead, lookAheadTime * std::fabs(bus.speed));
     Vec3 aim = point;
+    if (goal->from) aim = aheadOnLine(flat(*goal->from), point, centre, look);
     float remaining = glm::length(point - centre);
     if (goal->stopInside && goal->axis) {
         const Vec3 axis = flatUnit(*goal->axis, fwd);
         const float s = glm::dot(centre - point, axis);
-        const float look = std::max(6.0f, radius * 0.8f);
-        float aimS = s - sign(s) * look;
-        if (aimS * s < 0.0f) aimS = 0.0f;  // never beyond the centre
-        aim = point + axis * aimS;
-        remaining = std::fabs(s);
+        // A run that meets the bay across its axis keeps to its line until close to the bay.
+        const Vec3 run = goal->from ? flatUnit(point - flat(*goal->from), axis) : axis;
+        const bool alongRun = std::fabs(glm::dot(run, axis)) > std::cos(25.0f * kDeg);
+        if (!goal->from || alongRun || remaining < goal->halfLength + 2.0f * radius) {
+            const float axisLook = std::max(6.0f, radius * 0.8f);
+            float aimS = s - sign(s) * axisLook;
+            if (aimS * s < 0.0f) aimS = 0.0f;  // never beyond the centre
+            aim = point + axis * aimS;
+            remaining = std::fabs(s);
+        }
     }
 
     if (goal->stopInside) {
@@ -139,6 +158,9 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
     }
 
     const Local a = toLocal(rear, fwd, aim);
+    // Whether the target can be reached going forward is a matter of the target, not of the
+    // aim point ahead on the line (which may well lie inside a tight corner's circle).
+    const Local target = goal->from && !goal->stopInside ? toLocal(rear, fwd, point) : a;
 
     // Pulling without moving: something is in the way. Back off a little and try again.
     if (bus.canControl && (mode_ == Mode::Forward || mode_ == Mode::Reverse) && std::fabs(bus.speed) < 0.3f) {
@@ -153,16 +175,16 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
         stuckTime_ = 0;
     }
 
-    const bool behind = a.z < 0.0f && std::fabs(a.angle()) > 110.0f * kDeg && a.dist() < 3.0f * radius;
+    const bool behind = target.z < 0.0f && std::fabs(target.angle()) > 110.0f * kDeg && target.dist() < 3.0f * radius;
     switch (mode_) {
         case Mode::Forward:
-            if (behind || insideTurningCircle(a, radius, 0.9f)) {
+            if (behind || insideTurningCircle(target, radius, 0.9f)) {
                 mode_ = Mode::Reverse;
                 modeTime_ = 0;
             }
             break;
         case Mode::Reverse:
-            if ((!behind && !insideTurningCircle(a, radius, 1.1f) && a.z > 0.0f) || modeTime_ > 10.0f) {
+            if ((!behind && !insideTurningCircle(target, radius, 1.1f) && target.z > 0.0f) || modeTime_ > 10.0f) {
                 mode_ = Mode::Forward;
                 modeTime_ = 0;
             }
@@ -185,13 +207,13 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
 
     if (mode_ == Mode::Reverse) {
         AutopilotInput in = pedalsFor(-reverseSpeed, bus.speed);
-        if (a.z < 0.0f) {
+        if (target.z < 0.0f) {
             // Backing toward a point behind: steering right swings the tail to the right.
-            const Local back{a.x, -a.z};
+            const Local back{target.x, -target.z};
             in.steer = pursuitSteer(back, wheelbase, maxSteer);
         } else {
             // Three-point turn: full lock away from the point turns the nose toward it.
-            in.steer = -sign(a.x);
+            in.steer = -sign(target.x);
         }
         return in;
     }

@@ -3,7 +3,8 @@
 // should go, which pedals and steering to hold this frame. Autopilot.cpp feeds it from the live
 // driving scene; tests feed it by hand.
 //
-// It drives the way the levels are built: a straight run to each target, slowing before a turn
+// It drives the way the levels are built: a straight run from each target to the next, kept on
+// the line between them (the street) rather than cut across the blocks, slowing before a turn
 // that the next target asks for, and for the final target a slow, straight entry that ends with
 // the bus standing in the zone before the game takes control. A target it cannot reach going
 // forward (inside its turning circle, or close behind it) is reached by backing up; a bus that
@@ -30,6 +31,9 @@ struct AutopilotBus {
 // Where to go.
 struct AutopilotGoal {
     Vec3 point{0, 0, 0};  // centre of the target zone
+    // Where the run to it starts (the target before it, or the spawn point), when known: the bus
+    // keeps to the line from there to the point. Without it the bus heads straight for the point.
+    std::optional<Vec3> from;
     // The final target: stop inside and hold. Otherwise it is a checkpoint to drive through.
     bool stopInside = false;
     // For a final target: the zone's long axis and its half length along it. The bus enters
@@ -59,6 +63,9 @@ public:
     float planningDecel = 1.2f;  // how early it slows: gentle, so a bus never skids into a bay
     float reverseSpeed = 2.5f;
     float arriveRadius = 1.0f;   // the bus centre this close to the final point counts as there
+    // How far ahead along the line it aims: shorter keeps it closer to the line, longer steadier.
+    float minLookAhead = 6.0f;
+    float lookAheadTime = 0.8f;  // seconds of travel added to the look-ahead at speed
 
     // One frame's decision. `dt` is the game time since the last call (for its timers).
     AutopilotInput drive(const AutopilotBus& bus, const std::optional<AutopilotGoal>& goal, float dt);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -106,6 +107,56 @@ TEST(AutopilotDriver, SlowsForTheTurnThatTheNextTargetAsksFor) {
     EXPECT_GT(straightOn, 8.0f);
     EXPECT_LT(rightTurn, 5.0f);
     EXPECT_LT(hairpin, 5.0f);
+}
+
+// Distance from p to the segment a-b on the ground.
+float segmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 d = b - a;
+    const float t = std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f);
+    return flatDistance(p, a + d * t);
+}
+
+struct CornerCase {
+    const char* name;
+    Vec3 corner, end;
+};
+
+// Along a street and round the corner into the next one: the bus stays on the carriageway
+// (7 m either side of the line through the targets) instead of cutting across the block.
+TEST(AutopilotDriver, KeepsToTheStreetRoundACorner) {
+    const CornerCase cases[] = {
+        {"right turn", {0, 0, 80}, {80, 0, 80}},
+        {"left turn", {0, 0, 80}, {-80, 0, 80}},
+        {"starting off the line", {6, 0, 80}, {6, 0, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 start{c.corner.x, 0, 0};  // the bus itself starts at the origin
+        ToyBus bus;
+        AutopilotDriver d;
+        AutopilotGoal goal;
+        goal.point = c.corner;
+        goal.from = start;
+        goal.after = c.end;
+        const float dt = 1.0f / 60.0f;
+        float worst = 0;
+        bool turned = false, arrived = false;
+        for (float t = 0; t < 90 && !arrived; t += dt) {
+            bus.step(d.drive(bus.see(), goal, dt), dt);
+            const Vec3 p = bus.centre();
+            if (t > 3) worst = std::max(worst, std::min(segmentDistance(p, start, c.corner),
+                                                        segmentDistance(p, c.corner, c.end)));
+            if (!turned && flatDistance(p, c.corner) < 5.0f) {  // the checkpoint's zone is entered
+                turned = true;
+                goal.from = c.corner;
+                goal.point = c.end;
+                goal.after.reset();
+            }
+            arrived = turned && flatDistance(p, c.end) < 5.0f;
+        }
+        EXPECT_TRUE(arrived);
+        EXPECT_LT(worst, 6.0f);
+    }
 }
 
 struct BayCase {
