@@ -6,6 +6,8 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/DrivingCamera.hpp"
+#include "platform/vehicle/OnScreenControl.hpp"
 #include "platform/vehicle/PackCarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
@@ -83,16 +85,22 @@ void setSecondPackVolumes(Component* controller, float crash, float idleEngine, 
         pack->setSoundVolumes(crash, idleEngine, horn, nitro, closeDoor, openDoor);
 }
 
-// The driving camera arrives with the on-screen controls; until then there is none to switch.
-void setThirdPersonCamera() {}
+void setThirdPersonCamera() {
+    if (DrivingCamera* camera = DrivingCamera::current()) camera->SetThirdPerson();
+}
 
-void setOrbitInThirdPerson(bool) {}
+void setOrbitInThirdPerson(bool on) {
+    if (DrivingCamera* camera = DrivingCamera::current()) camera->SetOrbitInThirdPerson(on);
+}
 
 void setSteeringWheelControls(bool wheel) {
     VehicleManager::setMobileController(wheel ? MobileController::SteeringWheel : MobileController::TouchButtons);
 }
 
-void enableOnScreenControl(SceneObject*) {}
+void enableOnScreenControl(SceneObject* o) {
+    if (!o) return;
+    if (auto* control = o->GetComponent<OnScreenControl>()) control->setEnabled(true);
+}
 
 void connectHooks() {
     VehicleManager::showFuel = [](float amount, float capacity) {

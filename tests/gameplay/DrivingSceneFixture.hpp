@@ -1,8 +1,9 @@
 #pragma once
-// A small driving scene built by the real content loader: the gameplay manager, the HUD, the turn-hint display, two
-// buses (kinematic, so a test moves them by hand), a parking level set of
-// two levels and the free-mode root, and a junction zone. The progress store is in memory; one
-// frame is one physics step of 0.02 s.
+// A small driving scene "1" built by the real content loader: the gameplay manager, the HUD with
+// its result and pause panels, the turn-hint display, two buses (kinematic, so a test moves them
+// by hand; engines off until a test starts one), a parking level set of two levels, the free-mode
+// root, a junction zone and a level-loading object, beside a bare "MainMenu". The progress store
+// is in memory; one frame is one physics step of 0.02 s.
 #include "gameplay/BusArrow.hpp"
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/DirectionUI.hpp"
@@ -23,6 +24,7 @@
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 #include "support/TempDir.hpp"
 
@@ -32,6 +34,9 @@
 #include <string>
 
 namespace tbtest {
+
+// The menu the result panel's home button goes to.
+inline const char* kMenuScene = R"({"objects": [{"name": "Menu"}]})";
 
 // Level 0: checkpoints [C0a, C0b] then the bay Bay0; level 1: no checkpoints, bay Bay1.
 // Spawn points face +Z; the junction zone spans z 30..60 around (0, 0, 45).
@@ -53,9 +58,9 @@ inline const char* kDrivingScene = R"({"objects": [
       "ReverseForward_Btn": "@HUD/GameplayUI/Gear", "forwardImg": ["forward", "reverse"]}],
    "children": [
      {"name": "Gauge", "active": false, "components": [{"type": "Image", "fillAmount": 0.7}]},
-     {"name": "Complete", "active": false},
+     {"name": "Complete", "active": false, "components": [{"type": "GamePanelS", "gameloding": "@Loader"}]},
      {"name": "Fail", "active": false},
-     {"name": "Pause", "active": false},
+     {"name": "Pause", "active": false, "components": [{"type": "GamePanelS", "gameloding": "@Loader"}]},
      {"name": "Settings", "active": false},
      {"name": "OpenDoor", "active": false},
      {"name": "CloseDoor", "active": false},
@@ -81,11 +86,13 @@ inline const char* kDrivingScene = R"({"objects": [
   {"name": "Bus0", "active": false, "position": [100, 0, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "size": [2, 2, 4]},
+      {"type": "CarController", "engineRunning": false, "canControl": false, "fuel": 150, "fuelCapacity": 200},
       {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": "@ParkCamera", "CompleteParticle": "@Particle"}],
    "children": [{"name": "Arrow", "components": [{"type": "BusArrow", "_Distance": 50}]}]},
   {"name": "Bus1", "active": false, "position": [200, 0, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "size": [2, 2, 4]},
+      {"type": "CarController", "engineRunning": false, "canControl": false, "fuel": 150, "fuelCapacity": 200},
       {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": "@ParkCamera", "CompleteParticle": "@Particle"}],
    "children": [{"name": "Arrow", "components": [{"type": "BusArrow", "_Distance": 50}]}]},
   {"name": "ParkCamera", "active": false},
@@ -118,6 +125,7 @@ inline const char* kDrivingScene = R"({"objects": [
            {"name": "Spawn1", "position": [-50, 0, 0], "rotation": [0, 90, 0]},
            {"name": "Bay1", "tag": "parkpoint", "position": [-30, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 6]}]}]}]}]},
   {"name": "FreeMode", "active": false},
+  {"name": "Loader", "active": false, "components": [{"type": "LoadingGame"}]},
   {"name": "Junction", "tag": "chowk", "position": [0, 0, 45], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [20, 4, 30]}]}
 ]})";
 
@@ -148,7 +156,8 @@ struct DrivingScene : ::testing::Test {
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
         tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
-        dir.write("scenes/Drive.json", kDrivingScene);
+        writeDrivingScene(kDrivingScene);
+        dir.write("scenes/MainMenu.json", kMenuScene);
     }
     void TearDown() override {
         forgetSingletons();
@@ -156,11 +165,10 @@ struct DrivingScene : ::testing::Test {
         tb::PrefStore::setCurrent(nullptr);
     }
 
+    // The driving scene is "1", as in the game, so restart and next reload it.
+    void writeDrivingScene(const std::string& json) { dir.write("scenes/1.json", json); }
     // Builds the scene with the progress stored so far (the manager reads it at creation).
-    void load() {
-        engine.loadFirstScene("Drive");
-        if (auto* complete = engine.findAny("HUD/Complete")) complete->AddComponent<GamePanelS>();
-    }
+    void load() { engine.loadFirstScene("1"); }
     void loadParking(int level, int bus = 0) {
         store.SetInt(Playerprefz::MODE_Current, 0);
         store.SetInt(Playerprefz::LVL_Current, level);
@@ -178,6 +186,7 @@ struct DrivingScene : ::testing::Test {
     GamePlayManager& manager() const { return *engine.findObjectOfType<GamePlayManager>(); }
     BusTrigger& trigger() const { return *engine.findObjectOfType<BusTrigger>(); }
     tb::SceneObject* bus() const { return trigger().gameObject(); }
+    tb::CarController& car() const { return *bus()->GetComponent<tb::CarController>(); }
     float gauge() const { return hud().ParkedImg->fillAmount; }
 
     // One physics step per frame.

@@ -152,4 +152,64 @@ TEST_F(Hud, AnEmptyTankReportAgainstNoTankDoesNotDivideByZero) {
     EXPECT_GE(hud().IMG_RefillBar->fillAmount, 0);
 }
 
+TEST_F(Hud, PauseAndResumeThroughThePausePanelBringBackTheSpeedTheVolumeAndTheClock) {
+    loadParking(0);
+    tb::Time::setTimeScale(0.5f);
+    seconds(4.1f);
+    EXPECT_EQ(hud().count, 2);
+    hud().PauseGame();
+    seconds(4);
+    EXPECT_EQ(hud().count, 2);
+
+    obj("HUD/Pause")->GetComponent<GamePanelS>()->RESUME_BTN_panel();
+    EXPECT_FALSE(shown("HUD/Pause"));
+    EXPECT_TRUE(shown("HUD/GameplayUI"));
+    EXPECT_EQ(tb::Time::timeScale(), 0.5f);
+    EXPECT_EQ(tb::AudioListener::volume(), 0.2f);
+    seconds(2);
+    EXPECT_EQ(hud().count, 3) << "the clock runs again at the restored speed";
+}
+
+// The bus's own fuel routine reports to the gauge at the level's rate, and an empty tank stops
+// the engine and brings up the fuel-ended panel until RefillFuel.
+TEST_F(Hud, TheBusReportsItsFuelToTheGaugeAndRefillFuelRestartsItWithAFullTank) {
+    loadParking(1);
+    EXPECT_FLOAT_EQ(car().fuelConsumptionRate, 0.75f) << "the level's own rate";
+    car().SetFuel(100);
+    car().StartEngine();
+    step();
+    EXPECT_NEAR(hud().IMG_RefillBar->fillAmount, 0.5f, 0.01f);
+    EXPECT_LT(car().fuel, 100.0f);
+    EXPECT_FALSE(shown("HUD/Refilling"));
+
+    car().SetFuel(29);
+    step();
+    EXPECT_TRUE(shown("HUD/Refilling"));
+    EXPECT_EQ(hud().IMG_RefillBar->color, tb::Color::red());
+
+    car().SetFuel(0.01f);
+    seconds(1);
+    EXPECT_FALSE(car().engineRunning);
+    EXPECT_TRUE(shown("HUD/FuelEnded"));
+    obj("HUD/FuelEnded")->SetActive(false);
+    step();
+    EXPECT_TRUE(shown("HUD/FuelEnded")) << "shown again on every step while the tank is dry";
+
+    hud().RefillFuel();
+    EXPECT_TRUE(car().engineRunning);
+    EXPECT_EQ(car().fuel, 200);
+    EXPECT_FALSE(shown("HUD/FuelEnded"));
+    step();
+    EXPECT_FALSE(shown("HUD/FuelEnded"));
+    EXPECT_EQ(hud().IMG_RefillBar->color, tb::Color::green());
+}
+
+TEST_F(Hud, AFuelBillComesOffTheCashWhileTheHudIsAlive) {
+    store.SetInt(Playerprefz::CASH_TOTAL, 500);
+    loadParking(0);
+    ASSERT_TRUE(tb::VehicleManager::chargeFuelBill);
+    tb::VehicleManager::chargeFuelBill(120);
+    EXPECT_EQ(Playerprefz::getTotalCash(), 380);
+}
+
 }  // namespace

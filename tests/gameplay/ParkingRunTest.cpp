@@ -54,6 +54,7 @@ TEST_F(ParkingRun, TheBayHoldsTwoSecondsOfSettlingThenFillsTheGaugeUntilParkwait
     loadParking(0);
     collectCheckpoints();
     hud().FillParking(0.4f);
+    car().SetCanControl(true);
     moveBus(kBay0);
     step();
     EXPECT_TRUE(trigger().Parked);
@@ -65,11 +66,13 @@ TEST_F(ParkingRun, TheBayHoldsTwoSecondsOfSettlingThenFillsTheGaugeUntilParkwait
     EXPECT_EQ(gauge(), 0) << "still settling: the gauge stays empty";
     EXPECT_EQ(trigger().waittime, 0);
     EXPECT_FALSE(shown("ParkCamera"));
+    EXPECT_TRUE(car().canControl) << "the driver may still correct the bus while it settles";
     EXPECT_TRUE(shown("Particle"));
     EXPECT_EQ(store.GetString("Hand"), "Yes");
 
     seconds(0.2f);
     EXPECT_GT(gauge(), 0) << "settled: the hold shows on the gauge";
+    EXPECT_FALSE(car().canControl) << "the game holds the bus";
     EXPECT_TRUE(shown("ParkCamera"));
     EXPECT_TRUE(shown("ParkingMode/Levels/Level0/Bay0"));
 

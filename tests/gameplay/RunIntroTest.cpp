@@ -10,6 +10,8 @@
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Text.hpp"
 #include "gameplay/GamePlayManager.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +26,18 @@ struct RunIntro : ::testing::Test {
     Signals* signals = nullptr;
     std::vector<tb::SceneObject*> lamps;
 
+    tb::CarController* car = nullptr;
+
     void SetUp() override {
+        tb::VehicleManager::reset();
         tb::PrefStore::setCurrent(&store);
         Playerprefz::resetFlags();
         tb::Log::clear();
     }
-    void TearDown() override { tb::PrefStore::setCurrent(nullptr); }
+    void TearDown() override {
+        tb::VehicleManager::reset();
+        tb::PrefStore::setCurrent(nullptr);
+    }
 
     tb::Text* label(const char* name, tb::SceneObject* parent) {
         return engine.createObject(name, parent)->AddComponent<tb::Text>();
@@ -46,6 +54,14 @@ struct RunIntro : ::testing::Test {
         manager->TestMode = manager->Testvehicle = true;
         manager->_Mode = Mode(-1);
         managerObj->SetActive(true);
+
+        // The player's bus, waiting for control.
+        auto* busObj = engine.createObject("Bus");
+        busObj->SetActive(false);
+        car = busObj->AddComponent<tb::CarController>();
+        car->canControl = false;
+        car->engineRunning = false;
+        busObj->SetActive(true);
 
         lightsObj = engine.createObject("Lights");
         lightsObj->SetActive(false);
@@ -107,9 +123,11 @@ TEST_F(RunIntro, ThePanelClosesByItselfAfterFourSecondsAndOpensTheLights) {
     frames(195);  // 3.9 s
     EXPECT_TRUE(panelObj->activeSelf());
     EXPECT_FALSE(lightsObj->activeSelf());
+    EXPECT_FALSE(car->canControl);
     frames(10);
     EXPECT_FALSE(panelObj->activeSelf());
     EXPECT_TRUE(lightsObj->activeSelf());
+    EXPECT_TRUE(car->canControl) << "closing by itself hands the bus over at once";
 }
 
 TEST_F(RunIntro, ATapBeforeFourSecondsMakesTheScheduledCloseDoNothing) {
@@ -119,9 +137,12 @@ TEST_F(RunIntro, ATapBeforeFourSecondsMakesTheScheduledCloseDoNothing) {
     panel->TapToC();
     EXPECT_TRUE(panel->_ischeck);
     EXPECT_TRUE(lightsObj->activeSelf());
-    frames(400);  // the lights finish and hide themselves; the 4 s close must not bring them back
+    frames(190);  // 3.8 s of lights: the 4 s close has passed and done nothing
+    EXPECT_FALSE(car->canControl) << "the bus waits for the lights";
+    frames(210);  // the lights finish and hide themselves; the 4 s close must not bring them back
     EXPECT_FALSE(lightsObj->activeSelf());
     EXPECT_FALSE(panelObj->activeSelf());
+    EXPECT_TRUE(car->canControl) << "the lights hand the bus over";
 }
 
 TEST_F(RunIntro, AFirstCheckPanelWaitsForTheTap) {
@@ -131,6 +152,7 @@ TEST_F(RunIntro, AFirstCheckPanelWaitsForTheTap) {
     frames(300);
     EXPECT_TRUE(panelObj->activeSelf());
     EXPECT_FALSE(lightsObj->activeSelf());
+    EXPECT_FALSE(car->canControl);
 }
 
 TEST_F(RunIntro, TheLightsCountInOnRealTimeEvenWhilePaused) {
@@ -144,8 +166,10 @@ TEST_F(RunIntro, TheLightsCountInOnRealTimeEvenWhilePaused) {
     EXPECT_EQ(lit(), 1);
     frames(25);  // 1.6 s
     EXPECT_EQ(lit(), 2);
+    EXPECT_FALSE(car->canControl);
     frames(25);  // 2.1 s: done, the panel hides itself
     EXPECT_FALSE(lightsObj->activeSelf());
+    EXPECT_TRUE(car->canControl);
 
     lightsObj->SetActive(true);  // each showing starts over from lamp 0
     EXPECT_EQ(lit(), 0);

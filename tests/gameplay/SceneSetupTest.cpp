@@ -25,6 +25,9 @@ TEST_F(SceneSetup, ParkingOpensTheStoredLevelWithTheStoredBusAndReportsItOnce) {
     EXPECT_FALSE(shown("ParkingMode/Levels/Level0"));
     EXPECT_EQ(LevelManager::Instance->CurrentVehicle, obj("Bus1"));
     EXPECT_EQ(obj("Bus1")->transform().position(), Vec3(-50, 0, 0));
+    EXPECT_FLOAT_EQ(car().fuelConsumptionRate, 0.75f) << "level 1's fuel rate";
+    EXPECT_FLOAT_EQ(obj("Bus0")->GetComponent<tb::CarController>()->fuelConsumptionRate, 0.5f)
+        << "the idle bus keeps its own";
     EXPECT_EQ(tb::EngineAnalytics::count("Parking Mode1"), 1);
     EXPECT_EQ(tb::EngineAnalytics::sent().size(), 1u);
     EXPECT_EQ(Playerprefz::CurrentTimeScale, 0.8f) << "the time scale at creation is what resuming restores";
@@ -41,6 +44,7 @@ TEST_F(SceneSetup, FreeModeOpensNoLevelAndHidesTheTurnHints) {
     EXPECT_FALSE(shown("Directions"));
     EXPECT_TRUE(BusArrow::instance->dontuseTargetDirection);
     EXPECT_EQ(bus()->transform().position(), Vec3(100, 0, 0)) << "the bus stays where the scene put it";
+    EXPECT_FLOAT_EQ(car().fuelConsumptionRate, 0.5f) << "no level, no level fuel rate";
     EXPECT_EQ(tb::EngineAnalytics::sent(), std::vector<std::string>{"Free Mode"});
     EXPECT_TRUE(tb::Log::contains("Free Mode"));
 }
@@ -50,7 +54,7 @@ TEST_F(SceneSetup, TestSwitchesKeepTheScenesBusAndModeAndLeaveTheStoreAlone) {
     std::string scene = kDrivingScene;
     const std::string from = R"("type": "GamePlayManager", )";
     scene.replace(scene.find(from), from.size(), from + R"("Testvehicle": true, "vehicleNo": 1, "TestMode": true, "_Mode": 1, )");
-    dir.write("scenes/Drive.json", scene);
+    writeDrivingScene(scene);
     loadParking(0, 0);
     EXPECT_TRUE(shown("Bus1"));
     EXPECT_TRUE(shown("FreeMode"));
