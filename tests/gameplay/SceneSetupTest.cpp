@@ -3,6 +3,9 @@
 // store holds a bus, mode or level the scene does not have.
 #include "DrivingSceneFixture.hpp"
 
+#include "platform/anim/Animator.hpp"
+#include "platform/ui/Button.hpp"
+
 using namespace tbtest;
 using tb::Vec3;
 
@@ -125,6 +128,9 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_FALSE(marked("Toggles/Arrows"));
     EXPECT_EQ(hud().countNumber, 1);
     EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "wheel");
+    EXPECT_EQ(tb::VehicleManager::mobileController(), tb::MobileController::SteeringWheel);
+    EXPECT_EQ(car().idleEngineVolume, 0) << "effects off silence the engine";
+    EXPECT_EQ(car().maxEngineVolume, 0);
 
     manager().SoundOn();
     manager().ArrowFun();
@@ -134,14 +140,52 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_FALSE(marked("Toggles/Wheel"));
     EXPECT_EQ(hud().countNumber, 0);
     EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "arrows");
+    EXPECT_EQ(tb::VehicleManager::mobileController(), tb::MobileController::TouchButtons);
     EXPECT_EQ(store.GetInt("SoundOn"), 1);
+
+    manager().SfxOn();
+    EXPECT_EQ(car().minEnginePitch, 1) << "back on, the engine ranges are 1, not the bus's own";
+    EXPECT_EQ(car().maxEngineVolume, 1);
+    EXPECT_EQ(store.GetInt("AudioSfx"), 3);
     EXPECT_EQ(store.GetInt("Steering"), 6);
 }
 
-TEST_F(SceneSetup, TheFirstDrivingSceneEverMarksTheFirstRun) {
+struct FirstRun : SceneSetup {
+    // Two tutorial steps, each an on-screen control switched off in the scene, and the
+    // instruction panel with its button and animator off.
+    void SetUp() override {
+        SceneSetup::SetUp();
+        std::string scene = kDrivingScene;
+        const std::string from = R"("type": "GamePlayManager", )";
+        scene.replace(scene.find(from), from.size(),
+                      from + R"("TutorialObject": ["@Tutorial/Gas", "@Tutorial/Left"], "InstractionPanel": "@Intro", )");
+        const std::string last = R"(  {"name": "FreeMode", "active": false},)";
+        scene.replace(scene.find(last), last.size(), last + R"(
+  {"name": "Tutorial", "children": [
+     {"name": "Gas", "components": [{"type": "OnScreenButton", "enabled": false, "action": "Gas"}]},
+     {"name": "Left", "components": [{"type": "OnScreenButton", "enabled": false, "action": "Left"}]}]},
+  {"name": "Intro", "components": [{"type": "Button", "enabled": false}, {"type": "Animator", "enabled": false}]},)");
+        writeDrivingScene(scene);
+    }
+    bool on(const char* path) const { return obj(path)->components().back()->enabled(); }
+    bool introOn() const {
+        return obj("Intro")->GetComponent<tb::Button>()->enabled() && obj("Intro")->GetComponent<tb::Animator>()->enabled();
+    }
+};
+
+TEST_F(FirstRun, TheFirstDrivingSceneEverEnablesTheInstructionPanelAndLaterOnesOnlyTheTutorialControls) {
     loadParking(0);
     step();
     EXPECT_EQ(store.GetString("First_Time"), "Yes");
+    EXPECT_TRUE(on("Tutorial/Gas"));
+    EXPECT_TRUE(on("Tutorial/Left"));
+    EXPECT_TRUE(introOn());
+
+    hud().RestartScene();
+    step(2);
+    EXPECT_TRUE(on("Tutorial/Gas")) << "the tutorial controls come on at every start";
+    EXPECT_TRUE(on("Tutorial/Left"));
+    EXPECT_FALSE(introOn()) << "the instruction panel only on the first run";
 }
 
 }  // namespace
