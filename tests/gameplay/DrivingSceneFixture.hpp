@@ -86,13 +86,13 @@ inline const char* kDrivingScene = R"({"objects": [
   {"name": "Bus0", "active": false, "position": [100, 0, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "size": [2, 2, 4]},
-      {"type": "CarController", "engineRunning": false, "canControl": false, "fuel": 150, "fuelCapacity": 200},
+      {"type": "CarController", "engineRunning": false, "canControl": false, "fuelAmount": 150, "tankCapacity": 200},
       {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": "@ParkCamera", "CompleteParticle": "@Particle"}],
    "children": [{"name": "Arrow", "components": [{"type": "BusArrow", "_Distance": 50}]}]},
   {"name": "Bus1", "active": false, "position": [200, 0, 0], "components": [
       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
       {"type": "BoxCollider", "size": [2, 2, 4]},
-      {"type": "CarController", "engineRunning": false, "canControl": false, "fuel": 150, "fuelCapacity": 200},
+      {"type": "CarController", "engineRunning": false, "canControl": false, "fuelAmount": 150, "tankCapacity": 200},
       {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": "@ParkCamera", "CompleteParticle": "@Particle"}],
    "children": [{"name": "Arrow", "components": [{"type": "BusArrow", "_Distance": 50}]}]},
   {"name": "ParkCamera", "active": false},

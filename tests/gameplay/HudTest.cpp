@@ -179,7 +179,7 @@ TEST_F(Hud, TheBusReportsItsFuelToTheGaugeAndRefillFuelRestartsItWithAFullTank) 
     car().StartEngine();
     step();
     EXPECT_NEAR(hud().IMG_RefillBar->fillAmount, 0.5f, 0.01f);
-    EXPECT_LT(car().fuel, 100.0f);
+    EXPECT_LT(car().fuelAmount, 100.0f);
     EXPECT_FALSE(shown("HUD/Refilling"));
 
     car().SetFuel(29);
@@ -197,7 +197,7 @@ TEST_F(Hud, TheBusReportsItsFuelToTheGaugeAndRefillFuelRestartsItWithAFullTank) 
 
     hud().RefillFuel();
     EXPECT_TRUE(car().engineRunning);
-    EXPECT_EQ(car().fuel, 200);
+    EXPECT_EQ(car().fuelAmount, 200);
     EXPECT_FALSE(shown("HUD/FuelEnded"));
     step();
     EXPECT_FALSE(shown("HUD/FuelEnded"));

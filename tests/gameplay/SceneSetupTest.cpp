@@ -129,8 +129,8 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_EQ(hud().countNumber, 1);
     EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "wheel");
     EXPECT_EQ(tb::VehicleManager::mobileController(), tb::MobileController::SteeringWheel);
-    EXPECT_EQ(car().idleEngineVolume, 0) << "effects off silence the engine";
-    EXPECT_EQ(car().maxEngineVolume, 0);
+    EXPECT_EQ(car().idleEngineSoundVolume, 0) << "effects off silence the engine";
+    EXPECT_EQ(car().maxEngineSoundVolume, 0);
 
     manager().SoundOn();
     manager().ArrowFun();
@@ -144,8 +144,8 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_EQ(store.GetInt("SoundOn"), 1);
 
     manager().SfxOn();
-    EXPECT_EQ(car().minEnginePitch, 1) << "back on, the engine ranges are 1, not the bus's own";
-    EXPECT_EQ(car().maxEngineVolume, 1);
+    EXPECT_EQ(car().minEngineSoundPitch, 1) << "back on, the engine ranges are 1, not the bus's own";
+    EXPECT_EQ(car().maxEngineSoundVolume, 1);
     EXPECT_EQ(store.GetInt("AudioSfx"), 3);
     EXPECT_EQ(store.GetInt("Steering"), 6);
 }
