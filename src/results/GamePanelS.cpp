@@ -236,26 +236,28 @@ void GamePanelS::Delay() {
     AudioListener::setVolume(0);
 }
 
-Routine GamePanelS::ShowInterstitalAds(SceneObject* _panel) {
+namespace {
+
+// The second interstitial inside the ad manager's loading overlay, then the panel. `Wait` is the
+// kind of seconds the two pauses count: game time or real time.
+template <class Wait>
+Routine interstitialThenPanel(SceneObject* panel) {
     if (AdsControllerLink* ads = AdsControllerLink::Instance) {
         setActive(ads->_LoadingScreen(), true);
-        co_await WaitForSeconds{2};
+        co_await Wait{2};
         ads->ShowInterstitial2();
-        co_await WaitForSeconds{1};
+        co_await Wait{1};
         setActive(ads->_LoadingScreen(), false);
     }
-    setActive(_panel, true);
+    setActive(panel, true);
 }
 
+}  // namespace
+
+Routine GamePanelS::ShowInterstitalAds(SceneObject* _panel) { return interstitialThenPanel<WaitForSeconds>(_panel); }
+
 Routine GamePanelS::CompleteAdsInters(SceneObject* _panel) {
-    if (AdsControllerLink* ads = AdsControllerLink::Instance) {
-        setActive(ads->_LoadingScreen(), true);
-        co_await WaitForSecondsRealtime{2};
-        ads->ShowInterstitial2();
-        co_await WaitForSecondsRealtime{1};
-        setActive(ads->_LoadingScreen(), false);
-    }
-    setActive(_panel, true);
+    return interstitialThenPanel<WaitForSecondsRealtime>(_panel);
 }
 
 Routine GamePanelS::ShowAds() {

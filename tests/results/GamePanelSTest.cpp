@@ -570,6 +570,35 @@ TEST_F(ResultPanelAds, TheInterstitialComesTwoSecondsIntoTheOverlay) {
     EXPECT_TRUE(rate->activeSelf());
 }
 
+// The completion variant counts real seconds, so it gets through while the game stands still.
+TEST_F(ResultPanelAds, OnlyTheCompletionSequenceRunsWhileTheGameIsStopped) {
+    struct Case {
+        tb::Routine (GamePanelS::*sequence)(tb::SceneObject*);
+        const char* name;
+        bool shownWhileStopped;
+    };
+    const Case cases[] = {{&GamePanelS::ShowInterstitalAds, "game time", false},
+                          {&GamePanelS::CompleteAdsInters, "real time", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads.calls.clear();
+        reopenDriving();
+        panelObject->SetActive(true);
+        ads.overlay = obj("DrivingMarker");
+        tb::SceneObject* rate = obj("Canvas/RateUs");
+        tb::Time::setTimeScale(0);
+        panel->StartCoroutine((panel->*c.sequence)(rate));
+        run(3.2f);
+        EXPECT_EQ(rate->activeSelf(), c.shownWhileStopped);
+        EXPECT_EQ(ads.calls.size(), c.shownWhileStopped ? 1u : 0u);
+        tb::Time::setTimeScale(1);
+        run(3.2f);
+        EXPECT_TRUE(rate->activeSelf());
+        EXPECT_FALSE(ads.overlay->activeSelf());
+        EXPECT_EQ(ads.calls, std::vector<std::string>{"ad over overlay"});
+    }
+}
+
 TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifies) {
     if (tb::DeviceInfo::systemMemorySize() <= 2048) GTEST_SKIP() << "this machine reports 2048 MB or less";
     struct Case {
