@@ -4,6 +4,8 @@
 // Frames advance at the headless host's fixed 1/60 s.
 #include "support/TempDir.hpp"
 
+#include "gameplay/ParkingUI.hpp"
+#include "gameplay/busDoors.hpp"
 #include "menus/LoadingScreen.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "persistence/_AudioManagerF.hpp"
@@ -55,6 +57,15 @@ struct GameScene : ::testing::Test {
     static void clearSingletons() {
         _AudioManagerF::instance = nullptr;
         LoadingScreen::instance = nullptr;
+        ParkingUI::Instance = nullptr;
+        busDoors::instance = nullptr;
+    }
+    // A fresh engine over the same content and store, for the next case of a table.
+    void newEngine() {
+        engine.reset();
+        clearSingletons();
+        engine = std::make_unique<tb::Engine>();
+        engine->setSceneSource(lib);
     }
 
     // Writes scene `name` from a JSON array of objects.

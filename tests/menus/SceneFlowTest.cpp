@@ -138,8 +138,7 @@ TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) 
         scene("P", R"([{"name": "Panel", "active": false, "components": [
              {"type": "Slider", "maxValue": )" + std::to_string(c.maxValue) + R"(},
              {"type": "ScreenLoading", "LoadingSlider": "@Panel#Slider"}]}])");
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
+        newEngine();
         start("P");
         tb::SceneObject* panel = obj("Panel");
         auto* slider = panel->GetComponent<tb::Slider>();

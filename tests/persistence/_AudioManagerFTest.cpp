@@ -52,13 +52,11 @@ TEST_F(AudioManager, StartUpAppliesTheStoredSwitchesAndVolume) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.music << "/" << c.sounds << "/" << c.volume);
-        clearSingletons();
         store.DeleteAll();
         if (c.music) store.SetInt("music", c.music);
         if (c.sounds) store.SetInt("sounds", c.sounds);
         if (c.storeVolume) store.SetFloat("MasterVolume", c.volume);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
+        newEngine();
         _AudioManagerF* m = open();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->AudSrc_BGmusic->volume, c.musicGain);

@@ -74,8 +74,7 @@ struct ResultPanel : GameScene {
     BusTrigger* trigger() const { return comp<BusTrigger>("Bus"); }
     // A fresh driving scene over the store as the case left it.
     void reopenDriving() {
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
+        newEngine();
         openDriving();
     }
 };
@@ -138,9 +137,7 @@ TEST_F(ResultPanel, TheRateDialogOpensAfterTheStarsOnlyAtLevelsThreeAndNine) {
     for (int level : {2, 3, 8, 9}) {
         SCOPED_TRACE(level);
         store.SetInt("LVL_Current", level);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         complete();
         run(2.0f);
         EXPECT_FALSE(obj("Canvas/RateUs")->activeSelf()) << "not before the stars are done";
@@ -218,9 +215,7 @@ TEST_F(ResultPanel, ParkingRecordsTheTimeOfTheNewestLevelOnly) {
         store.SetInt("MODE_Current", 0);
         store.SetInt("LVL_Current", c.level);
         store.SetInt("LVL_Unlocked0", c.frontier);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         panelObject->SetActive(true);
         const std::string key = "Level" + std::to_string(c.level) + "Time";
         EXPECT_EQ(text("Canvas/Complete/Time"), "0:00");
@@ -260,9 +255,7 @@ TEST_F(ResultPanel, AParkingCompletionRecordsThenOpensTheNextLevelOnlyFromTheFro
         store.SetInt("LVL_Current", c.level);
         store.SetInt("LVL_Unlocked0", c.frontier);
         store.SetInt("CASH_TOTAL", 500);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         panelObject->SetActive(true);
         panel->OnLevel_Over(100, 0, true, [] { Playerprefz::setUnlockNextLevel(); }, 3);
         run(3);
@@ -307,9 +300,7 @@ TEST_F(ResultPanel, LeavingAfterTheLastPickAndDropLevelKeepsTheStoredLevelALevel
         store.SetInt("MODE_Current", 2);
         store.SetInt("LVL_Current", 9);
         store.SetInt("LVL_Unlocked2", 10);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         panelObject->SetActive(true);
         EXPECT_EQ(store.GetString("Level29Time2"), "0:00") << "the record names the level just played";
         (panel->*c.button)();
@@ -409,9 +400,7 @@ TEST_F(ResultPanel, NextGoesToTheFollowingLevelAndAfterTheLastToTheMenu) {
         Playerprefz::NextLevel = false;
         store.SetInt("LVL_Current", c.level);
         store.SetInt("LVL_Unlocked0", 9);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         complete();
         run(3);
         tb::AudioListener::setVolume(1);
@@ -438,9 +427,7 @@ TEST_F(ResultPanel, RestartAndHomeLeaveAPausedGameThroughTheLoader) {
         store.SetInt("LVL_Current", 6);
         Playerprefz::PassengerPicked = true;
         Playerprefz::CurrentTimeScale = 1.0f;
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         const uint64_t driving = obj("DrivingMarker")->id();
         tb::Time::setTimeScale(0);  // the pause panel
         (panel->*c.button)();
@@ -612,9 +599,7 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
         store.SetInt("CASH_TOTAL", 10);
         ads.rewardedHandler = c.handler;
         ads.sdk = c.sdk;
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
-        openDriving();
+        reopenDriving();
         panelObject->SetActive(true);
         comp<tb::Text>("Canvas/Complete/Total")->setText("100");
         panel->OnAdsVideo();
