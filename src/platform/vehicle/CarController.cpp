@@ -179,10 +179,17 @@ void CarController::SetEngineSound(float idleVolume, float minPitch, float maxPi
 }
 
 float CarController::addFuel(float amount) {
-    if (!(amount > 0.0f)) return 0.0f;
-    const float before = fuelAmount;
-    fuelAmount = std::min(std::max(0.0f, tankCapacity), fuelAmount + amount);
-    return std::max(0.0f, fuelAmount - before);
+    const float capacity = std::max(0.0f, tankCapacity);
+    const float room = capacity - fuelAmount;
+    if (!(amount > 0.0f) || !(room > 0.0f)) return 0.0f;
+    // What went in is the amount asked for unless the tank is filled up: worked out from the
+    // before and after amounts, rounding would shave a little off every step of a long fill.
+    if (amount >= room) {
+        fuelAmount = capacity;
+        return room;
+    }
+    fuelAmount += amount;
+    return amount;
 }
 
 // ---- state

@@ -63,8 +63,11 @@ void FuelStation::FixedUpdate() {
 void FuelStation::settle() {
     refuelling_ = false;
     shownFull_ = false;
-    const int cash = int(bill_ / 10.0f);  // truncated toward zero
-    bill_ = 0.0f;
+    // Truncated toward zero. A pour of 20 units/s over a 0.02 s step is a hair under 0.4 in
+    // floating point, so a thousandth of a unit is allowed for before truncating: fifty such
+    // pours are 20 units and pay 2, not 1.
+    const int cash = int(bill_ / 10.0 + 1e-4);
+    bill_ = 0.0;
     if (VehicleManager::showRefuelling) VehicleManager::showRefuelling(false);
     log("FuelBill:" + std::to_string(cash));
     if (cash != 0 && VehicleManager::chargeFuelBill) VehicleManager::chargeFuelBill(cash);
@@ -72,7 +75,7 @@ void FuelStation::settle() {
 
 void FuelStation::OnDestroy() {
     // A station that goes away with the bus at the pump still sends its bill.
-    if (!inside_.empty() || bill_ > 0.0f) {
+    if (!inside_.empty() || bill_ > 0.0) {
         inside_.clear();
         settle();
     }

@@ -21,7 +21,7 @@ public:
     float refuelSpeed = 20.0f;  // fuel units per second
 
     // Fuel delivered since the bus drove in, not yet charged.
-    float bill() const { return bill_; }
+    float bill() const { return float(bill_); }
     // Whether the station poured fuel on the latest physics step.
     bool refuelling() const { return refuelling_; }
     // The vehicle inside the zone, if any.
@@ -40,7 +40,7 @@ private:
     void settle();
 
     std::vector<Entry> inside_;  // the vehicle's colliders now in the zone
-    float bill_ = 0.0f;
+    double bill_ = 0.0;  // a sum of many small pours
     bool refuelling_ = false;
     bool shownFull_ = false;
 };

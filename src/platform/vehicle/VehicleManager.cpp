@@ -14,24 +14,28 @@ std::function<void(float, float)> VehicleManager::showFuel;
 std::function<void(bool)> VehicleManager::showRefuelling;
 std::function<void(int)> VehicleManager::chargeFuelBill;
 
-std::vector<CarController*>& VehicleManager::players() {
+std::vector<CarController*>& VehicleManager::vehicles() {
     static std::vector<CarController*> list;
     return list;
 }
 
 CarController* VehicleManager::activePlayerVehicle() {
-    auto& p = players();
-    return p.empty() ? nullptr : p.back();
+    // The flag is read here rather than when the vehicle was enabled, so a script that hands the
+    // bus over to the game (or back) takes effect at once.
+    const auto& p = vehicles();
+    for (auto it = p.rbegin(); it != p.rend(); ++it)
+        if ((*it)->playerVehicle) return *it;
+    return nullptr;
 }
 
 void VehicleManager::enabled(CarController* c) {
-    auto& p = players();
+    auto& p = vehicles();
     p.erase(std::remove(p.begin(), p.end(), c), p.end());
-    if (c->playerVehicle) p.push_back(c);
+    p.push_back(c);
 }
 
 void VehicleManager::disabled(CarController* c) {
-    auto& p = players();
+    auto& p = vehicles();
     p.erase(std::remove(p.begin(), p.end(), c), p.end());
 }
 
@@ -46,7 +50,7 @@ void VehicleManager::clearScriptedInput() { g_script.reset(); }
 std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script; }
 
 void VehicleManager::reset() {
-    players().clear();
+    vehicles().clear();
     showFuel = nullptr;
     showRefuelling = nullptr;
     chargeFuelBill = nullptr;

@@ -49,7 +49,7 @@ public:
     static void disabled(CarController* c);
 
 private:
-    static std::vector<CarController*>& players();
+    static std::vector<CarController*>& vehicles();  // every enabled one, in the order enabled
 };
 
 }  // namespace tb
