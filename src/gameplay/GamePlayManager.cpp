@@ -57,7 +57,7 @@ void GamePlayManager::Awake() {
     if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) setActive(AllVehicles[size_t(vehicleNo)], true);
     if (!TestMode) {
         const int stored = Playerprefz::getCurrentMode();
-        if (stored < int(Mode::ParkingMode) || stored > int(Mode::pickNdrop)) {
+        if (!isPlayableMode(stored)) {
             // Only 0 to 2 start a run; anything else would open no mode and leave the player in an
             // empty town. Parking is the mode every player has, and the store is put right so the
             // result screen and the unlocks agree with what was played.
@@ -74,45 +74,40 @@ void GamePlayManager::Awake() {
 
 void GamePlayManager::CurrentMode() {
     switch (_Mode) {
-        case Mode::ParkingMode: {
+        case Mode::ParkingMode:
             OpenParkingLevel();
-            const int level = Playerprefz::getCurrentLevel();
-            if (level >= 0 && level < int(fuelConsumptionRateParking.size()))
-                VehicleLink::setFuelConsumptionRate(fuelConsumptionRateParking[size_t(level)]);
-            else
-                logf("No parking fuel rate for level {}; the bus keeps its own", level);
-            EngineAnalytics::CustomEvent("Parking Mode" + std::to_string(level));
+            reportLevelMode(fuelConsumptionRateParking, "Parking Mode");
             break;
-        }
         case Mode::FreeMode:
             OpenFreeMode();
             EngineAnalytics::CustomEvent("Free Mode");
             break;
-        case Mode::pickNdrop: {
+        case Mode::pickNdrop:
             OpenPickNDrop();
-            const int level = Playerprefz::getCurrentLevel();
-            if (level >= 0 && level < int(fuelConsumptionRatePickDrop.size()))
-                VehicleLink::setFuelConsumptionRate(fuelConsumptionRatePickDrop[size_t(level)]);
-            else
-                logf("No pick-and-drop fuel rate for level {}; the bus keeps its own", level);
-            EngineAnalytics::CustomEvent("Pick&Drop Mode" + std::to_string(level));
+            reportLevelMode(fuelConsumptionRatePickDrop, "Pick&Drop Mode");
             break;
-        }
         default:
             break;
     }
 }
 
-void GamePlayManager::OpenParkingLevel() {
-    setActive(ParkingMode, true);
-    if (LevelManager* levels = LevelManager::Instance) {
-        if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
-        levels->Initial();
-    }
+void GamePlayManager::reportLevelMode(const std::vector<float>& fuelRates, const std::string& event) {
+    // Read after the mode opened: the level set has put a broken stored level right by now.
+    const int level = Playerprefz::getCurrentLevel();
+    if (level >= 0 && level < int(fuelRates.size()))
+        VehicleLink::setFuelConsumptionRate(fuelRates[size_t(level)]);
+    else
+        logf("No {} fuel rate for level {}; the bus keeps its own", event, level);
+    EngineAnalytics::CustomEvent(event + std::to_string(level));
 }
 
-void GamePlayManager::OpenPickNDrop() {
-    setActive(Pick_DropMode, true);
+void GamePlayManager::OpenParkingLevel() { openLevelSet(ParkingMode); }
+
+void GamePlayManager::OpenPickNDrop() { openLevelSet(Pick_DropMode); }
+
+void GamePlayManager::openLevelSet(SceneObject* modeRoot) {
+    // Activating the root brings its level set to life, which makes itself the level-set instance.
+    setActive(modeRoot, true);
     if (LevelManager* levels = LevelManager::Instance) {
         if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
         levels->Initial();

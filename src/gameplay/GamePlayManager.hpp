@@ -7,6 +7,7 @@
 #include "gameplay/Mode.hpp"
 #include "platform/core/Component.hpp"
 
+#include <string>
 #include <vector>
 
 namespace tb {
@@ -72,4 +73,7 @@ public:
 
 private:
     void setSfxVolume(float v);
+    void openLevelSet(tb::SceneObject* modeRoot);
+    // The level's fuel rate and the mode's analytics event with the level number.
+    void reportLevelMode(const std::vector<float>& fuelRates, const std::string& event);
 };

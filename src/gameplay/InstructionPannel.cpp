@@ -6,6 +6,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Text.hpp"
 
+#include <algorithm>
 #include <string>
 
 using namespace tb;
@@ -17,9 +18,13 @@ void setText(Text* t, const std::string& s) {
 }  // namespace
 
 void InstructionPannel::OnEnable() {
-    const int m = Playerprefz::getCurrentMode();
-    const int level = Playerprefz::getCurrentLevel();
+    int m = Playerprefz::getCurrentMode();
+    int level = Playerprefz::getCurrentLevel();
     log(std::to_string(m));
+    // The panel may come to life before the gameplay manager and the level set have put a broken
+    // store right; it names what will be played: parking for an unknown mode, one of the ten levels.
+    if (!isPlayableMode(m)) m = int(Mode::ParkingMode);
+    level = std::clamp(level, 0, kLevelCount - 1);
     if (m >= 0 && m < int(Instructions.size())) setText(InstructionText, Instructions[size_t(m)]);
     switch (Mode(m)) {
         case Mode::ParkingMode:

@@ -6,3 +6,6 @@ enum class Mode : int {
     FreeMode = 1,
     pickNdrop = 2,
 };
+
+// Modes a run can be played in; a stored value outside them is played as parking mode.
+inline bool isPlayableMode(int m) { return m >= int(Mode::ParkingMode) && m <= int(Mode::pickNdrop); }

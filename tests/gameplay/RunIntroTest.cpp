@@ -44,7 +44,8 @@ struct RunIntro : ::testing::Test {
     }
     // The panel and the lights, both hidden; the lights beep through the manager's first clip.
     void build(float waitforlight = 1.0f) {
-        // The manager keeps the scene's mode, so an unknown stored mode reaches the panel as it is.
+        // The manager keeps the scene's mode and leaves the store alone, so the panel reads the
+        // stored values as they are.
         auto* managerObj = engine.createObject("Manager");
         managerObj->SetActive(false);
         auto* beep = engine.createObject("Beep");
@@ -115,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(RunIntro, MissionTexts,
                          ::testing::Values(MissionCase{0, 0, "PARKING MODE", "Mission No 1", "Park the bus"},
                                            MissionCase{1, 3, "FREE MODE", "", "Drive around"},
                                            MissionCase{2, 4, "PICK & DROP MODE", "Mission No 5", "Pick and drop"},
-                                           MissionCase{5, 2, "untouched", "untouched", ""}));
+                                           // What a broken store will be played as.
+                                           MissionCase{5, 2, "PARKING MODE", "Mission No 3", "Park the bus"},
+                                           MissionCase{0, 12, "PARKING MODE", "Mission No 10", "Park the bus"},
+                                           MissionCase{2, -4, "PICK & DROP MODE", "Mission No 1", "Pick and drop"}));
 
 TEST_F(RunIntro, ThePanelClosesByItselfAfterFourSecondsAndOpensTheLights) {
     build();
