@@ -15,6 +15,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/vehicle/VehicleSounds.hpp"
 
 #include <string>
 
@@ -241,14 +242,15 @@ void GamePlayManager::TutorialStep() {
 
 // ---- the vehicle's own sounds
 
-void GamePlayManager::Delayoff() {
-    if (!VehicleLink::hasActivePlayerVehicle()) return;
-    if (SceneObject* sounds = gameObject()->engine().findAny("All Audio Sources")) sounds->SetActive(false);
-}
+void GamePlayManager::Delayoff() { setVehicleSounds(false); }
 
-void GamePlayManager::Delayon() {
-    if (!VehicleLink::hasActivePlayerVehicle()) return;
-    if (SceneObject* sounds = gameObject()->engine().findAny("All Audio Sources")) sounds->SetActive(true);
+void GamePlayManager::Delayon() { setVehicleSounds(true); }
+
+void GamePlayManager::setVehicleSounds(bool on) {
+    SceneObject* bus = VehicleLink::activePlayerVehicle();
+    if (!bus) return;
+    // The bus in use's own container: the town's other vehicles have ones of the same name.
+    if (SceneObject* sounds = bus->findChild(kVehicleAudioContainer)) sounds->SetActive(on);
 }
 
 TB_REGISTER_TYPE(GamePlayManager) {

@@ -74,6 +74,8 @@ public:
 private:
     void setSfxVolume(float v);
     void openLevelSet(tb::SceneObject* modeRoot);
+    // The "All Audio Sources" container of the bus in use, on or off; nothing without one.
+    void setVehicleSounds(bool on);
     // The level's fuel rate and the mode's analytics event with the level number.
     void reportLevelMode(const std::vector<float>& fuelRates, const std::string& event);
 };

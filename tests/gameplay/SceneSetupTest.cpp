@@ -150,6 +150,29 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_EQ(store.GetInt("Steering"), 6);
 }
 
+TEST_F(SceneSetup, DelayoffAndDelayonSwitchTheSoundsOfTheBusInUseOnly) {
+    // A parked car ahead of the buses in the scene has a container of the same name.
+    std::string scene = kDrivingScene;
+    const std::string bus0 = R"({"name": "Bus0")";
+    scene.insert(scene.find(bus0), R"({"name": "Parked", "children": [{"name": "All Audio Sources"}]},
+  )");
+    writeDrivingScene(scene);
+    loadParking(0, 1);
+    // The bus's controller made its engine sound under its container.
+    auto* mine = obj("Bus1/All Audio Sources");
+    auto* other = obj("Parked/All Audio Sources");
+    manager().Delayoff();
+    EXPECT_FALSE(mine->activeSelf());
+    EXPECT_TRUE(other->activeSelf());
+    manager().Delayon();
+    EXPECT_TRUE(mine->activeSelf());
+
+    obj("Bus1")->SetActive(false);  // no active player vehicle: nothing happens
+    manager().Delayoff();
+    EXPECT_TRUE(mine->activeSelf());
+    EXPECT_TRUE(other->activeSelf());
+}
+
 struct FirstRun : SceneSetup {
     // Two tutorial steps, each an on-screen control switched off in the scene, and the
     // instruction panel with its button and animator off.
