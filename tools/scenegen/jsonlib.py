@@ -73,6 +73,6 @@ def dumps(doc, width=150):
         if isinstance(v, list):
             items = [pad + enc(x, indent + 1) for x in v]
             return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-        items = [pad + json.dumps(k) + ": " + enc(x, indent + 1 + len(k) + 4) .lstrip() for k, x in v.items()]
+        items = [pad + json.dumps(k) + ": " + enc(x, indent + 1).lstrip() for k, x in v.items()]
         return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
     return enc(doc, 0) + "\n"

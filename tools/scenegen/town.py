@@ -15,7 +15,7 @@ PAVEMENT = 4.0         # pavement width on each side
 SETBACK = 13.0         # from a street's centre line to the nearest building line
 OUTER = 176.0          # the boundary hedge around the town
 FURNITURE_OFFSET = 10.6  # lamps, trees and bins stand near the building side of the pavement
-KERB_LANE = 5.2        # where cars park along the kerb
+KERB_LANE = 5.6        # where cars park along the kerb
 JUNCTION_ZONE = 40.0   # the turn-hint zone around a junction centre (square side)
 
 ASPHALT = "#4A4E57"

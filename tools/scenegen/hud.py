@@ -1,0 +1,406 @@
+"""The driving scene's canvas: the heads-up display, the mission panel, the start lights, the
+fade panel, the pause, settings, complete, fail and fuel-ended panels, and the level loaders.
+
+The layout is in the 1920 x 1080 reference space; anything at a screen edge is anchored to it,
+so wider and narrower windows keep the controls in the corners.
+"""
+from jsonlib import obj
+
+C = "@Canvas"
+
+NAVY = "#1D3557"
+INK = "#50607A"
+CARD = "#FFFFFFF0"
+SHADE = "#0E1724B0"
+GREEN = "#27AE60"
+ORANGE = "#F29E38"
+RED = "#D64534"
+BLUE = "#3D8BDB"
+GOLD = "#FFC53A"
+
+
+def rt(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=None):
+    """A RectTransform. `stretch`: (anchorMin, anchorMax) to fill a part of the parent."""
+    r = {"type": "RectTransform"}
+    if stretch:
+        r["anchorMin"], r["anchorMax"] = list(stretch[0]), list(stretch[1])
+        return r
+    r["anchorMin"] = r["anchorMax"] = list(anchor)
+    r["pivot"] = list(pivot if pivot is not None else anchor)
+    r["anchoredPosition"] = list(pos)
+    r["sizeDelta"] = list(size)
+    return r
+
+
+FULL = ((0, 0), (1, 1))
+
+
+def image(sprite="white", colour="#FFFFFF", raycast=None, **kw):
+    i = {"type": "Image", "sprite": sprite, "color": colour}
+    if raycast is not None:
+        i["raycastTarget"] = raycast
+    i.update(kw)
+    return i
+
+
+def text(t, size=40, colour=NAVY, align="MiddleCenter", bold=False):
+    c = {"type": "Text", "text": t, "fontSize": size, "color": colour, "alignment": align, "raycastTarget": False}
+    if bold:
+        c["bold"] = True
+    return c
+
+
+def call(target, op, type_=None, arg=None):
+    e = {"target": target, "op": op}
+    if type_:
+        e["type"] = type_
+    if arg is not None:
+        e["arg"] = arg
+    return e
+
+
+CLICK = call("@Sounds/Click", "Play", "AudioSource")
+
+
+def button(name, anchor, pos, size, colour, calls, icon=None, label=None, label_size=44, sprite="button",
+           icon_size=None, children=None, enabled=True, active=None):
+    kids = []
+    if icon:
+        s = icon_size or min(size) * 0.55
+        ipos = (-size[0] / 2 + s / 2 + 28, 0) if label else (0, 0)
+        kids.append(obj("Icon", comps=[rt(pos=ipos, size=(s, s)), image(icon, "#FFFFFF", raycast=False)]))
+    if label:
+        lpos = (s / 2 + 10, 0) if icon else (0, 0)
+        kids.append(obj("Label", comps=[rt(pos=lpos, size=(size[0] - 40, size[1])), text(label, label_size, "#FFFFFF",
+                                                                                       bold=True)]))
+    b = {"type": "Button", "onClick": [CLICK] + calls}
+    if not enabled:
+        b["enabled"] = False
+    return obj(name, active=active, comps=[rt(anchor, pos, size), image(sprite, colour), b],
+               children=kids + (children or []))
+
+
+def card(name, size, title, title_colour=NAVY, children=(), active=False, comps=(), shade=True):
+    """A centred card over a shaded screen."""
+    inner = [obj("Title", comps=[rt((0.5, 1), (0, -40), (size[0] - 80, 110), pivot=(0.5, 1)),
+                                 text(title, 76, title_colour, bold=True)])] + list(children)
+    body = obj("Card", comps=[rt(size=size), image("panel", CARD)], children=inner)
+    return obj(name, active=active, comps=[rt(stretch=FULL), image("white", SHADE if shade else "#00000000")] +
+               list(comps), children=[body])
+
+
+def toggle(name, pos, label, calls):
+    """A toggle button: child 0 its face, child 1 the marker shown while it is the chosen one."""
+    return obj(name, comps=[rt(pos=pos, size=(220, 96)), image("button", "#D5DCE6"),
+                            {"type": "Button", "onClick": [CLICK] + calls}],
+               children=[obj("Face", comps=[rt(size=(200, 80)), text(label, 40, NAVY, bold=True)]),
+                         obj("Marker", active=False, comps=[rt(stretch=FULL), image("button", GREEN, raycast=False)],
+                             children=[obj("Label", comps=[rt(stretch=FULL), text(label, 40, "#FFFFFF", bold=True)])])])
+
+
+# ---- the pieces
+
+def directions():
+    """Turn hints: one icon and the distance to the junction, top centre."""
+    box = obj("Box", active=False, comps=[rt((0.5, 1), (0, -40), (300, 250), pivot=(0.5, 1)), image("panel", "#1D3557D8")],
+              children=[
+                  obj("Right", active=False, comps=[rt(pos=(0, 30), size=(150, 150)), image("icon_arrow_right", GOLD, False)]),
+                  obj("Left", active=False, comps=[rt(pos=(0, 30), size=(150, 150)), image("icon_arrow_left", GOLD, False)]),
+                  obj("Straight", active=False, comps=[rt(pos=(0, 30), size=(150, 150)), image("icon_arrow_up", GOLD, False)]),
+              ])
+    return obj("Directions", comps=[rt(stretch=FULL),
+                                    {"type": "DirectionUI", "Right": f"{C}/Directions/Box/Right",
+                                     "Left": f"{C}/Directions/Box/Left", "Straight": f"{C}/Directions/Box/Straight",
+                                     "DirectionsContainer": f"{C}/Directions/Box",
+                                     "_Distance": f"{C}/Directions/Distance#Text",
+                                     "_TotalDistance": f"{C}/Directions/Total#Text"}],
+               children=[box,
+                         obj("Distance", active=False, comps=[rt((0.5, 1), (0, -232), (280, 60), pivot=(0.5, 1)),
+                                                              text("", 46, "#FFFFFF", bold=True)]),
+                         obj("Total", comps=[rt((0.5, 1), (0, -300), (280, 40), pivot=(0.5, 1)), text("", 30, "#FFFFFF")])])
+
+
+def gameplay_ui(buses):
+    """What the player drives with: pause and settings, the pedals, the steering buttons and
+    wheel, the gear buttons and the control-scheme badge."""
+    def gear_calls(g):
+        return [call(f"@Buses/{b}", "SetGear", "CarController", g) for b in buses]
+
+    controls = [
+        obj("Left", comps=[rt((0, 0), (60, 60), (200, 200)), image("circle", "#1D3557C8"),
+                           {"type": "OnScreenButton", "action": "Left", "enabled": False}],
+            children=[obj("Icon", comps=[rt(size=(120, 120)), image("icon_arrow_left", "#FFFFFF", False)])]),
+        obj("Right", comps=[rt((0, 0), (290, 60), (200, 200)), image("circle", "#1D3557C8"),
+                            {"type": "OnScreenButton", "action": "Right", "enabled": False}],
+            children=[obj("Icon", comps=[rt(size=(120, 120)), image("icon_arrow_right", "#FFFFFF", False)])]),
+        obj("Wheel", comps=[rt((0, 0), (90, 300), (340, 340)), image("steering_wheel", "#FFFFFFE0"),
+                            {"type": "OnScreenSteeringWheel", "enabled": False}]),
+        obj("Brake", comps=[rt((1, 0), (-300, 50), (190, 250)), image("pedal_brake", "#FFFFFF"),
+                            {"type": "OnScreenButton", "action": "Brake", "enabled": False}]),
+        obj("Gas", comps=[rt((1, 0), (-60, 50), (190, 300)), image("pedal_gas", "#FFFFFF"),
+                          {"type": "OnScreenButton", "action": "Gas", "enabled": False}]),
+    ]
+    gear = obj("Gear", comps=[rt((1, 0), (-540, 60), (150, 230)), image("panel", "#1D3557C8")], children=[
+        button("Drive", (0.5, 1), (0, -10), (126, 100), GREEN, gear_calls(1), label="D", label_size=56, sprite="rounded"),
+        button("Reverse", (0.5, 0), (0, 10), (126, 100), RED, gear_calls(-1), label="R", label_size=56, sprite="rounded"),
+    ])
+    top = [
+        button("PauseButton", (0, 1), (40, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "PauseGame")],
+               icon="icon_pause", sprite="circle"),
+        button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "Setting_fun")],
+               icon="icon_settings", sprite="circle"),
+        # The control scheme in use (its picture is set with the scheme); tapping it opens the
+        # settings, where the scheme is chosen.
+        button("ControlBtn", (0, 1), (320, -40), (120, 120), "#FFFFFF", [call(f"{C}#ParkingUI", "Setting_fun")],
+               sprite="icon_steering"),
+    ]
+    return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + controls + [gear])
+
+
+def fuel_gauge():
+    return obj("FuelGauge", comps=[rt((1, 1), (-40, -40), (520, 120)), image("panel", "#FFFFFFE0")], children=[
+        obj("FuelIcon", comps=[rt((0, 0.5), (20, 0), (84, 84)), image("icon_fuel", ORANGE, False),
+                               {"type": "Animator", "enabled": False,
+                                "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
+        obj("Track", comps=[rt((0, 0.5), (120, 0), (370, 44)), image("rounded_small", "#D5DCE6", False)], children=[
+            obj("Bar", comps=[rt((0, 0.5), (6, 0), (358, 32)),
+                              image("white", "#3DBE5B", False, fillMethod="Horizontal", fillAmount=1.0),
+                              {"type": "Animator", "enabled": False,
+                               "states": [{"name": "blink", "clip": {"length": 0.6, "loop": True}}]}])]),
+        obj("Refilling", active=False, comps=[rt((0.5, 0), (60, -58), (330, 50)), image("pill", "#1D3557E0", False)],
+            children=[obj("Label", comps=[rt(stretch=FULL), text("REFUELLING", 32, "#FFFFFF", bold=True)])]),
+    ])
+
+
+def parking_gauge():
+    """The parking hold: a ring that fills around the P while the bus stands in the bay."""
+    return obj("ParkingGauge", comps=[rt((1, 1), (-40, -200), (150, 150))], children=[
+        obj("Track", comps=[rt(size=(150, 150)), image("circle", "#1D3557B0", False)]),
+        obj("Fill", active=False, comps=[rt(size=(150, 150)),
+                                         image("circle", GREEN, False, fillMethod="Radial360", fillAmount=0.0, fillOrigin=2)]),
+        obj("Hole", comps=[rt(size=(104, 104)), image("circle", "#FFFFFF", False)]),
+        obj("Icon", comps=[rt(size=(70, 70)), image("icon_parking", NAVY, False)]),
+    ])
+
+
+INSTRUCTIONS = [
+    "Drive through every checkpoint, then park the bus in the green bay and hold it there.",
+    "Drive anywhere in town. No checkpoints, no clock.",
+    "Pick up the passengers at the bus stop and drop them where they want to go.",
+]
+
+
+def mission_panel():
+    m = f"{C}/MissionPanel/Card"
+    tap = obj("TapButton", comps=[rt((0.5, 0), (0, 50), (520, 120), pivot=(0.5, 0)), image("button", GREEN),
+                                  {"type": "Button", "enabled": False,
+                                   "onClick": [CLICK, call(f"{C}/MissionPanel#InstructionPannel", "TapToC")]},
+                                  {"type": "Animator", "enabled": False,
+                                   "states": [{"name": "pulse", "clip": {"length": 1.0, "loop": True}}]}],
+              children=[obj("Label", comps=[rt(stretch=FULL), text("TAP TO START", 50, "#FFFFFF", bold=True)])])
+    kids = [
+        obj("ModeName", comps=[rt((0.5, 1), (0, -40), (1000, 100), pivot=(0.5, 1)), text("", 80, NAVY, bold=True)]),
+        obj("MissionNo", comps=[rt((0.5, 1), (0, -150), (1000, 70), pivot=(0.5, 1)), text("", 52, ORANGE, bold=True)]),
+        obj("Instruction", comps=[rt((0.5, 1), (0, -250), (960, 200), pivot=(0.5, 1)),
+                                  dict(text("", 44, INK), wrap=True)]),
+        tap,
+    ]
+    return obj("MissionPanel", comps=[rt(stretch=FULL), image("white", "#0E172480"),
+                                      {"type": "InstructionPannel", "ModeNameText": f"{m}/ModeName#Text",
+                                       "MissionNoText": f"{m}/MissionNo#Text", "InstructionText": f"{m}/Instruction#Text",
+                                       "SignalPannel": f"{C}/Signals", "Instructions": INSTRUCTIONS,
+                                       "DiaoLogPanel": m, "_FirstCheck": False}],
+               children=[obj("Card", comps=[rt(size=(1100, 620)), image("panel", CARD)], children=kids)])
+
+
+def start_lights():
+    lamps = [("Red", "#E53935"), ("Amber", "#FFB300"), ("Green", "#2ECC71")]
+    housing = [obj(f"Socket{k}", comps=[rt((0, 0.5), (40 + k * 150, 0), (120, 120)), image("circle", "#33404F", False)])
+               for k in range(3)]
+    lit = [obj(name, active=False, comps=[rt((0, 0.5), (40 + k * 150, 0), (120, 120)), image("circle", colour, False)])
+           for k, (name, colour) in enumerate(lamps)]
+    s = f"{C}/Signals"
+    return obj("Signals", active=False, comps=[rt((0.5, 1), (0, -60), (530, 180), pivot=(0.5, 1)), image("panel", "#101820E8"),
+                                              {"type": "Signals", "lights": [f"{s}/{n}" for n, _ in lamps],
+                                               "image": f"{s}/Socket0", "InstructionPannel": f"{C}/MissionPanel",
+                                               "Manager": "@GameManager#GamePlayManager", "waitforlight": 0.7}],
+               children=housing + lit)
+
+
+def fade_panel():
+    lines = ["Here is the bus stop.", "The passengers are waiting.", "Open the doors to let them in.", "Off you go!"]
+    dialog = [obj(f"Dialog{k}", active=k == 0, comps=[rt((0.5, 0), (0, 120), (1400, 90), pivot=(0.5, 0)),
+                                                       text(t, 54, "#FFFFFF", bold=True)])
+              for k, t in enumerate(lines)]
+    events = [(0.6, "FadIn_fun"), (1.8, "Dialog_fun1"), (3.2, "Dialog_fun2"), (4.6, "Dialog_fun3"), (6.0, "HidePanel2")]
+    return obj("FadePanel", active=False, comps=[
+        rt(stretch=FULL), image("white", "#000000C0"),
+        {"type": "FadeCamera", "DioaLogTxt": [f"{C}/FadePanel/Dialog{k}" for k in range(4)], "SignalPannel": f"{C}/Signals"},
+        {"type": "Animator", "defaultState": "fade",
+         "states": [{"name": "fade", "clip": {"length": 6.5, "events": [{"time": t, "function": f} for t, f in events]}}]},
+    ], children=dialog)
+
+
+def status_banner():
+    return obj("StatusBanner", active=False, comps=[rt((0.5, 0.5), (0, 180), (1100, 200)), image("pill", "#1D3557F0")],
+               children=[obj("Icon", comps=[rt((0, 0.5), (60, 0), (120, 120)), image("icon_check", "#2ECC71", False)]),
+                         obj("Label", comps=[rt(pos=(60, 0), size=(880, 180)), text("PARKED!", 96, "#FFFFFF", bold=True)])])
+
+
+def loading_picture(name, words, comps=()):
+    return obj(name, active=False, comps=[rt(stretch=FULL), image("white", "#1E2A38")] + list(comps), children=[
+        obj("Bus", comps=[rt(pos=(0, 120), size=(240, 240)), image("icon_bus", ORANGE, False, preserveAspect=True)]),
+        obj("Label", comps=[rt(pos=(0, -70), size=(1200, 110)), text(words, 84, "#FFFFFF", bold=True)]),
+    ])
+
+
+def settings_panel():
+    m = "@GameManager#GamePlayManager"
+    rows = [("Music", "SoundOn", "SoundOff", "On", "Off"), ("Sounds", "SfxOn", "SfxOff", "On", "Off"),
+            ("Steering", "ArrowFun", "SteeringFun", "Buttons", "Wheel")]
+    kids = []
+    for k, (label, on_op, off_op, on_label, off_label) in enumerate(rows):
+        y = 150 - k * 130
+        names = {"Music": ("SoundOnButton", "SoundOffButton"), "Sounds": ("SfxOnButton", "SfxOffButton"),
+                 "Steering": ("ArrowButton", "SteeringButton")}[label]
+        kids.append(obj(f"{label}Row", comps=[rt(pos=(0, y), size=(900, 110))], children=[
+            obj("Label", comps=[rt((0, 0.5), (20, 0), (300, 100)), text(label, 48, NAVY, "MiddleLeft", bold=True)]),
+            toggle(names[0], (100, 0), on_label, [call(m, on_op)]),
+            toggle(names[1], (340, 0), off_label, [call(m, off_op)]),
+        ]))
+    kids.append(button("Resume", (0.5, 0), (0, 50), (420, 120), GREEN, [call(f"{C}#ParkingUI", "RESUME_BTN_panel")],
+                       icon="icon_play", label="RESUME"))
+    return card("SettingPanel", (1100, 760), "SETTINGS", children=kids)
+
+
+def result_panel(name, title, colour, stars, buttons, extra=()):
+    p = f"{C}/{name}/Card"
+    kids = []
+    if stars:
+        for k in range(3):
+            kids.append(obj(f"Star{k}", comps=[rt((0.5, 1), ((k - 1) * 190, -170 - (0 if k == 1 else 30)), (170, 170),
+                                                  pivot=(0.5, 1)), image("ring", GOLD, False)]))
+    y0 = -380 if stars else -170
+    kids += [
+        obj("TimeRow", comps=[rt((0.5, 1), (0, y0), (700, 80), pivot=(0.5, 1))], children=[
+            obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_clock", INK, False)]),
+            obj("Caption", comps=[rt((0, 0.5), (210, 0), (220, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Time", comps=[rt((1, 0.5), (-120, 0), (260, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
+        obj("RewardRow", active=bool(stars), comps=[rt((0.5, 1), (0, y0 - 90), (700, 80), pivot=(0.5, 1))], children=[
+            obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_coin", GOLD, False)]),
+            obj("Caption", comps=[rt((0, 0.5), (210, 0), (260, 80)), text("REWARD", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Total", comps=[rt((1, 0.5), (-120, 0), (260, 80)), text("", 56, NAVY, "MiddleRight", bold=True)])]),
+    ]
+    n = len(buttons)
+    for k, (bname, icon, bcolour, op) in enumerate(buttons):
+        kids.append(button(bname, (0.5, 0), ((k - (n - 1) / 2) * 260, 50), (220, 140), bcolour,
+                           [call(f"{C}/{name}", op, "GamePanelS")], icon=icon, icon_size=80, sprite="rounded"))
+    kids += list(extra)
+    comp = {"type": "GamePanelS", "IMG_Star": [f"{p}/Star{k}#Image" for k in range(3)] if stars else [],
+            "_FillStar": "icon_star", "TXT_Time": f"{p}/TimeRow/Time#Text", "TXT_Total": f"{p}/RewardRow/Total#Text",
+            "gameloding": f"{C}/LevelLoading"}
+    if stars:
+        comp["RateUsDialoug"] = f"{p}/RateUs"
+    return card(name, (1000, 860 if stars else 620), title, colour, children=kids, comps=[comp])
+
+
+def rate_dialog():
+    return obj("RateUs", active=False, comps=[rt(stretch=FULL), image("panel", "#FFFFFFFA")], children=[
+        obj("Question", comps=[rt((0.5, 1), (0, -120), (900, 200), pivot=(0.5, 1)),
+                               dict(text("Enjoying Town Bus? Tell us with a rating!", 54, NAVY, bold=True), wrap=True)]),
+        button("Rate", (0.5, 0), (-180, 120), (320, 130), GREEN,
+               [call(f"{C}/GameCompletePanel", "Open_Url", "GamePanelS", "https://townbus.example.org/rate"),
+                call(f"{C}/GameCompletePanel/Card/RateUs", "SetActive", arg=False)], icon="icon_star", label="RATE"),
+        button("Later", (0.5, 0), (180, 120), (320, 130), INK,
+               [call(f"{C}/GameCompletePanel/Card/RateUs", "SetActive", arg=False)], label="LATER"),
+    ])
+
+
+def fail_panel():
+    kids = [
+        obj("Message", comps=[rt((0.5, 1), (0, -170), (800, 140), pivot=(0.5, 1)),
+                              dict(text("The bus could not finish this mission.", 48, INK), wrap=True)]),
+        button("Restart", (0.5, 0), (-140, 50), (220, 140), ORANGE, [call(f"{C}#ParkingUI", "RestartScene")],
+               icon="icon_restart", icon_size=80, sprite="rounded"),
+        button("Home", (0.5, 0), (140, 50), (220, 140), BLUE, [call(f"{C}/HomeLoading", "SetActive", arg=True)],
+               icon="icon_home", icon_size=80, sprite="rounded"),
+    ]
+    return card("GameFailPanel", (1000, 560), "MISSION FAILED", RED, children=kids)
+
+
+def fuel_ended_panel():
+    kids = [
+        obj("Icon", comps=[rt((0.5, 1), (0, -160), (150, 150), pivot=(0.5, 1)), image("icon_fuel", RED, False)]),
+        obj("Message", comps=[rt((0.5, 1), (0, -320), (820, 120), pivot=(0.5, 1)),
+                              dict(text("The tank is empty. Fill it up and drive on, or start again.", 44, INK), wrap=True)]),
+        button("Refuel", (0.5, 0), (-170, 50), (300, 140), GREEN, [call(f"{C}#ParkingUI", "RefillFuel")],
+               icon="icon_fuel", label="FILL UP", label_size=40, sprite="rounded"),
+        button("Restart", (0.5, 0), (170, 50), (300, 140), ORANGE, [call(f"{C}#ParkingUI", "RestartScene")],
+               icon="icon_restart", label="RESTART", label_size=40, sprite="rounded"),
+    ]
+    return card("FuelEndedPanel", (1000, 700), "OUT OF FUEL", RED, children=kids)
+
+
+def door_controls():
+    return [
+        button("OpenDoorBTN", (1, 0.5), (-60, 120), (200, 200), GREEN, [], icon="icon_door", sprite="circle", active=False),
+        button("CloseDoorBTN", (1, 0.5), (-60, -120), (200, 200), RED, [], icon="icon_door", sprite="circle", active=False),
+        obj("HandImg", active=False, comps=[rt((1, 0.5), (-260, 120), (120, 120)), image("icon_person", GOLD, False),
+                                            {"type": "Animator", "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
+    ]
+
+
+def parking_ui_component():
+    return {
+        "type": "ParkingUI",
+        "ParkedImg": f"{C}/ParkingGauge/Fill#Image",
+        "GameCompletePanel": f"{C}/GameCompletePanel",
+        "GameFailPanel": f"{C}/GameFailPanel",
+        "GamePausePanel": f"{C}/GamePausePanel",
+        "SettingPanel": f"{C}/SettingPanel",
+        "OpenDoorBTN": f"{C}/OpenDoorBTN",
+        "CloseDoorBTN": f"{C}/CloseDoorBTN",
+        "HandImg": f"{C}/HandImg",
+        "panel_OnFuelENd": f"{C}/FuelEndedPanel",
+        "panel_Status": f"{C}/StatusBanner",
+        "Loading_temp": f"{C}/LoadingTemp",
+        "GameplayUI": f"{C}/GameplayUI",
+        "icon_Refilling": f"{C}/FuelGauge/Refilling",
+        "IMG_RefillBar": f"{C}/FuelGauge/Track/Bar#Image",
+        "GamePlayButton": f"{C}/GameplayUI/PauseButton",
+        "FuelIcon": f"{C}/FuelGauge/FuelIcon",
+        "FadePanel": f"{C}/FadePanel",
+        "BusStandPos": [f"@BusStands/Stand{k}" for k in range(10)],
+        "ReverseForward_Btn": f"{C}/GameplayUI/Gear",
+        "forwardImg": ["icon_arrow_up", "icon_arrow_down"],
+        "ControlBtn": f"{C}/GameplayUI/ControlBtn",
+        "ImgControl": ["icon_steering", "icon_arrow_right"],
+        "CompleteSound": "@Sounds/Win",
+    }
+
+
+def canvas(buses):
+    pause_buttons = [("Resume", "icon_play", GREEN, "RESUME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
+                     ("Home", "icon_home", BLUE, "HOME_BTN_panel")]
+    complete_buttons = [("Home", "icon_home", BLUE, "HOME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
+                        ("Next", "icon_play", GREEN, "NEXT_BTN_panel")]
+    kids = [
+        directions(),
+        gameplay_ui(buses),
+        fuel_gauge(),
+        parking_gauge(),
+        *door_controls(),
+        mission_panel(),
+        start_lights(),
+        fade_panel(),
+        status_banner(),
+        loading_picture("LoadingTemp", "Loading"),
+        settings_panel(),
+        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons),
+        result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()]),
+        fail_panel(),
+        fuel_ended_panel(),
+        loading_picture("LevelLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "1"}]),
+        loading_picture("HomeLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "MainMenu"}]),
+    ]
+    return obj("Canvas", comps=[{"type": "Canvas"}, rt(stretch=FULL), parking_ui_component()], children=kids)
