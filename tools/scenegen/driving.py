@@ -115,7 +115,7 @@ def bus(index, b):
     path = f"@Buses/{name}"
     L, H = b["length"], b["height"]
     top = BODY_BOTTOM + H
-    ctrl = {"type": "CarController", "canControl": False, "fuel": 100, "fuelCapacity": 100, "fuelConsumptionRate": 0.5}
+    ctrl = {"type": "CarController", "canControl": False, "fuelAmount": 100, "tankCapacity": 100, "fuelConsumptionRate": 0.5}
     if b["tuning"]:
         ctrl["tuning"] = b["tuning"]
     confetti = [obj(f"Bit{k}", pos=[(k % 3 - 1) * 1.2, top + 1.5 + (k // 3) * 0.8, (k % 2) * 1.5 - 0.7],
