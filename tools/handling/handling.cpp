@@ -1,73 +1,86 @@
-// Headless handling check for the bus: drives a 12 m bus on flat ground through a fixed set of
-// manoeuvres, prints each figure against its allowed range and exits non-zero when one is out.
+// Headless handling check for the bus: builds a 12 m bus on flat ground the way the scenes build
+// it (Rigidbody, body box, CarController), drives it through a fixed set of manoeuvres with the
+// same held inputs as a script's `drive` line, prints each figure against its allowed range and
+// exits non-zero when one is out.
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/BusDynamics.hpp"
-
-#include <btBulletDynamicsCommon.h>
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using tb::BusDynamics;
-using tb::DriveInput;
+using tb::Vec3;
+using tb::VehicleManager;
 
 constexpr float kDt = tb::PhysicsWorld::kStep;
-constexpr float kRestHeight = 1.05f;
+constexpr float kRestHeight = 1.1f;
+constexpr float kBusHalfLength = 6.0f;  // the body box reaches 6 m ahead of the centre of mass
 
-// One bus on a large flat ground slab, stepped the way the game steps it.
+// What a `drive THROTTLE STEER [BRAKE]` line holds.
+struct Drive {
+    float throttle = 0, steer = 0, brake = 0;
+};
+
+// One bus on a large flat ground slab, one physics step per frame.
 struct Run {
-    tb::BusTuning tuning;
-    tb::PhysicsWorld world;
-    tb::BusChassis chassis;
-    std::unique_ptr<BusDynamics> bus;
+    tb::Engine engine;
+    tb::CarController* car = nullptr;
     float time = 0.0f;
 
     Run() {
-        world.addStaticBox(0, -0.5f, 0, 3000, 0.5f, 3000);
-        chassis = tb::makeBusChassis(tuning, {0, kRestHeight, 0});
-        world.bullet().addRigidBody(chassis.body.get());
-        bus = std::make_unique<BusDynamics>(world.bullet(), *chassis.body, tuning);
+        VehicleManager::reset();
+        auto* ground = engine.createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->AddComponent<tb::BoxCollider>()->size = {6000, 1, 6000};
+        auto* bus = engine.createObject("Bus");
+        bus->transform().setPosition({0, kRestHeight, 0});
+        bus->AddComponent<tb::Rigidbody>()->mass = 12000;
+        auto* box = bus->AddComponent<tb::BoxCollider>();
+        box->center = {0, 0.8f, 0};
+        box->size = {2.55f, 2.9f, 2 * kBusHalfLength};
+        car = bus->AddComponent<tb::CarController>();
         for (int i = 0; i < 100; ++i) step({});  // settle on the springs
         time = 0.0f;
     }
-    ~Run() {
-        bus.reset();
-        world.bullet().removeRigidBody(chassis.body.get());
-    }
+    ~Run() { VehicleManager::reset(); }
 
-    void step(const DriveInput& in) {
-        bus->setInput(in);
-        bus->fixedStep(kDt);
-        world.step(kDt);
+    void step(const Drive& in) {
+        VehicleManager::setScriptedInput(in.throttle, in.steer, in.brake);
+        engine.frame(kDt);
         time += kDt;
     }
     // Drives until the condition holds or the time runs out; returns whether it held.
-    bool driveUntil(const DriveInput& in, float limit, const std::function<bool()>& done) {
+    bool driveUntil(const Drive& in, float limit, const std::function<bool()>& done) {
         for (float t = 0; t < limit; t += kDt) {
             if (done()) return true;
             step(in);
         }
         return done();
     }
-    float kmh() const { return bus->speedKmh(); }
-    btVector3 position() const { return chassis.body->getWorldTransform().getOrigin(); }
-    btVector3 nose() const { return chassis.body->getWorldTransform().getBasis().getColumn(2); }
-    btVector3 up() const { return chassis.body->getWorldTransform().getBasis().getColumn(1); }
+    tb::BusDynamics& bus() const { return *car->dynamics(); }
+    float kmh() const { return car->speedKmh(); }
+    Vec3 position() const { return car->transform().position(); }
     float headingDegrees() const {
-        const btVector3 n = nose();
-        return btDegrees(std::atan2(n.x(), n.z()));
+        const Vec3 n = car->transform().forward();
+        return glm::degrees(std::atan2(n.x, n.z));
     }
-    float tiltDegrees() const { return btDegrees(std::acos(std::clamp(float(up().y()), -1.0f, 1.0f))); }
+    float upY() const { return car->transform().up().y; }
+    float tiltDegrees() const { return glm::degrees(std::acos(std::clamp(upY(), -1.0f, 1.0f))); }
+    float noseZ() const { return position().z + kBusHalfLength; }
     void reachKmh(float kmhWanted) {
-        driveUntil({1, 0, 0, false}, 120, [&] { return kmh() >= kmhWanted; });
+        driveUntil({1, 0, 0}, 120, [&] { return kmh() >= kmhWanted; });
     }
 };
 
@@ -97,50 +110,47 @@ void check(const std::string& name, bool ok, const std::string& detail) {
 void topSpeed() {
     Run r;
     float best = 0;
-    r.driveUntil({1, 0, 0, false}, 120, [&] {
+    r.driveUntil({1, 0, 0}, 120, [&] {
         best = std::max(best, r.kmh());
         return false;
     });
     report("top speed, highest gear", best, 55, 70, "km/h");
-    check("  ends in the highest gear", r.bus->gear() == r.bus->forwardGearCount(),
-          "gear " + std::to_string(r.bus->gear()));
+    check("  ends in the highest gear", r.car->gear() == r.car->forwardGearCount(),
+          "gear " + std::to_string(r.car->gear()));
 }
 
 void reverseSpeed() {
     Run r;
-    r.bus->shiftDown();
     float best = 0;
-    r.driveUntil({1, 0, 0, false}, 40, [&] {
+    r.driveUntil({-1, 0, 0}, 40, [&] {
         best = std::max(best, -r.kmh());
         return false;
     });
     report("reverse top speed", best, 12, 16, "km/h");
+    check("  in reverse", r.car->inReverse(), "gear " + std::to_string(r.car->gear()));
 }
 
 void zeroToThirty() {
     Run r;
-    const bool reached = r.driveUntil({1, 0, 0, false}, 30, [&] { return r.kmh() >= 30; });
+    const bool reached = r.driveUntil({1, 0, 0}, 30, [&] { return r.kmh() >= 30; });
     report("0 to 30 km/h", reached ? r.time : INFINITY, 4, 8, "s");
 }
 
 void turningCircle() {
     Run r;
     const float cruise = 8.0f;
-    auto cruiseInput = [&] {
-        return DriveInput{std::clamp((cruise - r.kmh()) * 0.3f, 0.0f, 1.0f), 0, 1, false};
-    };
+    auto cruiseInput = [&] { return Drive{std::clamp((cruise - r.kmh()) * 0.3f, 0.0f, 1.0f), 1, 0}; };
     for (int i = 0; i < int(20 / kDt); ++i) r.step(cruiseInput());
     // Kerb to kerb: the path of the outer front wheel (the left one in a right turn).
-    std::vector<glm::vec3> outer, centre;
+    std::vector<Vec3> outer, centre;
     for (int i = 0; i < int(45 / kDt); ++i) {
         r.step(cruiseInput());
         if (i % 5 == 0) {
-            outer.push_back(r.bus->wheelPosition(0));
-            const btVector3 p = r.position();
-            centre.push_back({p.x(), p.y(), p.z()});
+            outer.push_back(r.bus().wheelPosition(0));
+            centre.push_back(r.position());
         }
     }
-    auto across = [](const std::vector<glm::vec3>& pts) {
+    auto across = [](const std::vector<Vec3>& pts) {
         float d = 0;
         for (size_t i = 0; i < pts.size(); ++i)
             for (size_t j = i + 1; j < pts.size(); ++j) {
@@ -156,12 +166,13 @@ void turningCircle() {
 void brakingDistance() {
     Run r;
     r.reachKmh(40);
-    const btVector3 start = r.position();
+    const Vec3 start = r.position();
     const float from = r.kmh();
-    r.driveUntil({0, 1, 0, false}, 20, [&] { return std::abs(r.bus->forwardSpeed()) < 0.05f; });
-    const float distance = (r.position() - start).length();
+    const float braking = r.time;
+    r.driveUntil({0, 0, 1}, 20, [&] { return std::abs(r.car->forwardSpeed()) < 0.05f; });
+    const float distance = glm::length(r.position() - start);
     report("40 km/h to stop, full brake", distance, 0, 20, "m");
-    std::printf("%-44s %8.2f km/h, %.2f s\n", "  (braking from)", from, r.time);
+    std::printf("%-44s %8.2f km/h, %.2f s\n", "  (braking from)", from, r.time - braking);
 }
 
 void fullLockAtForty() {
@@ -169,37 +180,38 @@ void fullLockAtForty() {
     r.reachKmh(40);
     const float from = r.kmh();
     float worst = 0;
-    bool wheelsDown = true;
-    r.driveUntil({1, 0, 1, false}, 15, [&] {
+    r.driveUntil({1, 1, 0}, 15, [&] {
         worst = std::max(worst, r.tiltDegrees());
         return false;
     });
-    for (int i = 0; i < r.bus->wheelCount(); ++i) wheelsDown = wheelsDown && r.bus->wheelOnGround(i);
+    bool wheelsDown = true;
+    for (int i = 0; i < r.bus().wheelCount(); ++i) wheelsDown = wheelsDown && r.bus().wheelOnGround(i);
     report("full lock from 40 km/h: worst body tilt", worst, 0, 25, "deg");
     std::printf("%-44s %8.2f km/h\n", "  (entered at)", from);
-    check("  upright on four wheels after 15 s", r.up().y() > 0.97f && wheelsDown,
-          "up.y " + std::to_string(r.up().y()));
+    check("  upright on four wheels after 15 s", r.upY() > 0.97f && wheelsDown, "up.y " + std::to_string(r.upY()));
 }
 
 void wallAtTopSpeed() {
     Run r;
     // Up to speed on a clear road first, then the wall appears ahead.
-    r.driveUntil({1, 0, 0, false}, 120, [&] { return r.bus->gear() == r.bus->forwardGearCount() && r.kmh() >= 60; });
+    r.driveUntil({1, 0, 0}, 120, [&] { return r.car->gear() == r.car->forwardGearCount() && r.kmh() >= 60; });
     const float from = r.kmh();
-    const float noseReach = r.tuning.bodyCenter.z + r.tuning.bodyHalfExtents.z;
-    const float wallNear = float(r.position().z()) + noseReach + 15.0f;
-    r.world.addStaticBox(0, 2, wallNear + 0.5f, 20, 2, 0.5f);
+    const float wallNear = r.noseZ() + 15.0f;
+    auto* wall = r.engine.createObject("Wall");
+    wall->transform().setPosition({0, 2, wallNear + 0.5f});
+    wall->AddComponent<tb::BoxCollider>()->size = {40, 4, 1};
     float furthest = -INFINITY;
-    r.driveUntil({1, 0, 0, false}, 10, [&] {
-        furthest = std::max(furthest, float(r.position().z()) + noseReach);
+    r.driveUntil({1, 0, 0}, 10, [&] {
+        furthest = std::max(furthest, r.noseZ());
         return false;
     });
     // The solver lets a body sink a little into what it hits before pushing it out; the wall is
     // 1 m thick, so anything short of that is a stop, not a pass.
     report("wall at top speed: deepest nose reach into it", furthest - wallNear, 0, 0.3f, "m");
     std::printf("%-44s %8.2f km/h\n", "  (hit at)", from);
-    const float rest = float(r.position().z()) + noseReach - wallNear;
-    check("  stopped in front of the wall, full throttle", std::abs(r.kmh()) < 1.0f && rest < 0.05f && r.position().y() < 3.0f,
+    const float rest = r.noseZ() - wallNear;
+    check("  stopped in front of the wall, full throttle",
+          std::abs(r.kmh()) < 1.0f && rest < 0.05f && r.position().y < 3.0f,
           std::to_string(r.kmh()) + " km/h, nose " + std::to_string(rest) + " m");
 }
 
@@ -207,52 +219,53 @@ void controlCleared() {
     Run r;
     r.reachKmh(40);
     const float heading = r.headingDegrees();
-    r.bus->setCanControl(false);
-    const DriveInput held{1, 0, 1, false};
+    r.car->SetCanControl(false);
+    const Drive held{1, 1, 0};  // full gas and full lock, held all the while
     const float cleared = r.time;
-    const bool stopped = r.driveUntil(held, 90, [&] { return std::abs(r.bus->forwardSpeed()) < 0.02f; });
+    const bool stopped = r.driveUntil(held, 90, [&] { return std::abs(r.car->forwardSpeed()) < 0.02f; });
     const float stopTime = r.time - cleared;
     for (int i = 0; i < int(5 / kDt); ++i) r.step(held);
     const float turned = std::abs(r.headingDegrees() - heading);
     report("control cleared at 40 km/h: time to roll to a stop", stopped ? stopTime : INFINITY, 1, 90, "s");
-    check("  inputs ignored (heading kept, stays stopped)",
-          turned < 1.0f && std::abs(r.bus->forwardSpeed()) < 0.02f,
+    check("  inputs ignored (heading kept, stays stopped)", turned < 1.0f && std::abs(r.car->forwardSpeed()) < 0.02f,
           "turned " + std::to_string(turned) + " deg");
 }
 
 struct Pose {
-    btScalar values[7];
+    float values[7];
 };
 
+// A minute of changing gas, steering and brakes, backing up for a while in the middle.
 Pose scriptedDrive() {
     Run r;
     for (int i = 0; i < int(60 / kDt); ++i) {
         const float t = float(i) * kDt;
-        DriveInput in;
+        Drive in;
         in.throttle = t < 40 ? 0.5f + 0.5f * std::sin(t * 0.7f) : 0.0f;
+        if (t > 28 && t < 36) in.throttle = -0.8f;
         in.steer = std::sin(t * 0.3f);
         in.brake = (t > 25 && t < 27) || t > 50 ? 0.8f : 0.0f;
-        in.handbrake = t > 33 && t < 34;
-        if (i == int(30 / kDt)) r.bus->shiftDown();
-        if (i == int(38 / kDt)) r.bus->shiftUp();
         r.step(in);
     }
-    const btTransform& tr = r.chassis.body->getWorldTransform();
-    const btQuaternion q = tr.getRotation();
-    return {{tr.getOrigin().x(), tr.getOrigin().y(), tr.getOrigin().z(), q.x(), q.y(), q.z(), q.w()}};
+    const Vec3 p = r.position();
+    const tb::Quat q = r.car->transform().rotation();
+    return {{p.x, p.y, p.z, q.x, q.y, q.z, q.w}};
 }
 
 void determinism() {
     const Pose a = scriptedDrive();
     const Pose b = scriptedDrive();
-    check("same inputs twice: same final pose", std::memcmp(&a, &b, sizeof a) == 0,
-          "bit-identical: " + std::string(std::memcmp(&a, &b, sizeof a) == 0 ? "yes" : "no"));
+    const bool same = std::memcmp(&a, &b, sizeof a) == 0;
+    check("same inputs twice: same final pose", same, std::string("bit-identical: ") + (same ? "yes" : "no"));
+    std::printf("%-44s (%.3f, %.3f, %.3f) m\n", "  (final position)", double(a.values[0]), double(a.values[1]),
+                double(a.values[2]));
 }
 
 }  // namespace
 
 int main() {
-    std::printf("Town Bus handling, 12 m bus on flat ground, %.0f kg\n\n", double(tb::BusTuning{}.mass));
+    std::printf("Town Bus handling, 12 m bus on flat ground, %.0f kg, driven through the car controller\n\n",
+                double(Run().car->body()->mass));
     topSpeed();
     reverseSpeed();
     zeroToThirty();
