@@ -1,10 +1,9 @@
 #pragma once
 // The Bullet world every body and collider of a scene lives in. Plain class: the engine subsystem
-// owns one, and tools or benchmarks can make their own without an engine.
+// owns one.
 #include <memory>
 
 class btDiscreteDynamicsWorld;
-class btRigidBody;
 
 namespace tb {
 
@@ -23,11 +22,6 @@ public:
     // One step of exactly dt seconds. No interpolation, no sub-stepping: the same sequence of
     // calls gives the same poses, bit for bit.
     void step(float dt = kStep);
-
-    // A static box (centre, half extents, yaw in degrees), owned by this world. For tools and
-    // benchmarks that build ground and walls without scene objects.
-    btRigidBody* addStaticBox(float cx, float cy, float cz, float hx, float hy, float hz,
-                              float yawDegrees = 0.0f);
 
 private:
     struct Impl;

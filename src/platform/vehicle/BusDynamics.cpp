@@ -240,33 +240,4 @@ glm::quat BusDynamics::wheelRotation(int i) const {
     return {q.w(), q.x(), q.y(), q.z()};
 }
 
-BusChassis::BusChassis() = default;
-BusChassis::BusChassis(BusChassis&&) noexcept = default;
-BusChassis& BusChassis::operator=(BusChassis&&) noexcept = default;
-BusChassis::~BusChassis() = default;
-
-BusChassis makeBusChassis(const BusTuning& tuning, glm::vec3 centerOfMass, float yawDegrees) {
-    BusChassis c;
-    const glm::vec3 h = tuning.bodyHalfExtents;
-    c.box = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
-    c.shape = std::make_unique<btCompoundShape>();
-    btTransform local;
-    local.setIdentity();
-    local.setOrigin(btVector3(tuning.bodyCenter.x, tuning.bodyCenter.y, tuning.bodyCenter.z));
-    c.shape->addChildShape(local, c.box.get());
-
-    btVector3 inertia;
-    c.box->calculateLocalInertia(tuning.mass, inertia);
-    btTransform start;
-    start.setIdentity();
-    start.setOrigin(btVector3(centerOfMass.x, centerOfMass.y, centerOfMass.z));
-    start.setRotation(btQuaternion(btVector3(0, 1, 0), btRadians(yawDegrees)));
-    btRigidBody::btRigidBodyConstructionInfo info(tuning.mass, nullptr, c.shape.get(), inertia);
-    info.m_startWorldTransform = start;
-    info.m_friction = 0.5f;
-    info.m_angularDamping = 0.05f;
-    c.body = std::make_unique<btRigidBody>(info);
-    return c;
-}
-
 }  // namespace tb

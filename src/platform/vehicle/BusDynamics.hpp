@@ -16,8 +16,6 @@
 
 class btDynamicsWorld;
 class btRigidBody;
-class btCollisionShape;
-class btCompoundShape;
 
 namespace tb {
 
@@ -31,9 +29,9 @@ struct DriveInput {
 // Everything that makes the bus feel like a bus. Lengths in metres, forces in newtons, body frame
 // with its origin at the centre of mass (+X right, +Y up, +Z forward).
 struct BusTuning {
+    // The body's own mass; its shape is whatever colliders it has (the scenes give a 12 m bus a
+    // 2.55 x 2.9 x 12 m box lifted 0.8 m above the centre of mass, so it sits low).
     float mass = 12000.0f;
-    glm::vec3 bodyHalfExtents{1.275f, 1.45f, 6.0f};  // a 12 m, 2.55 m wide bus
-    glm::vec3 bodyCenter{0.0f, 0.8f, 0.0f};          // box centre seen from the centre of mass
     float frontAxleZ = 3.3f;
     float rearAxleZ = -2.7f;
     float halfTrack = 1.05f;
@@ -142,18 +140,5 @@ private:
     float rpm01_ = 0.0f;
     float load_ = 0.0f;
 };
-
-// A chassis body for a bus with the given tuning: a box lifted above the centre of mass so the
-// bus sits low, with the box's inertia. The caller owns both and adds the body to its world.
-struct BusChassis {
-    BusChassis();
-    BusChassis(BusChassis&&) noexcept;
-    BusChassis& operator=(BusChassis&&) noexcept;
-    ~BusChassis();
-    std::unique_ptr<btCollisionShape> box;
-    std::unique_ptr<btCompoundShape> shape;
-    std::unique_ptr<btRigidBody> body;
-};
-BusChassis makeBusChassis(const BusTuning& tuning, glm::vec3 centerOfMass, float yawDegrees = 0.0f);
 
 }  // namespace tb

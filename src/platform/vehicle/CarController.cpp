@@ -102,8 +102,7 @@ private:
             t.gearTopSpeedKmh = std::move(speeds);
             return {};
         }
-        if (key == "mass" || key == "bodyHalfExtents" || key == "bodyCenter")
-            return "\"" + key + "\" comes from the bus's Rigidbody and colliders, not from its tuning";
+        if (key == "mass") return "\"mass\" comes from the bus's Rigidbody, not from its tuning";
         return "unknown driving setting \"" + key + "\"";
     }
 };
