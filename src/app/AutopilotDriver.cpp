@@ -150,7 +150,7 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
         const bool passed = p.z * moving < 0.0f && std::fabs(p.z) < 3.0f && std::fabs(p.x) < 1.5f;
         // Inside the zone the game takes control when the settling ends: stand still by then.
         const float stopTime = std::fabs(bus.speed) / 4.0f;
-        const bool settling = goal->settleLeft && *goal->settleLeft <= stopTime + 0.5f;
+        const bool settling = goal->settleLeft && *goal->settleLeft <= stopTime + 0.3f;
         if (there || passed || settling) {
             mode_ = Mode::Holding;
             return holdStill();
@@ -231,9 +231,20 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
         wanted = std::min(wanted, std::sqrt(corner * corner + 2.0f * planningDecel * d));
     }
     if (goal->stopInside) {
-        const float entry = std::max(0.0f, remaining - (goal->halfLength + 8.0f));
-        wanted = std::min(wanted, std::sqrt(finalEntrySpeed * finalEntrySpeed + 2.0f * planningDecel * entry));
-        wanted = std::min(wanted, std::max(0.8f, std::sqrt(2.0f * 1.5f * std::max(0.0f, remaining - 0.5f))));
+        const float left = std::max(0.0f, remaining - 0.5f);
+        if (goal->settleLeft) {
+            // The game's countdown runs (the zone is touched, the middle not yet reached): get
+            // there and stand before it ends, with the peak speed that just makes it.
+            const float b = settleBrake;
+            const float t = std::max(0.1f, *goal->settleLeft - 0.5f);
+            const float disc = b * b * t * t - 2.0f * b * left;
+            const float peak = disc > 0.0f ? b * t - std::sqrt(disc) : b * t;
+            wanted = std::min({wanted, peak, std::max(0.5f, std::sqrt(2.0f * b * left))});
+        } else {
+            const float entry = std::max(0.0f, remaining - (goal->halfLength + 8.0f));
+            wanted = std::min(wanted, std::sqrt(finalEntrySpeed * finalEntrySpeed + 2.0f * planningDecel * entry));
+            wanted = std::min(wanted, std::max(0.8f, std::sqrt(2.0f * 1.5f * left)));
+        }
     }
     AutopilotInput in = pedalsFor(wanted, bus.speed);
     in.steer = pursuitSteer(a, wheelbase, maxSteer);

@@ -5,6 +5,7 @@
 #include "app/ScenarioHooks.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/core/Time.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -41,12 +42,48 @@ public:
     void OnTriggerExit(Collider*) override { ++exits; }
 };
 
+// A parked car: counts the bumps it takes.
+class ParkedCar : public Component {
+    TB_COMPONENT(ParkedCar)
+public:
+    int bumps = 0;
+    void OnCollisionEnter(const Collision&) override { ++bumps; }
+};
+
+// A bay as the game runs it: a short zone at the bay's centre; two seconds after the bus first
+// overlaps it the game takes control, so the bus had better stand still by then.
+class SettlingBay : public Component {
+    TB_COMPONENT(SettlingBay)
+public:
+    CarController* car = nullptr;
+    float settled = 0;  // seconds in the zone, while the game still lets the bus move
+    bool inside = false;
+    int exits = 0;
+    float speedWhenTaken = -1;
+    void OnTriggerStay(Collider*) override {
+        inside = true;
+        if (!car->canControl) return;
+        settled += Time::deltaTime();
+        if (settled >= 2.0f) {
+            speedWhenTaken = car->forwardSpeed();
+            car->SetCanControl(false);
+        }
+    }
+    void OnTriggerExit(Collider*) override {
+        inside = false;
+        ++exits;
+        settled = 0;
+    }
+};
+
 struct AutopilotRun : ::testing::Test {
     Engine engine;
     SceneObject* bus = nullptr;
     CarController* car = nullptr;
     std::vector<SceneObject*> checkpoints;
     SceneObject* bay = nullptr;
+    float bayHalfLength = 8;
+    std::optional<Vec3> spawn;
 
     void SetUp() override {
         VehicleManager::reset();
@@ -68,6 +105,8 @@ struct AutopilotRun : ::testing::Test {
                 if (!checkpoints[i]->activeInHierarchy()) continue;
                 AutopilotGoal g;
                 g.point = Autopilot::zoneCentre(*checkpoints[i]);
+                if (i > 0) g.from = Autopilot::zoneCentre(*checkpoints[i - 1]);
+                else if (spawn) g.from = *spawn;
                 if (i + 1 < checkpoints.size()) g.after = Autopilot::zoneCentre(*checkpoints[i + 1]);
                 else if (bay) g.after = Autopilot::zoneCentre(*bay);
                 return g;
@@ -75,9 +114,11 @@ struct AutopilotRun : ::testing::Test {
             if (!bay) return std::nullopt;
             AutopilotGoal g;
             g.point = Autopilot::zoneCentre(*bay);
+            if (!checkpoints.empty()) g.from = Autopilot::zoneCentre(*checkpoints.back());
             g.stopInside = true;
             g.axis = bay->transform().forward();
-            g.halfLength = 8;
+            g.halfLength = bayHalfLength;
+            if (auto* s = bay->GetComponent<SettlingBay>(); s && s->inside && car->canControl) g.settleLeft = 2.0f - s->settled;
             return g;
         });
         ASSERT_TRUE(ScenarioHooks::autopilot());
@@ -144,6 +185,44 @@ TEST_F(AutopilotRun, DrivesTheRouteAndComesToRestInsideTheBay) {
     run(5);
     EXPECT_EQ(bayZone->exits, 0);
     EXPECT_LT(flatDistance(bus->transform().position(), stopped), 0.2f) << "did not hold still";
+}
+
+// A car park: in through the gate from a street to the side, then into a bay between two
+// parked cars, 3.6 m wide for a 2.55 m bus, with a wall behind it. The zone is only the bay's
+// middle 4 m, so the game starts its two seconds while most of the bus is still outside.
+TEST_F(AutopilotRun, ParksBetweenCarsInATightBayBeforeTheGameTakesOver) {
+    spawn = Vec3{-14, 1, -20};
+    bus->transform().setPosition({-14, 1.2f, -20});
+    bus->transform().setEulerAngles({0, 60, 0});
+    checkpoint({0, 1, 18});
+    bay = zone("Bay", {0, 1, 56}, {1, 3, 4});
+    bayHalfLength = 2;
+    auto* settling = bay->AddComponent<SettlingBay>();
+    settling->car = car;
+    std::vector<ParkedCar*> cars;
+    auto parked = [&](const char* name, Vec3 at) {
+        auto* o = engine.createObject(name);
+        o->transform().setPosition(at);
+        o->AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.5f};
+        cars.push_back(o->AddComponent<ParkedCar>());
+    };
+    parked("CarLeft", {-2.7f, 0.75f, 58});
+    parked("CarRight", {2.7f, 0.75f, 58});
+    parked("Wall", {0, 0.6f, 65.5f});
+    cars.back()->transform().setLocalScale({30, 1, 0.3f});
+
+    ASSERT_TRUE(runUntil([&] { return !car->canControl; }, 90)) << "the game never took over";
+    EXPECT_LT(std::fabs(settling->speedWhenTaken), 0.3f) << "still rolling when the game took over";
+    run(4);
+    EXPECT_TRUE(settling->inside);
+    EXPECT_EQ(settling->exits, 0);
+    for (auto* c : cars) EXPECT_EQ(c->bumps, 0) << c->gameObject()->name << " was hit";
+    const Vec3 at = bus->transform().position();
+    EXPECT_LT(std::fabs(at.x), 0.5f) << "not in the middle of the bay";
+    EXPECT_GT(std::fabs(bus->transform().forward().z), 0.995f) << "askew in the bay";
+    // The bus's nose (6 m ahead of its centre) well past the bay's middle, its tail clear of the wall.
+    EXPECT_GT(at.z, 51.0f) << "stopped short";
+    EXPECT_LT(at.z, 59.0f) << "ran on";
 }
 
 TEST_F(AutopilotRun, DoesNothingWhileTheGameHoldsTheBusAndLetsGoWhenSwitchedOff) {
