@@ -16,44 +16,45 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
 
 constexpr double kLimit = 900;  // simulated seconds before the run counts as stuck
 
-bool completePanelShown() {
-    ParkingUI* hud = ParkingUI::Instance;
+bool completePanelShown(const tb::Engine& engine) {
+    const ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
     return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
 }
 
 void AutopilotParkingLevel(benchmark::State& state) {
     const int level = int(state.range(0));
     const auto dataDir = std::filesystem::temp_directory_path() / ("townbus-bench-autopilot-" + std::to_string(::getpid()));
+    // One game for all runs, started from the first scene as a player's is (it leaves the audio
+    // manager and the kept loading screen behind); each run loads the driving scene afresh.
+    tb::GameOptions o;
+    o.dataDir = dataDir;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.freshData = true;
+    o.seed = 1;
+    o.seedGiven = true;
+    tb::Game game(o);
+    game.start("Splash");
+    tb::Engine& engine = game.engine();
+    if (!engine.sceneSource() || !engine.sceneSource()->has("1")) {
+        state.SkipWithError("there is no driving scene \"1\" in the content");
+        return;
+    }
+
     double simulated = 0;
     long long frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        tb::GameOptions o;
-        o.dataDir = dataDir;
-        o.contentDir = TB_SOURCE_CONTENT;
-        o.freshData = true;
-        o.seed = 1;
-        o.seedGiven = true;
-        auto game = std::make_unique<tb::Game>(o);
         auto& prefs = tb::PrefStore::current();
         prefs.SetInt(Playerprefz::MODE_Current, 0);
         prefs.SetInt(Playerprefz::LVL_Current, level);
         prefs.SetInt(Playerprefz::LVL_Unlocked + "0", level);
-        // From the first scene, as a player comes: it leaves the audio manager and the kept
-        // loading screen behind.
-        game->start("Splash");
-        tb::Engine& engine = game->engine();
-        if (!engine.sceneSource() || !engine.sceneSource()->has("1")) {
-            state.SkipWithError("there is no driving scene \"1\" in the content");
-            break;
-        }
+        engine.time().timeScale = 1;
         const int built = engine.scenesBuilt();
         engine.loadScene("1");
         while (engine.scenesBuilt() == built) engine.frame(tb::HeadlessHost::kFrame);
@@ -61,22 +62,19 @@ void AutopilotParkingLevel(benchmark::State& state) {
         state.ResumeTiming();
 
         long long n = 0;
-        const long long limit = (long long)(kLimit / tb::HeadlessHost::kFrame);
         tb::HeadlessHost::run(
             engine,
             [&] {
-                if (completePanelShown()) return false;
+                if (completePanelShown(engine)) return false;
                 tb::ScenarioHooks::beforeFrame()();
                 ++n;
                 return true;
             },
-            limit);
+            (long long)(kLimit / tb::HeadlessHost::kFrame));
 
         state.PauseTiming();
-        const bool done = completePanelShown();
+        const bool done = completePanelShown(engine);
         tb::ScenarioHooks::autopilot()(false);
-        game->shutdown();
-        game.reset();
         state.ResumeTiming();
         if (!done) {
             state.SkipWithError("the autopilot did not complete the level");
@@ -85,6 +83,7 @@ void AutopilotParkingLevel(benchmark::State& state) {
         frames += n;
         simulated += double(n) * tb::HeadlessHost::kFrame;
     }
+    game.shutdown();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
     state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
