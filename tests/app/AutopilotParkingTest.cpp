@@ -1,0 +1,100 @@
+// Every parking level driven by the autopilot, through the level's own scenario script
+// (tests/scenarios/parking_levelN.tbs, which checks the panel, the stars, the reward, the cash,
+// the unlock and the records). Beside the script this watches what a script cannot compare:
+// each time the complete panel opens, its time text must be the HUD's clock in minutes and
+// seconds, the level's stored time (on the run that records it) must be that same text, and the
+// level's start event must have been sent exactly once for each start of the driving scene.
+#include "support/TempDir.hpp"
+
+#include "app/Game.hpp"
+#include "app/HeadlessHost.hpp"
+#include "app/ScenarioHooks.hpp"
+#include "app/ScenarioRunner.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/ui/Text.hpp"
+#include "results/GamePanelS.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class AutopilotParking : public ::testing::TestWithParam<int> {};
+
+std::string clockText(float seconds) {
+    const int m = int(std::floor(seconds / 60));
+    const int s = int(std::floor(seconds - 60.0f * float(m)));
+    return fmt::format("{}:{:02}", m, s);
+}
+
+TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
+    const int level = GetParam();
+    const std::string script = fmt::format("{}/../scenarios/parking_level{}.tbs", TB_TEST_DATA, level);
+    const std::string startEvent = "Parking Mode" + std::to_string(level);
+
+    tbtest::TempDir data;
+    tb::GameOptions o;
+    o.dataDir = data.path;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.seed = 1;
+    o.seedGiven = true;
+    tb::Game game(o);
+    tb::ScenarioRunner runner(game.engine());
+    ASSERT_TRUE(runner.load(script)) << runner.error();
+    game.start("Splash");
+
+    const size_t eventsBefore = tb::EngineAnalytics::sent().size();
+    int panels = 0;
+    bool shown = false;
+    auto watch = [&] {
+        ParkingUI* hud = game.engine().findObjectOfType<ParkingUI>();
+        const bool now = hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
+        if (now && !shown) {
+            ++panels;
+            SCOPED_TRACE(fmt::format("complete panel number {}", panels));
+            auto* panel = hud->GameCompletePanel->GetComponent<GamePanelS>();
+            ASSERT_TRUE(panel && panel->TXT_Time);
+            const std::string text = panel->TXT_Time->text;
+            EXPECT_EQ(text, clockText(hud->count)) << "the clock reads " << hud->count << " s";
+            EXPECT_GT(hud->count, 0.0f) << "the clock never ran";
+            // The first run is of the newest level, so it records its time.
+            if (panels == 1) {
+                EXPECT_EQ(tb::PrefStore::current().GetString(fmt::format("Level{}Time", level)), text);
+            }
+            int starts = 0;
+            const auto& sent = tb::EngineAnalytics::sent();
+            for (size_t i = eventsBefore; i < sent.size(); ++i) {
+                if (sent[i].rfind("Parking Mode", 0) != 0) continue;
+                EXPECT_EQ(sent[i], startEvent);
+                ++starts;
+            }
+            EXPECT_EQ(starts, panels) << "one start event per start of the level";
+        }
+        shown = now;
+    };
+
+    tb::HeadlessHost::run(game.engine(), [&] {
+        if (!runner.step()) return false;
+        watch();
+        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
+        return true;
+    });
+    tb::ScenarioHooks::autopilot()(false);
+    game.shutdown();
+
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_TRUE(runner.finished());
+    EXPECT_EQ(panels, 2) << "the level and its replay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotParking, ::testing::Range(0, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
