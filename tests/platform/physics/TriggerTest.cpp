@@ -3,6 +3,9 @@
 // messages to both sides and to the body that owns a collider.
 #include "PhysicsFixture.hpp"
 
+#include "platform/paths/PathContainer.hpp"
+#include "platform/paths/PathWalker.hpp"
+
 #include <algorithm>
 
 using namespace tbtest;
@@ -223,6 +226,7 @@ TEST_F(PhysicsTest, TwoBodylessCollidersNeverReport) {
 struct WalkerCase {
     const char* name;
     bool kinematicBody;
+    bool walksPath;  // a path walker on a path the bus carries, else placed by hand each frame
 };
 struct WalkerThroughMovingZone : PhysicsTest, ::testing::WithParamInterface<WalkerCase> {};
 
@@ -244,14 +248,30 @@ TEST_P(WalkerThroughMovingZone, EntersAndLeavesAZoneCarriedByAMovingBus) {
     box(walker, {0.4f, 1.6f, 0.4f});
     probe(walker, "walker");
 
-    // The walker is placed by its transform each frame: from 4 m beside the bus to the door and
-    // back out, keeping level with the door as the bus moves.
-    const int frames = 60;
-    for (int i = 0; i <= frames; ++i) {
-        const float s = float(i) / float(frames);
-        const float side = 4.0f - 2.0f * (1.0f - std::abs(2.0f * s - 1.0f));  // 4 -> 2 -> 4
-        walker->transform().setPosition(bus->transform().position() + Vec3(side, 0, 0));
-        step();
+    if (GetParam().walksPath) {
+        // The door path rides on the bus: from 4 m out to the door and back out again.
+        auto* path = object("DoorPath", {0, 0, 0}, bus);
+        auto* container = path->AddComponent<tb::PathContainer>();
+        const Vec3 points[] = {{4, 0, 0}, {2, 0, 0}, {4, 0, 0.1f}};
+        for (const Vec3& p : points) object("Point", {0, 0, 0}, path)->transform().setLocalPosition(p);
+        walker->transform().setPosition(bus->transform().position() + points[0]);
+        auto* walk = walker->AddComponent<tb::PathWalker>();
+        walk->speed = 2.0f;
+        walk->SetPathContainer(container);
+        walk->StartMoving();
+        for (int i = 0; i < 200 && !walk->finished(); ++i) step();
+        ASSERT_TRUE(walk->finished());
+        step(2);
+    } else {
+        // Placed by its transform each frame: from 4 m beside the bus to the door and back out,
+        // keeping level with the door as the bus moves.
+        const int frames = 60;
+        for (int i = 0; i <= frames; ++i) {
+            const float s = float(i) / float(frames);
+            const float side = 4.0f - 2.0f * (1.0f - std::abs(2.0f * s - 1.0f));  // 4 -> 2 -> 4
+            walker->transform().setPosition(bus->transform().position() + Vec3(side, 0, 0));
+            step();
+        }
     }
     EXPECT_GT(bus->transform().position().z, 5.0f) << "the bus really moved";
     const Lines all = take();
@@ -269,7 +289,9 @@ TEST_P(WalkerThroughMovingZone, EntersAndLeavesAZoneCarriedByAMovingBus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BodylessOrKinematic, WalkerThroughMovingZone,
-                         ::testing::Values(WalkerCase{"Bodyless", false}, WalkerCase{"Kinematic", true}),
+                         ::testing::Values(WalkerCase{"Bodyless", false, false}, WalkerCase{"Kinematic", true, false},
+                                           WalkerCase{"BodylessOnPath", false, true},
+                                           WalkerCase{"KinematicOnPath", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
