@@ -3,7 +3,9 @@
 #include "platform/scene/Register.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace tb {
 namespace {
@@ -168,10 +170,43 @@ SheetImage paintSpriteSheet(const SpriteSheet& sheet) {
     img.height = sheet.height;
     img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
     for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = 255;
-    for (const SpriteInfo& s : sheet.sprites) paintInto(s, img.rgba.data(), img.width, s.x, s.y);
+    // Sprites own separate rectangles of the sheet, so they are painted side by side; this is
+    // most of the window's start-up work on a software renderer.
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < sheet.sprites.size(); i = next++) {
+            const SpriteInfo& s = sheet.sprites[i];
+            paintInto(s, img.rgba.data(), img.width, s.x, s.y);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < workers; ++i) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
     for (int y = 0; y < std::min(2, img.height); ++y)
         for (int x = 0; x < std::min(2, img.width); ++x) img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3] = 255;
     return img;
+}
+
+SheetImage halveImage(const SheetImage& src) {
+    SheetImage out;
+    out.width = std::max(1, src.width / 2);
+    out.height = std::max(1, src.height / 2);
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    auto at = [&](int x, int y, int c) {
+        x = std::min(x, src.width - 1);
+        y = std::min(y, src.height - 1);
+        return int(src.rgba[(size_t(y) * size_t(src.width) + size_t(x)) * 4 + size_t(c)]);
+    };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                at(2 * x + 1, 2 * y + 1, c);
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
 }
 
 std::vector<uint8_t> paintSprite(const SpriteInfo& sprite) {

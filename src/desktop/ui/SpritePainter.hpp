@@ -16,6 +16,8 @@ struct SheetImage {
 };
 
 SheetImage paintSpriteSheet(const SpriteSheet& sheet);
+// The next mipmap level: half the size (at least 1), each pixel the rounded mean of its 2x2.
+SheetImage halveImage(const SheetImage& image);
 // One sprite on its own, `width` x `height` RGBA (tests and tools).
 std::vector<uint8_t> paintSprite(const SpriteInfo& sprite);
 

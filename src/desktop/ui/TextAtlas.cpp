@@ -74,9 +74,14 @@ bool TextAtlas::init(const std::string& regularFont, const std::string& boldFont
     TTF_CloseFont(probe);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<uint8_t> clear(size_t(kSize) * kSize * 4, 0);
-    for (size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    // Glyphs are coverage only: one channel, read as white with that coverage as alpha. A quarter
+    // of the memory of a colour atlas, and the software renderer keeps a copy of its own.
+    std::vector<uint8_t> clear(size_t(kSize) * kSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -120,7 +125,7 @@ const TextAtlas::Glyph& TextAtlas::glyph(Face& f, uint32_t cp) {
     if (TTF_GlyphMetrics32(f.font, shown, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
     if (cp != ' ' && cp != '\t') {
         SDL_Surface* s = TTF_RenderGlyph32_Blended(f.font, shown, SDL_Color{255, 255, 255, 255});
-        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (s) SDL_FreeSurface(s);
         if (rgba) {
             if (penX_ + rgba->w + 1 > kSize) {
@@ -135,11 +140,17 @@ const TextAtlas::Glyph& TextAtlas::glyph(Face& f, uint32_t cp) {
                 restart();
                 return glyph(f, cp);
             }
+            coverage_.resize(size_t(rgba->w) * size_t(rgba->h));
+            for (int y = 0; y < rgba->h; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
+                                                                    size_t(y) * size_t(rgba->pitch));
+                for (int x = 0; x < rgba->w; ++x) coverage_[size_t(y) * size_t(rgba->w) + size_t(x)] = uint8_t(row[x] >> 24);
+            }
             glBindTexture(GL_TEXTURE_2D, texture_);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE,
+                            coverage_.data());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             g.w = rgba->w;
             g.h = rgba->h;
             g.u0 = float(penX_) / kSize;

@@ -62,6 +62,7 @@ private:
     std::map<std::pair<int, bool>, Face> faces_;
     GLuint texture_ = 0;
     int penX_ = 1, penY_ = 1, shelf_ = 0;
+    std::vector<uint8_t> coverage_;  // one glyph's alpha, on its way to the atlas
     int generation_ = 0;
 };
 

@@ -166,18 +166,28 @@ public:
         } catch (const std::exception& e) {
             logf("ui: sprite sheet not loaded: {}", e.what());
         }
-        const SheetImage img = paintSpriteSheet(sheet_);
-        glGenTextures(1, &sheetTexture_);
-        glBindTexture(GL_TEXTURE_2D, sheetTexture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        white_ = {0.5f / float(img.width), 0.5f / float(img.height)};
+        {  // the painted sheet goes once the texture has it
+            const SheetImage img = paintSpriteSheet(sheet_);
+            glGenTextures(1, &sheetTexture_);
+            glBindTexture(GL_TEXTURE_2D, sheetTexture_);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            // Two smaller levels, made here: asking the driver to make them costs a software renderer
+            // a shader compile at start-up.
+            constexpr int kLevels = 3;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+            SheetImage level = halveImage(img);
+            for (int i = 1; i < kLevels; ++i) {
+                if (i > 1) level = halveImage(level);
+                glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             level.rgba.data());
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels - 1);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            white_ = {0.5f / float(img.width), 0.5f / float(img.height)};
+        }
 
         std::string fontErr;
         const std::string regular = fontFile("DejaVuSans.ttf");
