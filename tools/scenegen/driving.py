@@ -125,7 +125,7 @@ def bus(index, b):
     kids = [
         bus_look(b),
         # The arrow over the roof is the navigation arrow: at junctions it turns toward the target.
-        obj("Arrow", pos=[0, top + 1.4, 0], scale=[1.3, 0.6, 2.2],
+        obj("Arrow", pos=[0, top + 1.8, 0], scale=[2.0, 0.8, 3.2],
             comps=[mesh("arrow", ARROW, shadow=False), {"type": "BusArrow", "_Distance": 40}]),
         obj("ParkCamera", active=False, pos=[7.0, 16.0, -9.0], rot=[55, -30, 0],
             comps=[{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 500, "depth": 5}]),

@@ -276,9 +276,17 @@ def fuel_station(rng, i, j):
             obj("PumpA", pos=[-3.5, 1.0, 0], scale=[1.0, 1.8, 0.7], comps=[mesh("box", "#D6402F"), box_collider()]),
             obj("PumpB", pos=[3.5, 1.0, 0], scale=[1.0, 1.8, 0.7], comps=[mesh("box", "#D6402F"), box_collider()]),
         ]))
-    # The shop and the car wash on the rest of the block.
-    out.append(building("Shop", cx, z + 27, 40, 16, 6, rng))
-    out.append(building("CarWash", cx, z - 27, 40, 16, 8, rng))
+    # Driving through under the canopy fills the tank; the bill comes when the bus drives out.
+    out.append(obj("FuelZone", pos=[cx, 1.5, z], comps=[box_collider([24, 3, 12], trigger=True),
+                                                        {"type": "FuelStation", "refuelSpeed": 25}]))
+    out.append(obj("FuelSign", pos=[x0 + 6, 0, z - 13], children=[
+        obj("Pole", pos=[0, 3.0, 0], scale=[0.3, 6.0, 0.3], comps=[mesh("box", "#D9D6CE")]),
+        obj("Board", pos=[0, 6.6, 0], scale=[3.2, 2.0, 0.3], comps=[mesh("box", "#D6402F")]),
+        obj("Pump", pos=[0, 6.6, 0], scale=[1.0, 1.3, 0.36], comps=[mesh("box", "#FFFFFF", shadow=False)]),
+    ]))
+    # The shop and the car wash on the rest of the block, south of the forecourt.
+    out.append(building("Shop", cx, z - 27, 40, 16, 6, rng))
+    out.append(building("CarWash", cx, z - 55, 40, 16, 8, rng))
     return out
 
 

@@ -1,0 +1,120 @@
+// The committed driving scene and town, run headless: every garage bus can be driven through a
+// level by the autopilot, free mode leaves the bus on its street, and the town's fuel station
+// fills the tank of a bus driving through it and bills it on the way out.
+#include "app/Autopilot.hpp"
+#include "app/Game.hpp"
+#include "gameplay/GamePlayManager.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
+#include "support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct DrivingContent : ::testing::Test {
+    tbtest::TempDir data;
+    std::unique_ptr<tb::Game> game;
+
+    void start(int mode, int level, int bus) {
+        tb::GameOptions o;
+        o.contentDir = TB_SOURCE_CONTENT;
+        o.dataDir = data.path;
+        o.freshData = true;
+        game = std::make_unique<tb::Game>(o);
+        game->prefs().SetInt(Playerprefz::MODE_Current, mode);
+        game->prefs().SetInt(Playerprefz::LVL_Current, level);
+        game->prefs().SetInt(Playerprefz::STR_CurrentGun, bus);
+        game->start("1");
+    }
+    void TearDown() override {
+        tb::Autopilot::setEnabled(false);
+        tb::VehicleManager::clearScriptedInput();
+        if (game) game->shutdown();
+    }
+    tb::Engine& engine() { return game->engine(); }
+    tb::CarController* car() { return tb::VehicleManager::activePlayerVehicle(); }
+    // Runs frames (with the autopilot, when it is on) until `done` or `seconds` of game time.
+    bool runUntil(const std::function<bool()>& done, float seconds) {
+        for (int f = 0; f < int(seconds / kFrame); ++f) {
+            if (done()) return true;
+            tb::Autopilot::frame(engine());
+            engine().frame(kFrame);
+        }
+        return done();
+    }
+    void run(float seconds) {
+        runUntil([] { return false; }, seconds);
+    }
+    static bool completeShown() {
+        auto* hud = ParkingUI::Instance;
+        return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
+    }
+};
+
+TEST_F(DrivingContent, EveryGarageBusDrivesTheFirstLevelToTheCompletePanel) {
+    for (int bus = 0; bus < 6; ++bus) {
+        SCOPED_TRACE("garage bus " + std::to_string(bus));
+        start(0, 0, bus);
+        auto* manager = engine().findObjectOfType<GamePlayManager>();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->AllVehicles.size(), 6u);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(manager->AllVehicles[size_t(i)]->activeSelf(), i == bus) << "bus " << i;
+        ASSERT_NE(car(), nullptr);
+        EXPECT_EQ(car()->gameObject(), manager->AllVehicles[size_t(bus)]);
+        tb::Autopilot::setEnabled(true);
+        EXPECT_TRUE(runUntil(completeShown, 150)) << "the level was not completed";
+        EXPECT_GT(car()->fuelAmount, 30.0f) << "the first level should leave plenty of fuel";
+        tb::Autopilot::setEnabled(false);
+        game->shutdown();
+        game.reset();
+    }
+}
+
+TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
+    start(1, 0, 2);
+    ASSERT_NE(car(), nullptr);
+    const tb::Vec3 at = car()->gameObject()->transform().position();
+    run(10);  // mission panel and start lights
+    EXPECT_TRUE(car()->canControl);
+    auto* manager = engine().findObjectOfType<GamePlayManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->FreeMode->activeSelf());
+    EXPECT_FALSE(manager->ParkingMode->activeSelf()) << "no level set in free mode";
+    tb::VehicleManager::setScriptedInput(1, 0);
+    run(6);
+    const tb::Vec3 now = car()->gameObject()->transform().position();
+    EXPECT_GT(now.z - at.z, 25.0f) << "the bus drives north up its street";
+    EXPECT_LT(std::abs(now.x - at.x), 2.0f);
+}
+
+TEST_F(DrivingContent, TheTownFuelStationFillsADrivingBusAndBillsItOnTheWayOut) {
+    start(1, 0, 0);
+    run(10);
+    ASSERT_NE(car(), nullptr);
+    ASSERT_TRUE(car()->canControl);
+    // Put the bus on the street west of the forecourt, heading east through it.
+    tb::SceneObject* bus = car()->gameObject();
+    bus->transform().setPosition({88, 1.1f, 78.5f});
+    bus->transform().setRotation(glm::angleAxis(glm::radians(90.0f), tb::Vec3(0, 1, 0)));
+    car()->SetFuel(40);
+    run(1);
+    tb::VehicleManager::setScriptedInput(0.35f, 0);
+    EXPECT_TRUE(runUntil([&] { return car()->fuelAmount > 45; }, 20)) << "no fuel came in";
+    EXPECT_TRUE(runUntil([&] { return tb::Log::contains("FuelBill:"); }, 30)) << "no bill when the bus left";
+}
+
+}  // namespace
