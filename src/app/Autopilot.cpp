@@ -116,6 +116,14 @@ std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
         AutopilotGoal goal;
         goal.point = zoneCentre(*cp);
         goal.from = runFrom(i + 1);
+        // A bus stop among the checkpoints is not driven through: the bus stops in it for the
+        // doors, and the game pops the next target once they close.
+        const Collider* zone = triggerOf(*cp);
+        if ((zone ? zone->gameObject()->tag : cp->tag) == "pickpoint") {
+            goal.stopInside = true;
+            zoneAxis(*cp, goal);
+            return goal;
+        }
         // The stack's top is revealed next; the final target after the last checkpoint.
         const SceneObject* next = !level.STKcheckpoints.empty() ? level.STKcheckpoints.top() : level.Parkingpoint;
         if (next) goal.after = zoneCentre(*next);

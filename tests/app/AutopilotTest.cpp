@@ -3,6 +3,8 @@
 // comes to rest inside the bay and stays there; it does nothing while the game holds the bus.
 #include "app/Autopilot.hpp"
 #include "app/ScenarioHooks.hpp"
+#include "gameplay/Level.hpp"
+#include "gameplay/LevelManager.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
@@ -243,6 +245,112 @@ TEST_F(AutopilotRun, DoesNothingWhileTheGameHoldsTheBusAndLetsGoWhenSwitchedOff)
 TEST_F(AutopilotRun, TurnsRoundForATargetBehind) {
     checkpoint({4, 1, -22});
     ASSERT_TRUE(runUntil([&] { return !checkpoints[0]->activeInHierarchy(); }, 60));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tb;
+
+// A level set of one level made in code: checkpoints listed A, B, C (so revealed C, B, A), a
+// bay turned across the street, and a spawn point.
+struct LevelTargets : ::testing::Test {
+    Engine engine;
+    SceneObject* set = nullptr;
+    Level* level = nullptr;
+    SceneObject *a = nullptr, *b = nullptr, *c = nullptr, *bay = nullptr;
+
+    SceneObject* zone(const char* name, const char* tag, Vec3 at, Vec3 size, float yaw = 0) {
+        auto* o = engine.createObject(name);
+        o->tag = tag;
+        o->transform().setPosition(at);
+        o->transform().setEulerAngles({0, yaw, 0});
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size = size;
+        box->isTrigger = true;
+        return o;
+    }
+    void SetUp() override {
+        set = engine.createObject("ParkingLevels");
+        auto* manager = set->AddComponent<LevelManager>();
+        auto* obj = engine.createObject("Level0");
+        obj->SetActive(false);
+        level = obj->AddComponent<Level>();
+        a = zone("A", "checkpoint", {0, 2, 100}, {12, 4, 3});
+        b = zone("B", "checkpoint", {0, 2, 60}, {12, 4, 3});
+        c = zone("C", "checkpoint", {0, 2, 20}, {12, 4, 3});
+        bay = zone("Bay", "parkpoint", {30, 2, 100}, {1, 3, 4}, 90);
+        auto* spawn = engine.createObject("Spawn");
+        spawn->transform().setPosition({0, 1, -10});
+        level->Checkpoints = {a, b, c};
+        level->Parkingpoint = bay;
+        level->PlayerPosition = &spawn->transform();
+        manager->CurrentLevel = level;
+        obj->SetActive(true);  // reveals C
+    }
+    void TearDown() override {
+        // The level set is a scene singleton: let it go before the engine does.
+        engine.destroy(set);
+        engine.frame(1.0f / 60.0f);
+    }
+    // What the game does when the bus enters the revealed checkpoint.
+    void collect(SceneObject* cp) {
+        cp->SetActive(false);
+        level->PopNextCheckpoint();
+    }
+};
+
+float flat(const Vec3& p, const Vec3& q) { return std::hypot(p.x - q.x, p.z - q.z); }
+
+TEST_F(LevelTargets, FollowsTheRevealOrderWithEachRunStartingAtTheTargetBefore) {
+    struct Step {
+        SceneObject* target;
+        Vec3 from;
+        std::optional<Vec3> after;
+    };
+    const Step steps[] = {
+        {c, {0, 1, -10}, Vec3{0, 2, 60}},
+        {b, {0, 2, 20}, Vec3{0, 2, 100}},
+        {a, {0, 2, 60}, Vec3{30, 2, 100}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.target->name);
+        auto goal = Autopilot::currentGoal(engine);
+        ASSERT_TRUE(goal);
+        EXPECT_LT(flat(goal->point, s.target->transform().position()), 0.01f);
+        ASSERT_TRUE(goal->from);
+        EXPECT_LT(flat(*goal->from, s.from), 0.01f);
+        ASSERT_TRUE(goal->after);
+        EXPECT_LT(flat(*goal->after, *s.after), 0.01f);
+        EXPECT_FALSE(goal->stopInside);
+        collect(s.target);
+    }
+    // The bay: stop inside, entered along its long side (turned 90 degrees: along x).
+    auto goal = Autopilot::currentGoal(engine);
+    ASSERT_TRUE(goal);
+    EXPECT_TRUE(goal->stopInside);
+    EXPECT_LT(flat(goal->point, {30, 0, 100}), 0.01f);
+    EXPECT_LT(flat(*goal->from, {0, 0, 100}), 0.01f);
+    ASSERT_TRUE(goal->axis);
+    EXPECT_GT(std::fabs(goal->axis->x), 0.99f);
+    EXPECT_NEAR(goal->halfLength, 2.0f, 0.01f);
+
+    bay->SetActive(false);  // completed: nothing left to drive to
+    EXPECT_FALSE(Autopilot::currentGoal(engine));
+}
+
+TEST_F(LevelTargets, StopsAtABusStopAmongTheCheckpoints) {
+    c->tag = "pickpoint";
+    auto goal = Autopilot::currentGoal(engine);
+    ASSERT_TRUE(goal);
+    EXPECT_TRUE(goal->stopInside);
+    // The doors closed, the game popped the next target; the stop's zone stays where it was.
+    level->PopNextCheckpoint();
+    goal = Autopilot::currentGoal(engine);
+    ASSERT_TRUE(goal);
+    EXPECT_LT(flat(goal->point, b->transform().position()), 0.01f);
+    EXPECT_FALSE(goal->stopInside);
 }
 
 }  // namespace
