@@ -36,13 +36,14 @@ until field BusTrigger._Complete == true within 420
 until field ParkingUI.ParkedImg#Image.fillAmount > 0 within 10
 until active ParkingUI.GameCompletePanel within 60
 {complete}
-# Newest level: the frontier moves on and the level's time is recorded.
-until pref LVL_Unlocked0 == {next} within 2
+# Newest level: the frontier moves on by one and the level's time is recorded; the reward is
+# paid once.
+expect pref LVL_Unlocked0 == {next}
 expect log "Unlocked Level :{next}"
 expect pref TimeLevel == {n}
 expect pref Level{n}Time != ""
 expect pref _Parking_ == "Yes"
-until pref CASH_TOTAL == {cash1} within 3
+expect pref CASH_TOTAL == {cash1}
 {rate}# Replay: the same level is now below the frontier. Clear its record to see that none is written.
 prefs-delete TimeLevel
 prefs-delete Level{n}Time
@@ -54,12 +55,12 @@ expect field LevelManager.levelNo == {n}
 {start}
 until active ParkingUI.GameCompletePanel within 480
 {complete}
-until log "Already Unlocked:{next} Current LVL:{n}" within 2
+expect log "Already Unlocked:{next} Current LVL:{n}"
 expect pref LVL_Unlocked0 == {next}
 expect pref-absent TimeLevel
 expect pref-absent Level{n}Time
 expect pref _Parking_ == "Yes"
-until pref CASH_TOTAL == {cash2} within 3
+expect pref CASH_TOTAL == {cash2}
 """
 
 START = """\
