@@ -209,6 +209,52 @@ TEST_F(BusTest, OnlyTheActivePlayerVehicleTakesThePlayersInputs) {
     EXPECT_EQ(VehicleManager::activePlayerVehicle(), nullptr) << "a non-player vehicle never is";
 }
 
+// ---- the game holding and placing the bus
+
+TEST_F(BusTest, AFrozenBusStaysPutUnderFullGasAndDrivesOnceReleased) {
+    CarController* car = bus("Bus");
+    TouchDrive::gas = 1;
+    ASSERT_TRUE(runUntil(20, [&] { return car->speedKmh() >= 20; }));
+    TouchDrive::gas = 0;
+    TouchDrive::brake = 1;
+    ASSERT_TRUE(runUntil(10, [&] { return std::abs(car->forwardSpeed()) < 0.05f; }));
+    TouchDrive::brake = 0;
+
+    car->body()->setKinematic(true);  // the bus stop holds the bus
+    step();
+    const tb::Vec3 held = car->transform().position();
+    TouchDrive::gas = 1;
+    run(3);
+    EXPECT_EQ(car->transform().position(), held);
+    EXPECT_TRUE(std::isfinite(car->forwardSpeed()));
+
+    car->body()->setKinematic(false);  // doors closed: released
+    run(4);
+    EXPECT_GT(car->speedKmh(), 8.0f);
+    EXPECT_GT(car->transform().position().z, held.z + 5.0f);
+    EXPECT_LT(std::abs(car->transform().position().y - held.y), 0.3f) << "still on its wheels";
+}
+
+TEST_F(BusTest, PlacingTheBusStopsItAndItDrivesOffTheNewWay) {
+    CarController* car = bus("Bus");
+    TouchDrive::gas = 1;
+    ASSERT_TRUE(runUntil(20, [&] { return car->speedKmh() >= 30; }));
+    TouchDrive::gas = 0;
+
+    // A level's spawn point: 100 m east, facing east (+X).
+    car->transform().setPosition({100, 1.1f, 0});
+    car->transform().setEulerAngles({0, 90, 0});
+    step();
+    EXPECT_LT(std::abs(car->forwardSpeed()), 0.3f) << "placing clears the speed it had";
+    EXPECT_NEAR(car->transform().position().x, 100.0f, 0.1f);
+
+    TouchDrive::gas = 1;
+    run(4);
+    const tb::Vec3 p = car->transform().position();
+    EXPECT_GT(p.x, 105.0f) << "drives off along its new heading";
+    EXPECT_LT(std::abs(p.z), 1.0f);
+}
+
 // ---- engine sound
 
 TEST_F(BusTest, TheEngineSoundRisesWithTheEngineAndFollowsItsSettings) {
