@@ -4,18 +4,23 @@
 // each time the complete panel opens, its time text must be the HUD's clock in minutes and
 // seconds, the level's stored time (on the run that records it) must be that same text, and the
 // level's start event must have been sent exactly once for each start of the driving scene.
+// The tightest level is also driven with each of the other buses of the garage.
 #include "support/TempDir.hpp"
 
 #include "app/Game.hpp"
 #include "app/HeadlessHost.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
+#include "gameplay/GamePlayManager.hpp"
 #include "gameplay/ParkingUI.hpp"
+#include "persistence/Playerprefz.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
 #include "results/GamePanelS.hpp"
 
 #include <fmt/format.h>
@@ -26,7 +31,12 @@
 
 namespace {
 
-class AutopilotParking : public ::testing::TestWithParam<int> {};
+struct Run {
+    int level;
+    int bus;  // the garage's bus, each with its own size and steering
+};
+
+class AutopilotParking : public ::testing::TestWithParam<Run> {};
 
 std::string clockText(float seconds) {
     const int m = int(std::floor(seconds / 60));
@@ -35,7 +45,7 @@ std::string clockText(float seconds) {
 }
 
 TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
-    const int level = GetParam();
+    const int level = GetParam().level;
     const std::string script = fmt::format("{}/../scenarios/parking_level{}.tbs", TB_TEST_DATA, level);
     const std::string startEvent = "Parking Mode" + std::to_string(level);
 
@@ -46,6 +56,7 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
     o.seed = 1;
     o.seedGiven = true;
     tb::Game game(o);
+    tb::PrefStore::current().SetInt(Playerprefz::STR_CurrentGun, GetParam().bus);
     tb::ScenarioRunner runner(game.engine());
     ASSERT_TRUE(runner.load(script)) << runner.error();
     game.start("Splash");
@@ -64,6 +75,11 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
             const std::string text = panel->TXT_Time->text;
             EXPECT_EQ(text, clockText(hud->count)) << "the clock reads " << hud->count << " s";
             EXPECT_GT(hud->count, 0.0f) << "the clock never ran";
+            const auto* manager = game.engine().findObjectOfType<GamePlayManager>();
+            const auto* car = tb::VehicleManager::activePlayerVehicle();
+            ASSERT_TRUE(manager && car);
+            ASSERT_LT(size_t(GetParam().bus), manager->AllVehicles.size());
+            EXPECT_EQ(car->gameObject(), manager->AllVehicles[size_t(GetParam().bus)]) << "parked another bus";
             // The first run is of the newest level, so it records its time.
             if (panels == 1) {
                 EXPECT_EQ(tb::PrefStore::current().GetString(fmt::format("Level{}Time", level)), text);
@@ -99,7 +115,13 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
     EXPECT_EQ(panels, 2) << "the level and its replay";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutopilotParking, ::testing::Range(0, 10),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+// Every level with the first bus; the last and tightest level with every other bus too.
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotParking,
+                         ::testing::Values(Run{0, 0}, Run{1, 0}, Run{2, 0}, Run{3, 0}, Run{4, 0}, Run{5, 0},
+                                           Run{6, 0}, Run{7, 0}, Run{8, 0}, Run{9, 0}, Run{9, 1}, Run{9, 2},
+                                           Run{9, 3}, Run{9, 4}, Run{9, 5}),
+                         [](const ::testing::TestParamInfo<Run>& info) {
+                             return fmt::format("Level{}Bus{}", info.param.level, info.param.bus);
+                         });
 
 }  // namespace
