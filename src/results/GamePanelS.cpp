@@ -164,6 +164,7 @@ Routine GamePanelS::AnimateText(Text* TexttoAnimate, int Value, float Animspeed)
 }
 
 void GamePanelS::NEXT_BTN_panel() {
+    if (leaving()) return;
     Playerprefz::NextLevel = true;
     AudioListener::setVolume(0);
     int level = Playerprefz::getCurrentLevel();
@@ -176,6 +177,7 @@ void GamePanelS::NEXT_BTN_panel() {
 }
 
 void GamePanelS::RESTART_BTN_panel() {
+    if (leaving()) return;
     Playerprefz::PassengerPicked = false;
     AudioListener::setVolume(0);
     auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
@@ -189,6 +191,7 @@ void GamePanelS::RESTART_BTN_panel() {
 }
 
 void GamePanelS::HOME_BTN_panel() {
+    if (leaving()) return;
     // The loading object waits in game time, so a panel opened while paused must restore it.
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
     AudioListener::setVolume(0);
@@ -204,6 +207,12 @@ void GamePanelS::RESUME_BTN_panel() {
     if (ParkingUI::Instance) setActive(ParkingUI::Instance->GameplayUI, true);
     AudioListener::setVolume(kDrivingVolume);
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
+}
+
+bool GamePanelS::leaving() const {
+    // The loader counts down for 4 s while the panel is still up; a second tap (or another of
+    // these buttons) must not advance or step back the level again.
+    return gameloding && gameloding->activeSelf();
 }
 
 void GamePanelS::loadThrough(const std::string& sceneName) {

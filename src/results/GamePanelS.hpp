@@ -62,5 +62,7 @@ public:
     static constexpr int kLevelCount = 10;
 
 private:
+    // A level-leaving button was pressed already: the level loader is counting down.
+    bool leaving() const;
     void loadThrough(const std::string& sceneName);
 };

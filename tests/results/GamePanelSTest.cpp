@@ -415,6 +415,38 @@ TEST_F(ResultPanel, NextGoesToTheFollowingLevelAndAfterTheLastToTheMenu) {
     }
 }
 
+// The panel stays up while the loader counts down; taps after the first change nothing.
+TEST_F(ResultPanel, OnlyTheFirstLeavingTapCountsWhileTheLoaderCountsDown) {
+    struct Case {
+        void (GamePanelS::*second)();
+        const char* name;
+    };
+    const Case cases[] = {{&GamePanelS::NEXT_BTN_panel, "next again"},
+                          {&GamePanelS::HOME_BTN_panel, "home"},
+                          {&GamePanelS::RESTART_BTN_panel, "restart"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        store.SetInt("MODE_Current", 0);
+        store.SetInt("LVL_Current", 4);
+        store.SetInt("LVL_Unlocked0", 9);
+        reopenDriving();
+        // Both completion marks, so that a restart that got through would step the level back.
+        trigger()->_Complete = true;
+        busDoors::instance->_ischeck = true;
+        panelObject->SetActive(true);
+        panel->NEXT_BTN_panel();
+        EXPECT_EQ(store.GetInt("LVL_Current"), 5);
+        run(1);
+        (panel->*c.second)();
+        EXPECT_EQ(store.GetInt("LVL_Current"), 5);
+        EXPECT_EQ(loader()->sceneName, "1");
+        run(3.2f);
+        EXPECT_EQ(activeScene(), "1");
+        EXPECT_NE(engine->find("DrivingMarker"), nullptr);
+    }
+}
+
 TEST_F(ResultPanel, RestartAndHomeLeaveAPausedGameThroughTheLoader) {
     struct Case {
         void (GamePanelS::*button)();
