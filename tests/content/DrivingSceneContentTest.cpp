@@ -10,6 +10,10 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/prefs/PrefStore.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiEvents.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 #include "support/TempDir.hpp"
@@ -29,7 +33,7 @@ struct DrivingContent : ::testing::Test {
     tbtest::TempDir data;
     std::unique_ptr<tb::Game> game;
 
-    void start(int mode, int level, int bus) {
+    void start(int mode, int level, int bus, bool firstRun = true) {
         tb::GameOptions o;
         o.contentDir = TB_SOURCE_CONTENT;
         o.dataDir = data.path;
@@ -38,6 +42,7 @@ struct DrivingContent : ::testing::Test {
         game->prefs().SetInt(Playerprefz::MODE_Current, mode);
         game->prefs().SetInt(Playerprefz::LVL_Current, level);
         game->prefs().SetInt(Playerprefz::STR_CurrentGun, bus);
+        if (!firstRun) game->prefs().SetString("First_Time", "Yes");
         game->start("1");
     }
     void TearDown() override {
@@ -115,6 +120,34 @@ TEST_F(DrivingContent, TheTownFuelStationFillsADrivingBusAndBillsItOnTheWayOut) 
     tb::VehicleManager::setScriptedInput(0.35f, 0);
     EXPECT_TRUE(runUntil([&] { return car()->fuelAmount > 45; }, 20)) << "no fuel came in";
     EXPECT_TRUE(runUntil([&] { return tb::Log::contains("FuelBill:"); }, 30)) << "no bill when the bus left";
+}
+
+TEST_F(DrivingContent, ATapOnTheMissionPanelStartsTheLightsOnTheFirstRunAndLaterOnes) {
+    // On the first run the big button takes the tap; later its button is off and the tap falls
+    // through to the panel itself. Either way the panel closes and the start lights begin.
+    for (bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "later run");
+        start(0, 0, 0, firstRun);
+        run(0.5f);
+        tb::SceneObject* panel = engine().findAny("Canvas/MissionPanel");
+        tb::SceneObject* tapButton = engine().findAny("Canvas/MissionPanel/Card/TapButton");
+        ASSERT_TRUE(panel && tapButton);
+        ASSERT_TRUE(panel->activeInHierarchy());
+        const auto frame = tb::UiFrame::forScreen(1920, 1080);
+        tb::UiPlacement place;
+        ASSERT_TRUE(tb::placementOf(*tapButton, frame, place));
+        const tb::Vec2 middle = frame.canvasToScreen(place.toCanvasPoint((place.localMin() + place.localMax()) * 0.5f));
+        const tb::UiHit hit = tb::UiEvents::hitTest(engine(), frame, middle);
+        ASSERT_NE(hit.button, nullptr);
+        EXPECT_EQ(hit.button->gameObject(), firstRun ? tapButton : panel);
+        hit.button->Tap();
+        EXPECT_FALSE(panel->activeInHierarchy());
+        EXPECT_TRUE(engine().findAny("Canvas/Signals")->activeInHierarchy());
+        EXPECT_FALSE(car()->canControl) << "the lights hand the bus over, not the tap";
+        EXPECT_TRUE(runUntil([&] { return car()->canControl; }, 4)) << "the start lights gave no control";
+        game->shutdown();
+        game.reset();
+    }
 }
 
 }  // namespace

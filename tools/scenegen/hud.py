@@ -89,12 +89,14 @@ def card(name, size, title, title_colour=NAVY, children=(), active=False, comps=
                list(comps), children=[body])
 
 
-def toggle(name, pos, label, calls):
-    """A toggle button: child 0 its face, child 1 the marker shown while it is the chosen one."""
+def toggle(name, pos, label, calls, marked=False):
+    """A toggle button: child 0 its face, child 1 the marker shown while it is the chosen one.
+    The scene is built with the defaults marked (music and sounds on, touch buttons), which is
+    what the game plays with until a setting is stored."""
     return obj(name, comps=[rt(pos=pos, size=(220, 96)), image("button", "#D5DCE6"),
                             {"type": "Button", "onClick": [CLICK] + calls}],
                children=[obj("Face", comps=[rt(size=(200, 80)), text(label, 40, NAVY, bold=True)]),
-                         obj("Marker", active=False, comps=[rt(stretch=FULL), image("button", GREEN, raycast=False)],
+                         obj("Marker", active=marked, comps=[rt(stretch=FULL), image("button", GREEN, raycast=False)],
                              children=[obj("Label", comps=[rt(stretch=FULL), text(label, 40, "#FFFFFF", bold=True)])])])
 
 
@@ -167,8 +169,9 @@ def fuel_gauge():
                               image("white", "#3DBE5B", False, fillMethod="Horizontal", fillAmount=1.0),
                               {"type": "Animator", "enabled": False,
                                "states": [{"name": "blink", "clip": {"length": 0.6, "loop": True}}]}])]),
-        obj("Refilling", active=False, comps=[rt((0.5, 0), (60, -58), (330, 50)), image("pill", "#1D3557E0", False)],
-            children=[obj("Label", comps=[rt(stretch=FULL), text("REFUELLING", 32, "#FFFFFF", bold=True)])]),
+        # Lit while the tank runs low and while a station pours fuel in.
+        obj("Refilling", active=False, comps=[rt((0, 0.5), (-70, 0), (64, 64)), image("circle", RED, False)],
+            children=[obj("Icon", comps=[rt(size=(40, 40)), image("icon_fuel", "#FFFFFF", False)])]),
     ])
 
 
@@ -192,6 +195,9 @@ INSTRUCTIONS = [
 
 def mission_panel():
     m = f"{C}/MissionPanel/Card"
+    # The first run's button: the gameplay manager switches its button and its pulse on then. Later
+    # runs close the panel by themselves, and a tap anywhere on the panel (this button included)
+    # still continues.
     tap = obj("TapButton", comps=[rt((0.5, 0), (0, 50), (520, 120), pivot=(0.5, 0)), image("button", GREEN),
                                   {"type": "Button", "enabled": False,
                                    "onClick": [CLICK, call(f"{C}/MissionPanel#InstructionPannel", "TapToC")]},
@@ -206,6 +212,7 @@ def mission_panel():
         tap,
     ]
     return obj("MissionPanel", comps=[rt(stretch=FULL), image("white", "#0E172480"),
+                                      {"type": "Button", "onClick": [CLICK, call(f"{C}/MissionPanel#InstructionPannel", "TapToC")]},
                                       {"type": "InstructionPannel", "ModeNameText": f"{m}/ModeName#Text",
                                        "MissionNoText": f"{m}/MissionNo#Text", "InstructionText": f"{m}/Instruction#Text",
                                        "SignalPannel": f"{C}/Signals", "Instructions": INSTRUCTIONS,
@@ -265,7 +272,7 @@ def settings_panel():
                  "Steering": ("ArrowButton", "SteeringButton")}[label]
         kids.append(obj(f"{label}Row", comps=[rt(pos=(0, y), size=(900, 110))], children=[
             obj("Label", comps=[rt((0, 0.5), (20, 0), (300, 100)), text(label, 48, NAVY, "MiddleLeft", bold=True)]),
-            toggle(names[0], (100, 0), on_label, [call(m, on_op)]),
+            toggle(names[0], (100, 0), on_label, [call(m, on_op)], marked=True),
             toggle(names[1], (340, 0), off_label, [call(m, off_op)]),
         ]))
     kids.append(button("Resume", (0.5, 0), (0, 50), (420, 120), GREEN, [call(f"{C}#ParkingUI", "RESUME_BTN_panel")],
