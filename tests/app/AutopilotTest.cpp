@@ -23,6 +23,17 @@ namespace {
 
 using namespace tb;
 
+// A trigger zone: a box turned about the vertical.
+SceneObject* triggerBox(Engine& engine, const char* name, Vec3 at, Vec3 size, float yaw) {
+    auto* o = engine.createObject(name);
+    o->transform().setPosition(at);
+    o->transform().setEulerAngles({0, yaw, 0});
+    auto* box = o->AddComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = true;
+    return o;
+}
+
 // A checkpoint that hides itself once the bus touches it, as the game's checkpoints do.
 class TestZone : public Component {
     TB_COMPONENT(TestZone)
@@ -133,13 +144,7 @@ struct AutopilotRun : ::testing::Test {
     }
 
     SceneObject* zone(const char* name, Vec3 at, Vec3 size, float yaw = 0) {
-        auto* o = engine.createObject(name);
-        o->transform().setPosition(at);
-        o->transform().setEulerAngles({0, yaw, 0});
-        auto* c = o->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = true;
-        return o;
+        return triggerBox(engine, name, at, size, yaw);
     }
     void checkpoint(Vec3 at) {
         auto* o = zone("Checkpoint", at, {8, 4, 3});
@@ -262,13 +267,8 @@ struct LevelTargets : ::testing::Test {
     SceneObject *a = nullptr, *b = nullptr, *c = nullptr, *bay = nullptr;
 
     SceneObject* zone(const char* name, const char* tag, Vec3 at, Vec3 size, float yaw = 0) {
-        auto* o = engine.createObject(name);
+        SceneObject* o = triggerBox(engine, name, at, size, yaw);
         o->tag = tag;
-        o->transform().setPosition(at);
-        o->transform().setEulerAngles({0, yaw, 0});
-        auto* box = o->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = true;
         return o;
     }
     void SetUp() override {
