@@ -26,6 +26,7 @@ ENTRY_CP = 16.0      # the street checkpoint before a car park entrance
 GATE_U = 18.0        # the checkpoint inside the car park gate, from the street centre
 MIN_GAP = 20.0       # a street checkpoint closer than this to the previous one is left out
 BAY_LENGTH = 14.0
+BAY_CORE_AHEAD = 4.0  # the bay's trigger core, past the bay's middle toward the stop bar
 SPAWN_Y = 1.0
 ZONE_Y = 2.0         # trigger zones stand 2 m up, 4 m tall: the bus body is 0.45 to 3.35 m
 
@@ -161,7 +162,8 @@ def checkpoint(name, p, heading, width=12.0, shift=0.0):
 
 def bay(name, p, heading, width):
     """The bay: painted lines, a glowing floor, a stop bar and a hovering marker. The trigger
-    zone is a short core at the bay's centre along its length."""
+    zone is a short core on the bay's axis, 4 m past its middle: the game starts its settling
+    count when the bus's nose touches it, so a bus that stops then stands wholly in the lines."""
     half = width / 2
     kids = [
         obj("Floor", pos=[0, -1.85, 0], scale=[width, 0.02, BAY_LENGTH], comps=[mesh("box", BAY_GLOW, shadow=False)]),
@@ -175,7 +177,7 @@ def bay(name, p, heading, width):
                    {"type": "Animator", "states": [{"name": "bob", "clip": {"length": 1.2, "loop": True}}]}]),
     ]
     return obj(name, tag="parkpoint", pos=[p[0], 2.0, p[1]], rot=[0, YAW[heading], 0],
-               comps=[box_collider([1.0, 3, 4], trigger=True)], children=kids)
+               comps=[box_collider([1.0, 3, 4], trigger=True, center=[0, 0, BAY_CORE_AHEAD])], children=kids)
 
 
 CAR_KINDS = ["CarRed", "CarBlue", "CarWhite", "CarGreen", "CarYellow", "CarGrey"]
