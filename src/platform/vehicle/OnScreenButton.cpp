@@ -30,7 +30,16 @@ float OnScreenButton::steer() const {
     return 0.0f;
 }
 
+bool OnScreenButton::inScheme() const {
+    if (action != Action::Left && action != Action::Right) return true;
+    return VehicleManager::mobileController() == MobileController::TouchButtons;
+}
+
 void OnScreenButton::Update() {
+    if (!followScheme()) {
+        publish();
+        return;
+    }
     trackFinger();
     // Sliding off the button lets go of it; sliding back on takes it again.
     const Touch* t = heldTouch();

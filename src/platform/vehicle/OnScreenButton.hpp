@@ -2,7 +2,8 @@
 // A pedal or steering button of the on-screen controls: held while a finger that began on it
 // stays on it. Gas and brake always work; left and right steer only while the player uses the
 // touch-button scheme (in the steering-wheel scheme the wheel steers).
-// While held, the Image on the same object shows pressedColor.
+// While held, the Image on the same object shows pressedColor. Left and right are hidden in
+// the steering-wheel scheme.
 #include "platform/vehicle/OnScreenControl.hpp"
 
 namespace tb {
@@ -27,6 +28,7 @@ public:
 
 private:
     void released() override;
+    bool inScheme() const override;
     void show(bool pressed);
 
     bool held_ = false;

@@ -4,8 +4,10 @@
 #include "platform/input/Input.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/ui/ListenerListCodec.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/UiEvents.hpp"
 #include "platform/vehicle/TouchDrive.hpp"
 
@@ -39,6 +41,20 @@ void OnScreenControl::publish() {
 void OnScreenControl::OnEnable() {
     auto& c = controls();
     if (std::find(c.begin(), c.end(), this) == c.end()) c.push_back(this);
+    followScheme();
+}
+
+bool OnScreenControl::followScheme() {
+    const bool in = inScheme();
+    if (in == !hiddenByScheme_) return in;
+    hiddenByScheme_ = !in;
+    for (Image* img : gameObject()->GetComponentsInChildren<Image>(true)) img->setEnabled(in);
+    for (Text* text : gameObject()->GetComponentsInChildren<Text>(true)) text->setEnabled(in);
+    if (!in && finger_ >= 0) {
+        finger_ = -1;
+        released();
+    }
+    return in;
 }
 
 void OnScreenControl::OnDisable() {

@@ -52,8 +52,16 @@ protected:
     // A finger was let go or taken away; the control returns to rest.
     virtual void released() {}
 
+    // Does the control belong to the control scheme the player drives with now? The pedals
+    // belong to both; the arrows only to touch buttons, the wheel only to itself.
+    virtual bool inScheme() const { return true; }
+    // Shows the control's graphics while it is in the scheme and hides them (letting go of any
+    // finger) while it is not, so the player sees only the controls that drive. Returns inScheme().
+    bool followScheme();
+
 private:
     int finger_ = -1;
+    bool hiddenByScheme_ = false;
 };
 
 }  // namespace tb

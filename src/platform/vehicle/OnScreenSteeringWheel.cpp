@@ -30,8 +30,8 @@ float OnScreenSteeringWheel::fingerAngle(Vec2 p, Vec2 centre) const {
 }
 
 void OnScreenSteeringWheel::Update() {
-    const bool wheelScheme = VehicleManager::mobileController() == MobileController::SteeringWheel;
-    trackFinger();
+    const bool wheelScheme = followScheme();
+    if (wheelScheme) trackFinger();
     const Touch* t = wheelScheme ? heldTouch() : nullptr;
     if (t) {
         const Vec2 centre = screenCenter();
@@ -59,6 +59,10 @@ void OnScreenSteeringWheel::Update() {
     }
     show();
     publish();
+}
+
+bool OnScreenSteeringWheel::inScheme() const {
+    return VehicleManager::mobileController() == MobileController::SteeringWheel;
 }
 
 void OnScreenSteeringWheel::OnDisable() {

@@ -24,6 +24,7 @@ public:
     void OnDisable() override;
 
 private:
+    bool inScheme() const override;
     void show();
     float fingerAngle(Vec2 p, Vec2 centre) const;
 

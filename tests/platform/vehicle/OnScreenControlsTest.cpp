@@ -176,6 +176,36 @@ TEST_F(Controls, EachSchemeSteersOnlyWithItsOwnControls) {
     EXPECT_NEAR(TouchDrive::steer, 0.45f, 0.01f);
 }
 
+TEST_F(Controls, OnlyTheControlsOfTheSchemeInUseAreShown) {
+    load(controlsScene());
+    auto shown = [&](const char* name) { return obj(name)->GetComponent<tb::Image>()->enabled(); };
+    step();
+    EXPECT_TRUE(shown("Canvas/Left"));
+    EXPECT_TRUE(shown("Canvas/Right"));
+    EXPECT_FALSE(shown("Canvas/Wheel")) << "touch buttons are the default scheme";
+    EXPECT_TRUE(shown("Canvas/Gas"));
+
+    // Held on the right arrow when the player switches to the wheel: the arrow lets go and hides.
+    pressAt(px(450, 200), 1);
+    EXPECT_EQ(TouchDrive::steer, 1.0f);
+    tb::VehicleManager::setMobileController(MobileController::SteeringWheel);
+    step();
+    EXPECT_EQ(TouchDrive::steer, 0.0f);
+    EXPECT_FALSE(shown("Canvas/Left"));
+    EXPECT_FALSE(shown("Canvas/Right"));
+    EXPECT_TRUE(shown("Canvas/Wheel"));
+    EXPECT_TRUE(shown("Canvas/Brake"));
+    releaseAt(px(450, 200), 1);
+
+    // A hidden wheel takes no touches: a drag across it in the touch-button scheme steers nothing.
+    tb::VehicleManager::setMobileController(MobileController::TouchButtons);
+    step();
+    EXPECT_FALSE(shown("Canvas/Wheel"));
+    turnWheel(-90, 0, 2);
+    EXPECT_EQ(TouchDrive::steer, 0.0f);
+    EXPECT_FALSE(wheel()->held());
+}
+
 TEST_F(Controls, EachControlCanBeEnabledAloneAndLetsGoWhenSwitchedOff) {
     load(controlsScene(false));
     auto* gas = obj("Canvas/Gas")->GetComponent<tb::OnScreenButton>();
