@@ -1,6 +1,7 @@
 #include "gameplay/ParkingUI.hpp"
 
 #include "gameplay/BusTrigger.hpp"
+#include "gameplay/GamePlayManager.hpp"
 #include "gameplay/LevelManager.hpp"
 #include "gameplay/VehicleLink.hpp"
 #include "persistence/Playerprefz.hpp"
@@ -55,6 +56,9 @@ TB_REGISTER_TYPE(ParkingUI) {
     t.op("RESUME_BTN_panel", &ParkingUI::RESUME_BTN_panel);
     t.op("RestartScene", &ParkingUI::RestartScene);
     t.op("NextLevel", &ParkingUI::NextLevel);
+    t.op("ChangeCamera", &ParkingUI::ChangeCamera);
+    t.op("ChangeControl_fun", &ParkingUI::ChangeControl_fun);
+    t.op("ReverseForward_fun", &ParkingUI::ReverseForward_fun);
     t.op("showOpendoors", &ParkingUI::showOpendoors);
     t.op("showClosedoors", &ParkingUI::showClosedoors);
 }
@@ -204,6 +208,42 @@ void ParkingUI::NextLevel() {
     }
     VehicleLink::releaseBody();
     setActive(GameCompletePanel, false);
+}
+
+void ParkingUI::ChangeCamera() {
+    _value += 1;
+    if (_value >= 3) _value = 0;
+    // The bus in use carries the two camera objects on its trigger component.
+    BusTrigger* trigger = nullptr;
+    if (SceneObject* bus = VehicleLink::activePlayerVehicle()) trigger = bus->GetComponentInChildren<BusTrigger>();
+    auto show = [trigger](size_t i, bool on) {
+        if (trigger && i < trigger->CameraMode.size()) setActive(trigger->CameraMode[i], on);
+    };
+    show(0, _value != 1);
+    show(1, _value == 1);
+    if (_value == 0) VehicleLink::setThirdPersonCamera();
+    if (_value == 2) VehicleLink::setTopViewCamera();
+}
+
+void ParkingUI::ChangeControl_fun() {
+    countNumber += 1;
+    if (countNumber >= 2) countNumber = 0;
+    // The gameplay manager's own scheme operations mark its buttons, set the scheme, the sprite and
+    // the stored setting, and leave countNumber where this toggle just put it.
+    auto* manager = gameObject()->engine().findObjectOfType<GamePlayManager>();
+    if (!manager) return;
+    if (countNumber == 1) manager->SteeringFun();
+    else manager->ArrowFun();
+}
+
+void ParkingUI::ReverseForward_fun() {
+    count_forward += 1;
+    if (count_forward >= 2) count_forward = 0;
+    const size_t sprite = count_forward == 1 ? 0 : 1;
+    if (ReverseForward_Btn && sprite < forwardImg.size())
+        if (auto* img = ReverseForward_Btn->GetComponent<Image>()) img->sprite = forwardImg[sprite];
+    if (count_forward == 1) VehicleLink::shiftGearDown();
+    else VehicleLink::shiftGearUp();
 }
 
 void ParkingUI::showOpendoors(SceneObject* Point) {

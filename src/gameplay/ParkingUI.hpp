@@ -74,6 +74,11 @@ public:
     void RestartScene();
     void NextLevel();
 
+    // Cyclic driving toggles: camera, control scheme, gear direction.
+    void ChangeCamera();
+    void ChangeControl_fun();
+    void ReverseForward_fun();
+
     // Door buttons at a stop or drop zone.
     void showOpendoors(tb::SceneObject* Point);
     void showClosedoors();

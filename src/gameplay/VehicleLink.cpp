@@ -64,6 +64,14 @@ void releaseBody() {
     if (Rigidbody* body = c->body()) body->isKinematic = false;
 }
 
+void shiftGearUp() {
+    if (CarController* c = player()) c->ShiftUp();
+}
+
+void shiftGearDown() {
+    if (CarController* c = player()) c->ShiftDown();
+}
+
 bool hasCarController() { return sceneController() != nullptr; }
 
 void setFuelConsumptionRate(float rate) {
@@ -87,6 +95,10 @@ void setSecondPackVolumes(Component* controller, float crash, float idleEngine, 
 
 void setThirdPersonCamera() {
     if (DrivingCamera* camera = DrivingCamera::current()) camera->SetThirdPerson();
+}
+
+void setTopViewCamera() {
+    if (DrivingCamera* camera = DrivingCamera::current()) camera->SetTopView();
 }
 
 void setOrbitInThirdPerson(bool on) {

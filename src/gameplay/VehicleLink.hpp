@@ -23,6 +23,9 @@ void placeActivePlayerVehicle(const tb::Vec3& position, const tb::Quat& rotation
 bool startEngineAndFillTank();
 // Makes the active player vehicle's body take part in the simulation again.
 void releaseBody();
+// One gear up or down on the active player vehicle (down from first is reverse).
+void shiftGearUp();
+void shiftGearDown();
 
 // The scene's car controller (the chosen bus is the only active one when the scene starts).
 bool hasCarController();
@@ -38,6 +41,7 @@ void setSecondPackVolumes(tb::Component* controller, float crash, float idleEngi
 
 // The driving camera.
 void setThirdPersonCamera();
+void setTopViewCamera();
 void setOrbitInThirdPerson(bool on);
 
 // Steering wheel (true) or touch buttons (false).

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/anim/Animator.hpp"
+#include "platform/vehicle/DrivingCamera.hpp"
 
 using namespace tbtest;
 
@@ -210,6 +211,70 @@ TEST_F(Hud, AFuelBillComesOffTheCashWhileTheHudIsAlive) {
     ASSERT_TRUE(tb::VehicleManager::chargeFuelBill);
     tb::VehicleManager::chargeFuelBill(120);
     EXPECT_EQ(Playerprefz::getTotalCash(), 380);
+}
+
+}  // namespace
+
+namespace {
+
+struct DrivingToggles : Hud {
+    tb::SceneObject* chase = nullptr;
+    tb::SceneObject* cabin = nullptr;
+    tb::DrivingCamera* camera = nullptr;
+    void SetUp() override {
+        Hud::SetUp();
+        loadParking(0);
+        chase = engine.createObject("Chase");
+        cabin = engine.createObject("Cabin");
+        cabin->SetActive(false);
+        trigger().CameraMode = {chase, cabin};
+        camera = engine.createObject("DrivingCamera")->AddComponent<tb::DrivingCamera>();
+    }
+};
+
+TEST_F(DrivingToggles, TheCameraButtonCyclesChaseCabinTopViewAndBackToThirdPerson) {
+    using Mode = tb::DrivingCamera::Mode;
+    hud().ChangeCamera();
+    EXPECT_FALSE(chase->activeSelf());
+    EXPECT_TRUE(cabin->activeSelf());
+    EXPECT_EQ(camera->mode, Mode::ThirdPerson) << "the cabin view leaves the driving camera alone";
+    hud().ChangeCamera();
+    EXPECT_TRUE(chase->activeSelf());
+    EXPECT_FALSE(cabin->activeSelf());
+    EXPECT_EQ(camera->mode, Mode::TopView);
+    hud().ChangeCamera();
+    EXPECT_EQ(hud()._value, 0);
+    EXPECT_TRUE(chase->activeSelf());
+    EXPECT_FALSE(cabin->activeSelf());
+    EXPECT_EQ(camera->mode, Mode::ThirdPerson);
+}
+
+TEST_F(DrivingToggles, TheControlButtonSwitchesTheSchemeAndTwoPressesRestoreIt) {
+    store.SetInt("Steering", 5);
+    hud().RestartScene();  // the stored wheel is applied at start
+    step(2);
+    ASSERT_EQ(hud().countNumber, 1);
+    hud().ChangeControl_fun();
+    EXPECT_EQ(tb::VehicleManager::mobileController(), tb::MobileController::TouchButtons);
+    EXPECT_EQ(store.GetInt("Steering"), 6);
+    EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "arrows");
+    EXPECT_TRUE(obj("Toggles/Arrows")->findChild("Mark")->activeSelf());
+    hud().ChangeControl_fun();
+    EXPECT_EQ(tb::VehicleManager::mobileController(), tb::MobileController::SteeringWheel);
+    EXPECT_EQ(store.GetInt("Steering"), 5);
+    EXPECT_EQ(hud().countNumber, 1);
+    EXPECT_EQ(hud().ControlBtn->GetComponent<tb::Image>()->sprite, "wheel");
+}
+
+TEST_F(DrivingToggles, TheGearButtonBacksUpOnTheFirstPressAndDrivesOnTheSecond) {
+    auto* gear = hud().ReverseForward_Btn->GetComponent<tb::Image>();
+    EXPECT_EQ(car().gear(), 1);
+    hud().ReverseForward_fun();
+    EXPECT_TRUE(car().inReverse());
+    EXPECT_EQ(gear->sprite, "forward");
+    hud().ReverseForward_fun();
+    EXPECT_EQ(car().gear(), 1);
+    EXPECT_EQ(gear->sprite, "reverse");
 }
 
 }  // namespace
