@@ -13,7 +13,9 @@
 #include "gameplay/ParkingUI.hpp"
 #include "gameplay/busDoors.hpp"
 #include "passengers/PublicManager.hpp"
+#include "menus/LoadingScreen.hpp"
 #include "persistence/Playerprefz.hpp"
+#include "persistence/_AudioManagerF.hpp"
 #include "results/GamePanelS.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -144,6 +146,8 @@ struct DrivingScene : ::testing::Test {
         DirectionUI::instance = nullptr;
         busDoors::instance = nullptr;
         PublicManager::instance = nullptr;
+        _AudioManagerF::instance = nullptr;
+        LoadingScreen::instance = nullptr;
         tb::VehicleManager::reset();
     }
 

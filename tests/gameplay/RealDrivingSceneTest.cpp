@@ -1,6 +1,7 @@
 // The game's own driving scene "1" and its town "2" opened from a stored progress, broken or not:
 // the chosen bus and level come to life, and a bus, mode or level the scene does not have falls
 // back to something playable that the mission panel names, with a log line, without crashing.
+#include "DrivingSceneFixture.hpp"
 #include "gameplay/BusArrow.hpp"
 #include "gameplay/DirectionUI.hpp"
 #include "gameplay/GamePlayManager.hpp"
@@ -42,18 +43,7 @@ struct RealDrivingScene : ::testing::TestWithParam<StoredRun> {
     std::shared_ptr<tb::ContentLibrary> lib;
     std::unique_ptr<tb::Engine> engine;
 
-    // Engines torn down in tests run no OnDestroy: forget the singletons by hand.
-    static void forget() {
-        ParkingUI::Instance = nullptr;
-        LevelManager::Instance = nullptr;
-        BusArrow::instance = nullptr;
-        DirectionUI::instance = nullptr;
-        busDoors::instance = nullptr;
-        PublicManager::instance = nullptr;
-        _AudioManagerF::instance = nullptr;
-        LoadingScreen::instance = nullptr;
-        tb::VehicleManager::reset();
-    }
+    static void forget() { tbtest::DrivingScene::forgetSingletons(); }
     void SetUp() override {
         forget();
         tb::PrefStore::setCurrent(&store);
