@@ -3,7 +3,8 @@
 // the unlock and the records). Beside the script this watches what a script cannot compare:
 // each time the complete panel opens, its time text must be the HUD's clock in minutes and
 // seconds, the level's stored time (on the run that records it) must be that same text, and the
-// level's start event must have been sent exactly once for each start of the driving scene.
+// level's start event must have been sent exactly once for each start of the driving scene, and
+// the bus must stand straight in the middle of the bay.
 // The tightest level is also driven with each of the other buses of the garage.
 #include "support/TempDir.hpp"
 
@@ -12,11 +13,14 @@
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
 #include "gameplay/GamePlayManager.hpp"
+#include "gameplay/Level.hpp"
+#include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/core/Transform.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/vehicle/CarController.hpp"
@@ -80,6 +84,16 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
             ASSERT_TRUE(manager && car);
             ASSERT_LT(size_t(GetParam().bus), manager->AllVehicles.size());
             EXPECT_EQ(car->gameObject(), manager->AllVehicles[size_t(GetParam().bus)]) << "parked another bus";
+            // It stands in the bay, straight and in the middle (the bay object sits at the middle
+            // of its painted lines).
+            const auto* levels = game.engine().findObjectOfType<LevelManager>();
+            ASSERT_TRUE(levels && levels->CurrentLevel && levels->CurrentLevel->Parkingpoint);
+            const tb::Transform& bay = levels->CurrentLevel->Parkingpoint->transform();
+            const tb::Vec3 off = car->transform().position() - bay.position();
+            EXPECT_LT(std::fabs(glm::dot(off, bay.forward())), 1.5f) << "not in the middle of the bay lengthwise";
+            EXPECT_LT(std::fabs(glm::dot(off, bay.right())), 0.5f) << "not in the middle of the bay across";
+            EXPECT_GT(std::fabs(glm::dot(car->transform().forward(), bay.forward())), std::cos(5.0f * 3.14159265f / 180))
+                << "askew in the bay";
             // The first run is of the newest level, so it records its time.
             if (panels == 1) {
                 EXPECT_EQ(tb::PrefStore::current().GetString(fmt::format("Level{}Time", level)), text);
