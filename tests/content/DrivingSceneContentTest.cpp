@@ -95,6 +95,14 @@ TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
     const tb::Vec3 at = car()->gameObject()->transform().position();
     run(10);  // mission panel and start lights
     EXPECT_TRUE(car()->canControl);
+    // The on-screen controls are authored off and switched on at the start of every run.
+    for (const char* control : {"Gas", "Brake", "Left", "Right", "Wheel"}) {
+        tb::SceneObject* o = engine().findAny(std::string("Canvas/GameplayUI/") + control);
+        ASSERT_NE(o, nullptr) << control;
+        tb::Component* c = o->getComponentByTypeName("OnScreenControl");
+        ASSERT_NE(c, nullptr) << control;
+        EXPECT_TRUE(c->enabled()) << control;
+    }
     auto* manager = engine().findObjectOfType<GamePlayManager>();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->FreeMode->activeSelf());
