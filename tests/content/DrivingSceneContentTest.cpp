@@ -3,6 +3,9 @@
 // fills the tank of a bus driving through it and bills it on the way out.
 #include "app/Autopilot.hpp"
 #include "app/Game.hpp"
+#include "app/HeadlessHost.hpp"
+#include "app/ScenarioHooks.hpp"
+#include "app/ScenarioRunner.hpp"
 #include "gameplay/GamePlayManager.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
@@ -45,11 +48,19 @@ struct DrivingContent : ::testing::Test {
         if (!firstRun) game->prefs().SetString("First_Time", "Yes");
         game->start("1");
     }
-    void TearDown() override {
+    // Ends the run. Every object is destroyed while the engine still runs, so the scene
+    // singletons let go of themselves before the next game starts in this process.
+    void finish() {
         tb::Autopilot::setEnabled(false);
         tb::VehicleManager::clearScriptedInput();
-        if (game) game->shutdown();
+        if (!game) return;
+        for (const auto& obj : engine().objects())
+            if (!obj->parent()) engine().destroy(obj.get());
+        engine().frame(kFrame);
+        game->shutdown();
+        game.reset();
     }
+    void TearDown() override { finish(); }
     tb::Engine& engine() { return game->engine(); }
     tb::CarController* car() { return tb::VehicleManager::activePlayerVehicle(); }
     // Runs frames (with the autopilot, when it is on) until `done` or `seconds` of game time.
@@ -83,9 +94,7 @@ TEST_F(DrivingContent, EveryGarageBusDrivesTheFirstLevelToTheCompletePanel) {
         tb::Autopilot::setEnabled(true);
         EXPECT_TRUE(runUntil(completeShown, 150)) << "the level was not completed";
         EXPECT_GT(car()->fuelAmount, 30.0f) << "the first level should leave plenty of fuel";
-        tb::Autopilot::setEnabled(false);
-        game->shutdown();
-        game.reset();
+        finish();
     }
 }
 
@@ -153,9 +162,73 @@ TEST_F(DrivingContent, ATapOnTheMissionPanelStartsTheLightsOnTheFirstRunAndLater
         EXPECT_TRUE(engine().findAny("Canvas/Signals")->activeInHierarchy());
         EXPECT_FALSE(car()->canControl) << "the lights hand the bus over, not the tap";
         EXPECT_TRUE(runUntil([&] { return car()->canControl; }, 4)) << "the start lights gave no control";
-        game->shutdown();
-        game.reset();
+        finish();
     }
+}
+
+// Every control of the HUD reaches what it is for: the gear buttons, pause and resume, the
+// settings panel and its switches, the fuel-ended panel and its refill.
+const char* kHudScript = R"(
+prefs MODE_Current int 1
+prefs First_Time string "Yes"
+scene 1
+run 9
+expect field CarController.canControl == true
+tap Canvas/GameplayUI/Gear/Reverse
+run 0.2
+expect field CarController.currentGear == -1
+tap Canvas/GameplayUI/Gear/Drive
+run 0.2
+expect field CarController.currentGear == 1
+tap Canvas/GameplayUI/PauseButton
+run 0.5
+expect active Canvas/GamePausePanel
+expect inactive Canvas/GameplayUI
+tap Canvas/GamePausePanel/Card/Resume
+run 0.5
+expect inactive Canvas/GamePausePanel
+expect active Canvas/GameplayUI
+tap Canvas/GameplayUI/ControlBtn
+run 3
+expect active Canvas/SettingPanel
+expect active Canvas/SettingPanel/Card/MusicRow/SoundOnButton/Marker
+expect inactive Canvas/SettingPanel/Card/MusicRow/SoundOffButton/Marker
+tap Canvas/SettingPanel/Card/SteeringRow/SteeringButton
+expect active Canvas/SettingPanel/Card/SteeringRow/SteeringButton/Marker
+expect inactive Canvas/SettingPanel/Card/SteeringRow/ArrowButton/Marker
+expect pref Steering == 5
+tap Canvas/SettingPanel/Card/SoundsRow/SfxOffButton
+expect pref AudioSfx == 4
+expect field Sounds/Beep#AudioSource.volume == 0
+tap Canvas/SettingPanel/Card/Resume
+run 0.5
+expect inactive Canvas/SettingPanel
+expect active Canvas/GameplayUI
+set CarController.fuelAmount 0.2
+run 0.5
+expect active Canvas/FuelEndedPanel
+tap Canvas/FuelEndedPanel/Card/Refuel
+run 0.5
+expect inactive Canvas/FuelEndedPanel
+expect field CarController.fuelAmount > 99
+)";
+
+TEST_F(DrivingContent, EveryHudControlReachesItsTarget) {
+    tb::GameOptions o;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.dataDir = data.path;
+    o.freshData = true;
+    game = std::make_unique<tb::Game>(o);
+    tb::ScenarioRunner runner(engine());
+    ASSERT_TRUE(runner.loadText(kHudScript, "hud")) << runner.error();
+    game->start("Splash");
+    tb::HeadlessHost::run(engine(), [&] {
+        if (!runner.step()) return false;
+        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
+        return true;
+    });
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_TRUE(runner.finished());
 }
 
 }  // namespace
