@@ -48,6 +48,7 @@ void AutopilotParkingLevel(benchmark::State& state) {
 
     double simulated = 0;
     long long frames = 0;
+    size_t components = 0;  // live in the driving scene and the town: what each frame walks
     for (auto _ : state) {
         state.PauseTiming();
         auto& prefs = tb::PrefStore::current();
@@ -59,6 +60,7 @@ void AutopilotParkingLevel(benchmark::State& state) {
         engine.loadScene("1");
         while (engine.scenesBuilt() == built) engine.frame(tb::HeadlessHost::kFrame);
         tb::ScenarioHooks::autopilot()(true);
+        components = engine.allComponents().size();
         state.ResumeTiming();
 
         long long n = 0;
@@ -89,6 +91,7 @@ void AutopilotParkingLevel(benchmark::State& state) {
     state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
     state.counters["speedup"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["components"] = double(components);
 }
 BENCHMARK(AutopilotParkingLevel)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
