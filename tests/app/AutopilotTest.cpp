@@ -247,6 +247,24 @@ TEST_F(AutopilotRun, DoesNothingWhileTheGameHoldsTheBusAndLetsGoWhenSwitchedOff)
     EXPECT_FALSE(VehicleManager::scriptedInput());
 }
 
+// A wall across the street: the bus pushes against it, notices it is not moving, backs off and
+// tries again; once the wall is gone it drives on to the checkpoint.
+TEST_F(AutopilotRun, BacksOffWhenSomethingBlocksTheWay) {
+    checkpoint({0, 1, 60});
+    auto* wall = engine.createObject("Wall");
+    wall->transform().setPosition({0, 1.5f, 25});
+    wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
+
+    bool backedUp = false;
+    ASSERT_TRUE(runUntil([&] {
+        backedUp = backedUp || car->forwardSpeed() < -0.5f;
+        return backedUp;
+    }, 40)) << "kept pushing against the wall";
+    EXPECT_LT(bus->transform().position().z, 25.0f);
+    wall->SetActive(false);
+    EXPECT_TRUE(runUntil([&] { return !checkpoints[0]->activeInHierarchy(); }, 40)) << "did not drive on";
+}
+
 TEST_F(AutopilotRun, TurnsRoundForATargetBehind) {
     checkpoint({4, 1, -22});
     ASSERT_TRUE(runUntil([&] { return !checkpoints[0]->activeInHierarchy(); }, 60));
