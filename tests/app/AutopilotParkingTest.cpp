@@ -1,10 +1,11 @@
 // Every parking level driven by the autopilot, through the level's own scenario script
 // (tests/scenarios/parking_levelN.tbs, which checks the panel, the stars, the reward, the cash,
-// the unlock and the records). Beside the script this watches what a script cannot compare:
-// each time the complete panel opens, its time text must be the HUD's clock in minutes and
-// seconds, the level's stored time (on the run that records it) must be that same text, and the
-// level's start event must have been sent exactly once for each start of the driving scene, and
-// the bus must stand straight in the middle of the bay.
+// the unlock and the records). Beside the script this watches what a script cannot compare.
+// Each time the complete panel opens:
+// - its time text is the HUD's clock in minutes and seconds, and on the run that records the
+//   level's time the stored time is that same text;
+// - the level's start event has been sent exactly once for each start of the driving scene;
+// - the chosen bus stands straight in the middle of the bay.
 // The tightest level is also driven with each of the other buses of the garage.
 #include "support/TempDir.hpp"
 
