@@ -105,7 +105,8 @@ TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
     run(10);  // mission panel and start lights
     EXPECT_TRUE(car()->canControl);
     // The on-screen controls are authored off and switched on at the start of every run.
-    for (const char* control : {"Gas", "Brake", "Left", "Right", "Wheel"}) {
+    for (const char* control : {"Gas", "Brake", "ArrowButton/Marker/Left", "ArrowButton/Marker/Right",
+                                "SteeringButton/Marker/Wheel"}) {
         tb::SceneObject* o = engine().findAny(std::string("Canvas/GameplayUI/") + control);
         ASSERT_NE(o, nullptr) << control;
         tb::Component* c = o->getComponentByTypeName("OnScreenControl");
@@ -167,7 +168,8 @@ TEST_F(DrivingContent, ATapOnTheMissionPanelStartsTheLightsOnTheFirstRunAndLater
 }
 
 // Every control of the HUD reaches what it is for: the gear buttons, pause and resume, the
-// settings panel and its switches, the fuel-ended panel and its refill.
+// control-scheme badge (only the chosen scheme's steering is on screen), the settings panel and
+// its switches, the fuel-ended panel and its refill.
 const char* kHudScript = R"(
 prefs MODE_Current int 1
 prefs First_Time string "Yes"
@@ -188,15 +190,23 @@ tap Canvas/GamePausePanel/Card/Resume
 run 0.5
 expect inactive Canvas/GamePausePanel
 expect active Canvas/GameplayUI
-tap Canvas/GameplayUI/ControlBtn
+expect active Canvas/GameplayUI/ArrowButton/Marker/Left
+expect inactive Canvas/GameplayUI/SteeringButton/Marker/Wheel
+tap Canvas/GameplayUI/ArrowButton/Marker/Switch
+expect pref Steering == 5
+expect field Canvas/GameplayUI/ControlBtn#Image.sprite == "icon_steering"
+expect inactive Canvas/GameplayUI/ArrowButton/Marker/Left
+expect active Canvas/GameplayUI/SteeringButton/Marker/Wheel
+tap Canvas/GameplayUI/SteeringButton/Marker/Switch
+expect pref Steering == 6
+expect field Canvas/GameplayUI/ControlBtn#Image.sprite == "icon_arrow_right"
+expect active Canvas/GameplayUI/ArrowButton/Marker/Right
+expect inactive Canvas/GameplayUI/SteeringButton/Marker/Wheel
+tap Canvas/GameplayUI/SettingsButton
 run 3
 expect active Canvas/SettingPanel
 expect active Canvas/SettingPanel/Card/MusicRow/SoundOnButton/Marker
 expect inactive Canvas/SettingPanel/Card/MusicRow/SoundOffButton/Marker
-tap Canvas/SettingPanel/Card/SteeringRow/SteeringButton
-expect active Canvas/SettingPanel/Card/SteeringRow/SteeringButton/Marker
-expect inactive Canvas/SettingPanel/Card/SteeringRow/ArrowButton/Marker
-expect pref Steering == 5
 tap Canvas/SettingPanel/Card/SoundsRow/SfxOffButton
 expect pref AudioSfx == 4
 expect field Sounds/Beep#AudioSource.volume == 0

@@ -122,21 +122,39 @@ def directions():
                          obj("Total", comps=[rt((0.5, 1), (0, -300), (280, 40), pivot=(0.5, 1)), text("", 30, "#FFFFFF")])])
 
 
+CONTROL_BADGE = ((0, 1), (320, -40), (120, 120))  # where the control-scheme badge sits, top left
+
+
+def scheme(name, marked, controls, switch_to):
+    """One control scheme's controls. Like a toggle button its child 1 is the marker the game
+    shows while the scheme is chosen, so only the chosen scheme's controls are on screen. The
+    marker also holds a clear button over the scheme badge that switches to the other scheme."""
+    m = "@GameManager#GamePlayManager"
+    switch = obj("Switch", comps=[rt(*CONTROL_BADGE), image("white", "#00000000"),
+                                  {"type": "Button", "onClick": [CLICK, call(m, switch_to)]}])
+    return obj(name, comps=[rt(stretch=FULL)], children=[
+        obj("Face", comps=[rt(stretch=FULL)]),
+        obj("Marker", active=marked, comps=[rt(stretch=FULL)], children=controls + [switch]),
+    ])
+
+
 def gameplay_ui(buses):
-    """What the player drives with: pause and settings, the pedals, the steering buttons and
-    wheel, the gear buttons and the control-scheme badge."""
+    """What the player drives with: pause and settings, the pedals, the steering buttons or the
+    wheel, the gear buttons and the control-scheme badge (a tap on it switches the scheme)."""
     def gear_calls(g):
         return [call(f"@Buses/{b}", "SetGear", "CarController", g) for b in buses]
 
-    controls = [
+    arrows = [
         obj("Left", comps=[rt((0, 0), (60, 60), (200, 200)), image("circle", "#1D3557C8"),
                            {"type": "OnScreenButton", "action": "Left", "enabled": False}],
             children=[obj("Icon", comps=[rt(size=(120, 120)), image("icon_arrow_left", "#FFFFFF", False)])]),
         obj("Right", comps=[rt((0, 0), (290, 60), (200, 200)), image("circle", "#1D3557C8"),
                             {"type": "OnScreenButton", "action": "Right", "enabled": False}],
             children=[obj("Icon", comps=[rt(size=(120, 120)), image("icon_arrow_right", "#FFFFFF", False)])]),
-        obj("Wheel", comps=[rt((0, 0), (90, 300), (340, 340)), image("steering_wheel", "#FFFFFFE0"),
-                            {"type": "OnScreenSteeringWheel", "enabled": False}]),
+    ]
+    wheel = [obj("Wheel", comps=[rt((0, 0), (60, 60), (400, 400)), image("steering_wheel", "#FFFFFFE0"),
+                                 {"type": "OnScreenSteeringWheel", "enabled": False}])]
+    pedals = [
         obj("Brake", comps=[rt((1, 0), (-300, 50), (190, 250)), image("pedal_brake", "#FFFFFF"),
                             {"type": "OnScreenButton", "action": "Brake", "enabled": False}]),
         obj("Gas", comps=[rt((1, 0), (-60, 50), (190, 300)), image("pedal_gas", "#FFFFFF"),
@@ -151,12 +169,12 @@ def gameplay_ui(buses):
                icon="icon_pause", sprite="circle"),
         button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "Setting_fun")],
                icon="icon_settings", sprite="circle"),
-        # The control scheme in use (its picture is set with the scheme); tapping it opens the
-        # settings, where the scheme is chosen.
-        button("ControlBtn", (0, 1), (320, -40), (120, 120), "#FFFFFF", [call(f"{C}#ParkingUI", "Setting_fun")],
-               sprite="icon_steering"),
+        # The control scheme in use: the game sets its picture with the scheme.
+        obj("ControlBtn", comps=[rt(*CONTROL_BADGE), image("icon_arrow_right", "#FFFFFF")]),
     ]
-    return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + controls + [gear])
+    # The scene starts with touch buttons, as the vehicle package does until a scheme is stored.
+    schemes = [scheme("ArrowButton", True, arrows, "SteeringFun"), scheme("SteeringButton", False, wheel, "ArrowFun")]
+    return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + pedals + [gear] + schemes)
 
 
 def fuel_gauge():
@@ -263,13 +281,11 @@ def loading_picture(name, words, comps=()):
 
 def settings_panel():
     m = "@GameManager#GamePlayManager"
-    rows = [("Music", "SoundOn", "SoundOff", "On", "Off"), ("Sounds", "SfxOn", "SfxOff", "On", "Off"),
-            ("Steering", "ArrowFun", "SteeringFun", "Buttons", "Wheel")]
+    rows = [("Music", "SoundOn", "SoundOff", "On", "Off"), ("Sounds", "SfxOn", "SfxOff", "On", "Off")]
     kids = []
     for k, (label, on_op, off_op, on_label, off_label) in enumerate(rows):
-        y = 150 - k * 130
-        names = {"Music": ("SoundOnButton", "SoundOffButton"), "Sounds": ("SfxOnButton", "SfxOffButton"),
-                 "Steering": ("ArrowButton", "SteeringButton")}[label]
+        y = 110 - k * 150
+        names = {"Music": ("SoundOnButton", "SoundOffButton"), "Sounds": ("SfxOnButton", "SfxOffButton")}[label]
         kids.append(obj(f"{label}Row", comps=[rt(pos=(0, y), size=(900, 110))], children=[
             obj("Label", comps=[rt((0, 0.5), (20, 0), (300, 100)), text(label, 48, NAVY, "MiddleLeft", bold=True)]),
             toggle(names[0], (100, 0), on_label, [call(m, on_op)], marked=True),
@@ -277,7 +293,7 @@ def settings_panel():
         ]))
     kids.append(button("Resume", (0.5, 0), (0, 50), (420, 120), GREEN, [call(f"{C}#ParkingUI", "RESUME_BTN_panel")],
                        icon="icon_play", label="RESUME"))
-    return card("SettingPanel", (1100, 760), "SETTINGS", children=kids)
+    return card("SettingPanel", (1100, 700), "SETTINGS", children=kids)
 
 
 def result_panel(name, title, colour, stars, buttons, extra=()):
