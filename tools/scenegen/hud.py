@@ -23,7 +23,9 @@ def rt(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=None)
     """A RectTransform. `stretch`: (anchorMin, anchorMax) to fill a part of the parent."""
     r = {"type": "RectTransform"}
     if stretch:
+        # Exactly the part of the parent: no extra size (a rect's own default is 100 x 100).
         r["anchorMin"], r["anchorMax"] = list(stretch[0]), list(stretch[1])
+        r["sizeDelta"] = [0, 0]
         return r
     r["anchorMin"] = r["anchorMax"] = list(anchor)
     r["pivot"] = list(pivot if pivot is not None else anchor)
@@ -152,7 +154,8 @@ def gameplay_ui(buses):
                             {"type": "OnScreenButton", "action": "Right", "enabled": False}],
             children=[obj("Icon", comps=[rt(size=(120, 120)), image("icon_arrow_right", "#FFFFFF", False)])]),
     ]
-    wheel = [obj("Wheel", comps=[rt((0, 0), (60, 60), (400, 400)), image("steering_wheel", "#FFFFFFE0"),
+    # It turns about its middle, so it is placed by its middle.
+    wheel = [obj("Wheel", comps=[rt((0, 0), (250, 250), (380, 380), pivot=(0.5, 0.5)), image("steering_wheel", "#FFFFFFE0"),
                                  {"type": "OnScreenSteeringWheel", "enabled": False}])]
     pedals = [
         obj("Brake", comps=[rt((1, 0), (-300, 50), (190, 250)), image("pedal_brake", "#FFFFFF"),
