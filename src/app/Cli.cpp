@@ -116,6 +116,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
             run.frames = frames;
             run.contentDir = Paths::contentDir().string();
             run.beforeFrame = beforeFrame;
+            run.scripted = runner != nullptr;
             code = windowRunner(game.engine(), run);
         }
     } catch (const ContentError& e) {

@@ -13,6 +13,7 @@ struct WindowRun {
     int frames = 0;
     std::string contentDir;
     std::function<bool()> beforeFrame;  // the script runner; false ends the run
+    bool scripted = false;              // a script runs: frames of 1/60 s, as fast as they draw
 };
 using WindowRunner = int (*)(Engine& engine, const WindowRun& run);
 

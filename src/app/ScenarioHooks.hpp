@@ -1,6 +1,7 @@
 #pragma once
-// What scenario scripts need from systems that live outside the engine core: driving the bus
-// and the autopilot. The vehicle package and the autopilot install these at start-up.
+// What scenario scripts need from systems that live outside the engine core: driving the bus,
+// the autopilot and pictures of the window. The vehicle package, the autopilot and the window
+// host install these at start-up.
 #include <functional>
 #include <string>
 
@@ -12,6 +13,9 @@ struct ScenarioHooks {
     static std::function<std::string(float throttle, float steer, float brake)>& drive();
     // `autopilot on|off`.
     static std::function<std::string(bool on)>& autopilot();
+    // `screenshot FILE`: the window writes the next frame it draws as a PNG. Returns an error
+    // text, or empty. Unset without a window.
+    static std::function<std::string(const std::string& file)>& screenshot();
     // Called once per frame before the engine frame (the autopilot steers here).
     static std::function<void()>& beforeFrame();
 };

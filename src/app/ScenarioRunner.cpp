@@ -23,6 +23,10 @@ std::function<std::string(bool)>& ScenarioHooks::autopilot() {
     static std::function<std::string(bool)> f;
     return f;
 }
+std::function<std::string(const std::string&)>& ScenarioHooks::screenshot() {
+    static std::function<std::string(const std::string&)> f;
+    return f;
+}
 std::function<void()>& ScenarioHooks::beforeFrame() {
     static std::function<void()> f;
     return f;
@@ -289,7 +293,7 @@ bool ScenarioRunner::loadText(const std::string& text, const std::string& name) 
                 err = "an int value is a whole number";
                 ok = false;
             }
-        } else if (c == "prefs-delete" || c == "scene" || c == "tap") {
+        } else if (c == "prefs-delete" || c == "scene" || c == "tap" || c == "screenshot") {
             ok = count(1, 1);
         } else if (c == "frames" || c == "run" || c == "timescale") {
             ok = count(1, 1) && num(0);
@@ -491,6 +495,24 @@ bool ScenarioRunner::run(const Line& line) {
             return false;
         }
         ++untilFrames_;
+        return false;
+    }
+    if (c == "screenshot") {
+        // Waits for the frame it pictures, with or without a window, so a script keeps the same
+        // timing in both hosts.
+        if (waitFrames_ > 0) {
+            waitFrames_ = 0;
+            return true;
+        }
+        if (auto& hook = ScenarioHooks::screenshot()) {
+            if (std::string err = hook(a[0].text); !err.empty()) {
+                fail(line, err);
+                return false;
+            }
+        } else {
+            logf("screenshot {}: not available without a window", a[0].text);
+        }
+        waitFrames_ = 1;
         return false;
     }
     if (c == "dump") {

@@ -103,6 +103,16 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     return true;
 }
 
+std::string DesktopHost::saveNextFrame(const std::string& file) {
+    namespace fs = std::filesystem;
+    if (file.empty()) return "no file named for the screenshot";
+    const fs::path folder = fs::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) return "no folder " + folder.string() + " for " + file;
+    pendingShots_.push_back(file);
+    return {};
+}
+
 void DesktopHost::pushEvent(const SDL_Event& event) {
     SDL_Event copy = event;
     SDL_PushEvent(&copy);
@@ -147,18 +157,20 @@ void DesktopHost::drawFrame() {
     p.overlay.draw(w, h);
 
     bool shot = !options_.screenshotFile.empty() && frames_ == options_.frames;
-    if (captureNext_ || shot) {
+    if (shot) pendingShots_.push_back(options_.screenshotFile);
+    if (captureNext_ || !pendingShots_.empty()) {
         capture_ = captureFramebuffer(w, h);
         captureNext_ = false;
     }
-    if (shot) {
+    for (const std::string& file : pendingShots_) {
         std::string error;
-        if (!writePng(options_.screenshotFile, capture_, error)) {
+        if (!writePng(file, capture_, error)) {
             logf("desktop: screenshot not written: {}", error);
             exitCode_ = 1;
         }
-        stop_ = true;
     }
+    pendingShots_.clear();
+    if (shot) stop_ = true;
     p.drewThisFrame = true;
     timing_.drawSeconds = now() - drawStart_;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 
@@ -65,6 +66,10 @@ public:
     // Keeps a copy of the next drawn frame (before the overlay), readable with lastCapture().
     void captureNextFrame() { captureNext_ = true; }
     const Image8& lastCapture() const { return capture_; }
+    // Writes the next frame drawn as a PNG (a script's `screenshot FILE`). Returns an error text
+    // when the file cannot be written there, or empty; a write that fails later is logged and
+    // makes exitCode() 1.
+    std::string saveNextFrame(const std::string& file);
     // Queues an event as if SDL had delivered it; it is handled in the next step().
     void pushEvent(const SDL_Event& event);
 
@@ -87,6 +92,7 @@ private:
     std::function<void()> previousHook_;
     long long frames_ = 0;
     bool captureNext_ = false;
+    std::vector<std::string> pendingShots_;
     bool stop_ = false;
     int exitCode_ = 0;
     Image8 capture_;

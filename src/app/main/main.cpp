@@ -3,6 +3,9 @@
 #ifdef TOWNBUS_HAS_DESKTOP
 #include "desktop/DesktopHost.hpp"
 
+#include "app/ScenarioHooks.hpp"
+#include "platform/core/Log.hpp"
+
 static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     tb::DesktopOptions o;
     o.fullscreen = run.fullscreen;
@@ -10,7 +13,23 @@ static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     o.frames = run.frames;
     o.contentDir = run.contentDir;
     o.scriptHook = run.beforeFrame;
-    return tb::runDesktop(engine, o);
+    if (run.scripted) {
+        // A script counts frames of 1/60 s, as the headless host does; they go by as fast as
+        // they draw.
+        o.fixedDeltaTime = 1.0f / 60.0f;
+        o.targetFrameRate = 0;
+    }
+    tb::DesktopHost host(engine);
+    std::string error;
+    if (!host.open(o, error)) {
+        tb::logf("desktop: {}", error);
+        return 1;
+    }
+    tb::ScenarioHooks::screenshot() = [&host](const std::string& file) { return host.saveNextFrame(file); };
+    while (host.step()) {
+    }
+    tb::ScenarioHooks::screenshot() = nullptr;
+    return host.exitCode();
 }
 #endif
 
