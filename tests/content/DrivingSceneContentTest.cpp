@@ -194,12 +194,12 @@ expect active Canvas/GameplayUI/ArrowButton/Marker/Left
 expect inactive Canvas/GameplayUI/SteeringButton/Marker/Wheel
 tap Canvas/GameplayUI/ArrowButton/Marker/Switch
 expect pref Steering == 5
-expect field Canvas/GameplayUI/ControlBtn#Image.sprite == "icon_steering"
+expect field Canvas/GameplayUI/ControlBadge/ControlBtn#Image.sprite == "icon_steering"
 expect inactive Canvas/GameplayUI/ArrowButton/Marker/Left
 expect active Canvas/GameplayUI/SteeringButton/Marker/Wheel
 tap Canvas/GameplayUI/SteeringButton/Marker/Switch
 expect pref Steering == 6
-expect field Canvas/GameplayUI/ControlBtn#Image.sprite == "icon_arrow_right"
+expect field Canvas/GameplayUI/ControlBadge/ControlBtn#Image.sprite == "icon_arrow_right"
 expect active Canvas/GameplayUI/ArrowButton/Marker/Right
 expect inactive Canvas/GameplayUI/SteeringButton/Marker/Wheel
 tap Canvas/GameplayUI/SettingsButton

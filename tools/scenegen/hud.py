@@ -172,8 +172,12 @@ def gameplay_ui(buses):
                icon="icon_pause", sprite="circle"),
         button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "Setting_fun")],
                icon="icon_settings", sprite="circle"),
-        # The control scheme in use: the game sets its picture with the scheme.
-        obj("ControlBtn", comps=[rt(*CONTROL_BADGE), image("icon_arrow_right", "#FFFFFF")]),
+        # The control scheme in use: the game sets the badge's picture with the scheme.
+        obj("ControlBadge", comps=[rt(*CONTROL_BADGE), image("circle", NAVY, False)], children=[
+            obj("ControlBtn", comps=[rt(size=(76, 76)), image("icon_arrow_right", "#FFFFFF", False)]),
+            obj("Swap", comps=[rt((1, 0), (6, -6), (44, 44), pivot=(0.5, 0.5)), image("circle", GOLD, False)],
+                children=[obj("Icon", comps=[rt(size=(28, 28)), image("icon_restart", NAVY, False)])]),
+        ]),
     ]
     # The scene starts with touch buttons, as the vehicle package does until a scheme is stored.
     schemes = [scheme("ArrowButton", True, arrows, "SteeringFun"), scheme("SteeringButton", False, wheel, "ArrowFun")]
@@ -399,7 +403,7 @@ def parking_ui_component():
         "BusStandPos": [f"@BusStands/Stand{k}" for k in range(10)],
         "ReverseForward_Btn": f"{C}/GameplayUI/Gear",
         "forwardImg": ["icon_arrow_up", "icon_arrow_down"],
-        "ControlBtn": f"{C}/GameplayUI/ControlBtn",
+        "ControlBtn": f"{C}/GameplayUI/ControlBadge/ControlBtn",
         "ImgControl": ["icon_steering", "icon_arrow_right"],
         "CompleteSound": "@Sounds/Win",
     }
