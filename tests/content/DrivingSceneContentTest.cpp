@@ -167,21 +167,37 @@ TEST_F(DrivingContent, ATapOnTheMissionPanelStartsTheLightsOnTheFirstRunAndLater
     }
 }
 
-// Every control of the HUD reaches what it is for: the gear buttons, pause and resume, the
-// control-scheme badge (only the chosen scheme's steering is on screen), the settings panel and
-// its switches, the fuel-ended panel and its refill.
+// Every control of the HUD reaches what it is for, on a bus other than the first: the gear
+// toggle, the camera toggle, pause and resume, the control-scheme badge (only the chosen scheme's
+// steering is on screen), the settings panel and its switches, the fuel-ended panel and refill.
 const char* kHudScript = R"(
 prefs MODE_Current int 1
 prefs First_Time string "Yes"
+prefs STR_CurrrentGun int 2
 scene 1
 run 9
 expect field CarController.canControl == true
-tap Canvas/GameplayUI/Gear/Reverse
+tap Canvas/GameplayUI/GearPanel/Gear
 run 0.2
 expect field CarController.currentGear == -1
-tap Canvas/GameplayUI/Gear/Drive
+expect field Canvas/GameplayUI/GearPanel/Gear#Image.sprite == "icon_arrow_down"
+tap Canvas/GameplayUI/GearPanel/Gear
 run 0.2
 expect field CarController.currentGear == 1
+expect field Canvas/GameplayUI/GearPanel/Gear#Image.sprite == "icon_arrow_up"
+tap Canvas/GameplayUI/CameraButton
+run 0.2
+expect active Buses/MiniBus/CabinCamera
+expect inactive DrivingCamera
+# the driving camera's modes: 0 third person, 1 top view
+tap Canvas/GameplayUI/CameraButton
+run 0.2
+expect inactive Buses/MiniBus/CabinCamera
+expect active DrivingCamera
+expect field DrivingCamera.mode == 1
+tap Canvas/GameplayUI/CameraButton
+run 0.2
+expect field DrivingCamera.mode == 0
 tap Canvas/GameplayUI/PauseButton
 run 0.5
 expect active Canvas/GamePausePanel
@@ -192,12 +208,12 @@ expect inactive Canvas/GamePausePanel
 expect active Canvas/GameplayUI
 expect active Canvas/GameplayUI/ArrowButton/Marker/Left
 expect inactive Canvas/GameplayUI/SteeringButton/Marker/Wheel
-tap Canvas/GameplayUI/ArrowButton/Marker/Switch
+tap Canvas/GameplayUI/ControlBadge
 expect pref Steering == 5
 expect field Canvas/GameplayUI/ControlBadge/ControlBtn#Image.sprite == "icon_steering"
 expect inactive Canvas/GameplayUI/ArrowButton/Marker/Left
 expect active Canvas/GameplayUI/SteeringButton/Marker/Wheel
-tap Canvas/GameplayUI/SteeringButton/Marker/Switch
+tap Canvas/GameplayUI/ControlBadge
 expect pref Steering == 6
 expect field Canvas/GameplayUI/ControlBadge/ControlBtn#Image.sprite == "icon_arrow_right"
 expect active Canvas/GameplayUI/ArrowButton/Marker/Right

@@ -129,8 +129,9 @@ def bus(index, b):
             comps=[mesh("arrow", ARROW, shadow=False), {"type": "BusArrow", "_Distance": 40}]),
         obj("ParkCamera", active=False, pos=[7.0, 16.0, -9.0], rot=[55, -30, 0],
             comps=[{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 500, "depth": 5}]),
-        obj("RearCamera", active=False, pos=[0, top + 1.6, -L / 2 - 7.0], rot=[14, 0, 0],
-            comps=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 500, "depth": 4}]),
+        # The driver's view, just ahead of the windscreen (the HUD's camera button shows it).
+        obj("CabinCamera", active=False, pos=[-0.55, top - 0.95, L / 2 + 0.15], rot=[6, 0, 0],
+            comps=[{"type": "Camera", "fieldOfView": 66, "nearClipPlane": 0.1, "farClipPlane": 500, "depth": 4}]),
         obj("Confetti", active=False, children=confetti),
         obj("Doors", children=[
             obj("Enter", active=False, pos=[2.2, 0.3, L / 2 - 1.3],
@@ -144,7 +145,7 @@ def bus(index, b):
         box_collider([2.55, H, L], center=[0, body_centre_y(H), 0]),
         ctrl,
         {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": f"{path}/ParkCamera",
-         "CompleteParticle": f"{path}/Confetti", "CameraMode": ["@DrivingCamera", f"{path}/RearCamera"]},
+         "CompleteParticle": f"{path}/Confetti", "CameraMode": ["@DrivingCamera", f"{path}/CabinCamera"]},
         {"type": "busDoors", "Enterpeople": f"{path}/Doors/Enter", "Exitpeople": f"{path}/Doors/Exit"},
     ]
     return obj(name, tag="Player", active=False, pos=list(FREE_START), comps=comps, children=kids)
@@ -218,10 +219,12 @@ def build():
         obj("SceneLoader", comps=[{"type": "ChangeScene"}]),
         obj("DrivingCamera", tag="MainCamera", pos=[FREE_START[0], 7, FREE_START[2] - 14], rot=[17, 0, 0],
             comps=[{"type": "Camera", "fieldOfView": 58, "nearClipPlane": 0.3, "farClipPlane": 600, "depth": 0},
-                   {"type": "DrivingCamera"}, {"type": "AudioListener"}]),
+                   {"type": "DrivingCamera"}]),
+        # The ears stay with the scene when the HUD switches the driving camera off for the cabin.
+        obj("Listener", comps=[{"type": "AudioListener"}]),
         audio_manager(),
         sounds(),
-        hud.canvas([b["name"] for b in BUSES]),
+        hud.canvas(),
         obj("Buses", children=[bus(i, b) for i, b in enumerate(BUSES)]),
         game_manager(FUEL_RATES_PARKING),
         obj("ParkingMode", active=False, children=[

@@ -127,24 +127,19 @@ def directions():
 CONTROL_BADGE = ((0, 1), (320, -40), (120, 120))  # where the control-scheme badge sits, top left
 
 
-def scheme(name, marked, controls, switch_to):
+def scheme(name, marked, controls):
     """One control scheme's controls. Like a toggle button its child 1 is the marker the game
-    shows while the scheme is chosen, so only the chosen scheme's controls are on screen. The
-    marker also holds a clear button over the scheme badge that switches to the other scheme."""
-    m = "@GameManager#GamePlayManager"
-    switch = obj("Switch", comps=[rt(*CONTROL_BADGE), image("white", "#00000000"),
-                                  {"type": "Button", "onClick": [CLICK, call(m, switch_to)]}])
+    shows while the scheme is chosen, so only the chosen scheme's controls are on screen."""
     return obj(name, comps=[rt(stretch=FULL)], children=[
         obj("Face", comps=[rt(stretch=FULL)]),
-        obj("Marker", active=marked, comps=[rt(stretch=FULL)], children=controls + [switch]),
+        obj("Marker", active=marked, comps=[rt(stretch=FULL)], children=controls),
     ])
 
 
-def gameplay_ui(buses):
-    """What the player drives with: pause and settings, the pedals, the steering buttons or the
-    wheel, the gear buttons and the control-scheme badge (a tap on it switches the scheme)."""
-    def gear_calls(g):
-        return [call(f"@Buses/{b}", "SetGear", "CarController", g) for b in buses]
+def gameplay_ui():
+    """What the player drives with: pause and settings, the camera and control-scheme toggles,
+    the pedals, the steering buttons or the wheel, and the gear-direction toggle."""
+    hud = f"{C}#ParkingUI"
 
     arrows = [
         obj("Left", comps=[rt((0, 0), (60, 60), (200, 200)), image("circle", "#1D3557C8"),
@@ -163,24 +158,30 @@ def gameplay_ui(buses):
         obj("Gas", comps=[rt((1, 0), (-60, 50), (190, 300)), image("pedal_gas", "#FFFFFF"),
                           {"type": "OnScreenButton", "action": "Gas", "enabled": False}]),
     ]
-    gear = obj("Gear", comps=[rt((1, 0), (-540, 60), (150, 230)), image("panel", "#1D3557C8")], children=[
-        button("Drive", (0.5, 1), (0, -10), (126, 100), GREEN, gear_calls(1), label="D", label_size=56, sprite="rounded"),
-        button("Reverse", (0.5, 0), (0, 10), (126, 100), RED, gear_calls(-1), label="R", label_size=56, sprite="rounded"),
+    # Forward or reverse: a tap flips the gear, and the arrow shows which way the bus will go.
+    gear = obj("GearPanel", comps=[rt((1, 0), (-540, 60), (150, 230)), image("panel", "#1D3557C8")], children=[
+        obj("Gear", comps=[rt(pos=(0, 20), size=(110, 110)), image("icon_arrow_up", "#FFFFFF"),
+                           {"type": "Button", "onClick": [CLICK, call(hud, "ReverseForward_fun")]}]),
+        obj("Caption", comps=[rt((0.5, 0), (0, 14), (140, 44), pivot=(0.5, 0)), text("GEAR", 32, "#FFFFFF", bold=True)]),
     ])
     top = [
-        button("PauseButton", (0, 1), (40, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "PauseGame")],
+        button("PauseButton", (0, 1), (40, -40), (120, 120), NAVY, [call(hud, "PauseGame")],
                icon="icon_pause", sprite="circle"),
-        button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(f"{C}#ParkingUI", "Setting_fun")],
+        button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(hud, "Setting_fun")],
                icon="icon_settings", sprite="circle"),
-        # The control scheme in use: the game sets the badge's picture with the scheme.
-        obj("ControlBadge", comps=[rt(*CONTROL_BADGE), image("circle", NAVY, False)], children=[
+        # The control scheme in use (the game sets the picture); a tap switches to the other one.
+        obj("ControlBadge", comps=[rt(*CONTROL_BADGE), image("circle", NAVY),
+                                   {"type": "Button", "onClick": [CLICK, call(hud, "ChangeControl_fun")]}], children=[
             obj("ControlBtn", comps=[rt(size=(76, 76)), image("icon_arrow_right", "#FFFFFF", False)]),
             obj("Swap", comps=[rt((1, 0), (6, -6), (44, 44), pivot=(0.5, 0.5)), image("circle", GOLD, False)],
                 children=[obj("Icon", comps=[rt(size=(28, 28)), image("icon_restart", NAVY, False)])]),
         ]),
+        # Chase camera, cabin view, top view, in turn.
+        button("CameraButton", (0, 1), (460, -40), (120, 120), NAVY, [call(hud, "ChangeCamera")],
+               icon="icon_camera", sprite="circle"),
     ]
     # The scene starts with touch buttons, as the vehicle package does until a scheme is stored.
-    schemes = [scheme("ArrowButton", True, arrows, "SteeringFun"), scheme("SteeringButton", False, wheel, "ArrowFun")]
+    schemes = [scheme("ArrowButton", True, arrows), scheme("SteeringButton", False, wheel)]
     return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + pedals + [gear] + schemes)
 
 
@@ -401,22 +402,23 @@ def parking_ui_component():
         "FuelIcon": f"{C}/FuelGauge/FuelIcon",
         "FadePanel": f"{C}/FadePanel",
         "BusStandPos": [f"@BusStands/Stand{k}" for k in range(10)],
-        "ReverseForward_Btn": f"{C}/GameplayUI/Gear",
-        "forwardImg": ["icon_arrow_up", "icon_arrow_down"],
+        "ReverseForward_Btn": f"{C}/GameplayUI/GearPanel/Gear",
+        # Shown in reverse, then going forward.
+        "forwardImg": ["icon_arrow_down", "icon_arrow_up"],
         "ControlBtn": f"{C}/GameplayUI/ControlBadge/ControlBtn",
         "ImgControl": ["icon_steering", "icon_arrow_right"],
         "CompleteSound": "@Sounds/Win",
     }
 
 
-def canvas(buses):
+def canvas():
     pause_buttons = [("Resume", "icon_play", GREEN, "RESUME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
                      ("Home", "icon_home", BLUE, "HOME_BTN_panel")]
     complete_buttons = [("Home", "icon_home", BLUE, "HOME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
                         ("Next", "icon_play", GREEN, "NEXT_BTN_panel")]
     kids = [
         directions(),
-        gameplay_ui(buses),
+        gameplay_ui(),
         fuel_gauge(),
         parking_gauge(),
         *door_controls(),
