@@ -242,6 +242,10 @@ struct Checker {
             if (s->name == kTownScene) town = s.get();
         }
         if (!driving) return;
+        // The driving scene loads the town beside itself when it is created.
+        if (!town)
+            out.push_back({places.file(nullptr), "", fmt::format("the driving scene needs the town, scene \"{}\", which is missing",
+                                                                   kTownScene)});
         Component* manager = findComponent(*driving, "GamePlayManager");
         if (!manager) {
             out.push_back({places.file(nullptr), "", "the driving scene has no GamePlayManager"});

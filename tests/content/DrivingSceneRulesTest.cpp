@@ -85,9 +85,10 @@ json& levelAt(json& s, int i) { return s["objects"][7]["children"][0]["children"
 std::string levelPointer(int i) { return "/objects/7/children/0/children/" + std::to_string(i); }
 json& lightsOf(json& s) { return s["objects"][10]; }
 
-std::vector<tb::ContentProblem> check(const json& scene) {
+std::vector<tb::ContentProblem> check(const json& scene, bool withTown = true) {
     tbtest::TempDir dir;
     dir.write("scenes/1.json", scene.dump(1));
+    if (withTown) dir.write("scenes/2.json", R"({"objects": [{"name": "Ground"}]})");
     tb::ContentLibrary lib(dir.path);
     return lib.check();
 }
@@ -187,6 +188,13 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
         }
         EXPECT_TRUE(found) << c.what << ": expected at \"" << c.pointer << "\": " << c.reason << "\ngot:\n" << listed(problems);
     }
+}
+
+TEST(DrivingSceneRules, TheTownTheDrivingSceneLoadsMustExist) {
+    const auto problems = check(drivingScene(), false);
+    ASSERT_EQ(problems.size(), 1u) << listed(problems);
+    EXPECT_EQ(problems[0].file, "scenes/1.json");
+    EXPECT_EQ(problems[0].reason, "the driving scene needs the town, scene \"2\", which is missing");
 }
 
 TEST(DrivingSceneRules, EveryProblemIsListedNotJustTheFirst) {
