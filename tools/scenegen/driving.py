@@ -127,7 +127,8 @@ def bus(index, b):
         # The arrow over the roof is the navigation arrow: at junctions it turns toward the target.
         obj("Arrow", pos=[0, top + 1.8, 0], scale=[2.0, 0.8, 3.2],
             comps=[mesh("arrow", ARROW, shadow=False), {"type": "BusArrow", "_Distance": 40}]),
-        obj("ParkCamera", active=False, pos=[7.0, 16.0, -9.0], rot=[55, -30, 0],
+        # High behind the bus, over the car park it came in through, looking down into the bay.
+        obj("ParkCamera", active=False, pos=[4.0, 13.0, -15.0], rot=[38, -12, 0],
             comps=[{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 500, "depth": 5}]),
         # The driver's view, just ahead of the windscreen (the HUD's camera button shows it).
         obj("CabinCamera", active=False, pos=[-0.55, top - 0.95, L / 2 + 0.15], rot=[6, 0, 0],

@@ -336,7 +336,7 @@ def result_panel(name, title, colour, stars, buttons, extra=()):
 
 
 def rate_dialog():
-    return obj("RateUs", active=False, comps=[rt(stretch=FULL), image("panel", "#FFFFFFFA")], children=[
+    return obj("RateUs", active=False, comps=[rt(stretch=FULL), image("panel", "#FFFFFF")], children=[
         obj("Question", comps=[rt((0.5, 1), (0, -120), (900, 200), pivot=(0.5, 1)),
                                dict(text("Enjoying Town Bus? Tell us with a rating!", 54, NAVY, bold=True), wrap=True)]),
         button("Rate", (0.5, 0), (-180, 120), (320, 130), GREEN,
