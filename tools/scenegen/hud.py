@@ -10,7 +10,7 @@ C = "@Canvas"
 
 NAVY = "#1D3557"
 INK = "#50607A"
-CARD = "#FFFFFFF0"
+CARD = "#FFFFFF"  # opaque: a panel opened over another must not let it show through
 SHADE = "#0E1724B0"
 GREEN = "#27AE60"
 ORANGE = "#F29E38"
@@ -67,14 +67,15 @@ CLICK = call("@Sounds/Click", "Play", "AudioSource")
 def button(name, anchor, pos, size, colour, calls, icon=None, label=None, label_size=44, sprite="button",
            icon_size=None, children=None, enabled=True, active=None):
     kids = []
+    left, right = -size[0] / 2 + 16, size[0] / 2 - 16  # the room for a label
     if icon:
         s = icon_size or min(size) * 0.55
-        ipos = (-size[0] / 2 + s / 2 + 28, 0) if label else (0, 0)
+        ipos = (-size[0] / 2 + s / 2 + 24, 0) if label else (0, 0)
         kids.append(obj("Icon", comps=[rt(pos=ipos, size=(s, s)), image(icon, "#FFFFFF", raycast=False)]))
+        left = -size[0] / 2 + 24 + s + 8
     if label:
-        lpos = (s / 2 + 10, 0) if icon else (0, 0)
-        kids.append(obj("Label", comps=[rt(pos=lpos, size=(size[0] - 40, size[1])), text(label, label_size, "#FFFFFF",
-                                                                                       bold=True)]))
+        kids.append(obj("Label", comps=[rt(pos=((left + right) / 2, 0), size=(right - left, size[1])),
+                                        text(label, label_size, "#FFFFFF", bold=True)]))
     b = {"type": "Button", "onClick": [CLICK] + calls}
     if not enabled:
         b["enabled"] = False
@@ -364,10 +365,10 @@ def fuel_ended_panel():
         obj("Icon", comps=[rt((0.5, 1), (0, -160), (150, 150), pivot=(0.5, 1)), image("icon_fuel", RED, False)]),
         obj("Message", comps=[rt((0.5, 1), (0, -320), (820, 120), pivot=(0.5, 1)),
                               dict(text("The tank is empty. Fill it up and drive on, or start again.", 44, INK), wrap=True)]),
-        button("Refuel", (0.5, 0), (-170, 50), (300, 140), GREEN, [call(f"{C}#ParkingUI", "RefillFuel")],
-               icon="icon_fuel", label="FILL UP", label_size=40, sprite="rounded"),
-        button("Restart", (0.5, 0), (170, 50), (300, 140), ORANGE, [call(f"{C}#ParkingUI", "RestartScene")],
-               icon="icon_restart", label="RESTART", label_size=40, sprite="rounded"),
+        button("Refuel", (0.5, 0), (-190, 50), (340, 140), GREEN, [call(f"{C}#ParkingUI", "RefillFuel")],
+               icon="icon_fuel", icon_size=72, label="FILL UP", label_size=40, sprite="rounded"),
+        button("Restart", (0.5, 0), (190, 50), (340, 140), ORANGE, [call(f"{C}#ParkingUI", "RestartScene")],
+               icon="icon_restart", icon_size=72, label="RESTART", label_size=40, sprite="rounded"),
     ]
     return card("FuelEndedPanel", (1000, 700), "OUT OF FUEL", RED, children=kids)
 
