@@ -4,8 +4,10 @@
 //   fps; main_cpu_ms is the main thread's CPU time per frame, process_cpu_ms adds the software
 //   rasteriser's threads.
 // - StartToFirstFrame: a fresh `townbus --start-scene Showcase --frames 1` process from exec to
-//   exit (an upper bound of the time to its first presented frame), and its peak memory after
-//   300 frames.
+//   exit (an upper bound of the time to its first presented frame), and its peak memory over
+//   300 frames: all of it, and the anonymous part alone. Mesa's software renderer maps about
+//   60 MB of its own code (LLVM) into every GL process; a bare SDL window that only clears
+//   peaks near 78 MB on this stack.
 #include "desktop/DesktopHost.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/scene/ContentLoader.hpp"
@@ -21,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -72,8 +75,22 @@ std::string townbusBinary() {
     return (self.parent_path() / "townbus").string();
 }
 
-// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB.
-bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb) {
+// The process's anonymous resident memory in kB (its own heap and stacks, and the software
+// rasteriser's buffers; not the shared libraries' pages), or -1.
+long rssAnonKb(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB, and with
+// `anonPeakKb` the highest anonymous memory seen while sampling every few milliseconds.
+bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb, long* anonPeakKb = nullptr) {
     std::string binary = townbusBinary();
     std::vector<char*> argv;
     std::vector<std::string> all = {binary};
@@ -88,7 +105,16 @@ bool runTownbus(const std::vector<std::string>& args, double& seconds, long& max
     }
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+    if (pid < 0) return false;
+    if (anonPeakKb) {
+        *anonPeakKb = 0;
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+            *anonPeakKb = std::max(*anonPeakKb, rssAnonKb(pid));
+            usleep(3000);
+        }
+    } else if (wait4(pid, &status, 0, &usage) != pid) {
+        return false;
+    }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     maxRssKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -116,8 +142,11 @@ void StartToFirstFrame(benchmark::State& state) {
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--frames", "300"});
     double seconds = 0;
-    long peak = 0;
-    if (runTownbus(args, seconds, peak)) state.counters["peak_rss_mb_300_frames"] = double(peak) / 1024.0;
+    long peak = 0, anon = 0;
+    if (runTownbus(args, seconds, peak, &anon)) {
+        state.counters["peak_rss_mb_300_frames"] = double(peak) / 1024.0;
+        state.counters["peak_anon_mb_300_frames"] = double(anon) / 1024.0;
+    }
     state.counters["start_to_exit_ms"] = total * 1000.0 / runs;
 }
 BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -190,6 +190,36 @@ TEST_F(Render, OnlyTheOutsideOfAShapeIsSeen) {
     EXPECT_GT(front.g, 60) << front;
 }
 
+// Shapes wholly out of view are skipped; one that only reaches into the view from outside must
+// still be drawn, whatever its shape and however it is scaled or turned.
+TEST_F(Render, ShapesReachingIntoViewFromOutsideAreDrawn) {
+    TB_OPEN_OR_SKIP(h, tb::DesktopOptions{});
+    flatWorld();
+    camera({0, 0, 0}, {0, 0, 0}, 60.0f);
+    struct Case {
+        const char* what;
+        MeshShape shape;
+        Vec3 position, scale, euler;
+        int x, y;  // a pixel it covers
+    };
+    const Case cases[] = {
+        {"a long box from behind the camera", MeshShape::Box, {0, -1.5f, -20}, {1, 1, 50}, {0, 0, 0}, 640, 600},
+        {"a big sphere beyond the left edge", MeshShape::Sphere, {-14, 0, 10}, {20, 20, 20}, {0, 0, 0}, 20, 360},
+        {"a wide plane centred off to the right", MeshShape::Plane, {60, -1, 10}, {13, 1, 1}, {0, 0, 0}, 1000, 440},
+        {"a tall cylinder above the top edge", MeshShape::Cylinder, {0, 30, 10}, {2, 28, 2}, {0, 0, 0}, 640, 20},
+        {"a turned box whose middle is out of view", MeshShape::Box, {-20, 0, 8}, {60, 1, 1}, {0, -30, 0}, 640, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tb::MeshRenderer* m = shape(c.shape, c.position, {1, 0, 0, 1}, c.scale);
+        m->transform().setLocalEulerAngles(c.euler);
+        const Rgb seen = meanColour(draw(), c.x, c.y, 3, 3);
+        EXPECT_GT(seen.r, 150) << seen;  // red, not the grey backdrop
+        EXPECT_LT(seen.g, 60) << seen;
+        m->gameObject()->SetActive(false);
+    }
+}
+
 TEST_F(Render, FogHidesDistantShapesInItsColour) {
     TB_OPEN_OR_SKIP(h, tb::DesktopOptions{});
     tb::RenderSettings* world = flatWorld();

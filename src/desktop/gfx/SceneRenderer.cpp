@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tb::gfx {
@@ -136,6 +137,30 @@ constexpr float kBlobMaxHeight = 5.0f;   // higher objects cast no blob
 constexpr float kBlobMaxRadius = 10.0f;  // buildings and ground slabs cast none either
 constexpr float kBlobGround = 0.02f;
 
+// The six planes of a view-projection (left, right, bottom, top, near, far), inside positive,
+// normalised so a plane's value at a point is its distance.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& vp) {
+    const glm::mat4 t = glm::transpose(vp);
+    std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    return planes;
+}
+
+bool outsideView(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+    return false;
+}
+
+// Tested with a sphere round the whole shape: its centre, and the reach of its scaled half
+// extents.
+bool outsideView(const std::array<glm::vec4, 6>& planes, const DrawItem& item) {
+    const glm::vec3 h = halfExtents(item.shape);
+    const float radius = glm::length(glm::vec3(item.model[0])) * h.x + glm::length(glm::vec3(item.model[1])) * h.y +
+                         glm::length(glm::vec3(item.model[2])) * h.z;
+    return outsideView(planes, glm::vec3(item.model * glm::vec4(localCentre(item.shape), 1.0f)), radius);
+}
+
 glm::vec2 fogRange(const SceneLighting& l) {
     if (!l.fog || l.fogEnd <= l.fogStart) return {1e9f, 0.0f};
     return {l.fogStart, 1.0f / (l.fogEnd - l.fogStart)};
@@ -236,7 +261,7 @@ void SceneRenderer::drawSky(const FrameScene& scene, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::drawBlobs(const FrameScene& scene) {
+void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec4, 6>& planes) {
     glm::vec3 cam(scene.view.cameraToWorld[3]);
     glm::vec2 fog = fogRange(scene.lighting);
     glUseProgram(blobProgram_);
@@ -276,6 +301,7 @@ void SceneRenderer::drawBlobs(const FrameScene& scene) {
         };
         a = grow(a);
         b = grow(b);
+        if (outsideView(planes, {centre.x, kBlobGround, centre.z}, glm::length(a) + glm::length(b))) continue;
         float strength = 0.3f * (1.0f - std::max(bottom, 0.0f) / kBlobMaxHeight);
         glm::mat4 m(glm::vec4(a, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f), glm::vec4(b, 0.0f),
                     glm::vec4(centre.x, kBlobGround, centre.z, 1.0f));
@@ -311,9 +337,13 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
 
     // Front to back for opaque shapes lets the depth test skip hidden pixels early, which is
     // most of the cost on a software rasteriser; see-through shapes go back to front after.
+    // Shapes wholly outside the view are left out: most of a town is behind or beside the
+    // camera, and every draw costs the rasteriser time and memory even when nothing shows.
+    const std::array<glm::vec4, 6> planes = frustumPlanes(viewProjection_);
     opaque_.clear();
     transparent_.clear();
     for (const DrawItem& item : scene.items) {
+        if (outsideView(planes, item)) continue;
         float d = glm::distance(cam, glm::vec3(item.model[3]));
         (item.color.w < 0.999f ? transparent_ : opaque_).push_back({d, &item});
     }
@@ -363,7 +393,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     };
     drawList(opaque_);
     if (l.shadowBlobs) {
-        drawBlobs(scene);
+        drawBlobs(scene, planes);
         glUseProgram(litProgram_);
         glEnable(GL_CULL_FACE);
     }

@@ -75,7 +75,7 @@ private:
     };
     Mesh upload(const MeshData& data);
     void drawSky(const FrameScene& scene, int width, int height);
-    void drawBlobs(const FrameScene& scene);
+    void drawBlobs(const FrameScene& scene, const std::array<glm::vec4, 6>& viewPlanes);
 
     std::array<Mesh, 6> shapes_{};
     Mesh disc_{};
