@@ -53,7 +53,7 @@ struct GameScene : ::testing::Test {
         clearSingletons();
         tb::PrefStore::setCurrent(nullptr);
     }
-    // The engine tears down without OnDestroy, so process-wide singletons are cleared by hand.
+    // Process-wide singletons start every case cleared, whatever the case before left.
     static void clearSingletons() {
         _AudioManagerF::instance = nullptr;
         LoadingScreen::instance = nullptr;

@@ -183,4 +183,12 @@ TEST_F(AudioManager, TheFirstManagerOutlivesSceneLoadsAndLaterOnesRemoveThemselv
     EXPECT_EQ(_AudioManagerF::_Ins(), nullptr) << "callers find no manager and skip their sound";
 }
 
+TEST_F(AudioManager, AManagerEndingWithItsEngineLeavesNoneBehindForTheNext) {
+    // One process can run engine after engine (the tests, the scenario runner): the next must
+    // not find the last one's manager.
+    ASSERT_NE(open(), nullptr);
+    engine.reset();
+    EXPECT_EQ(_AudioManagerF::_Ins(), nullptr);
+}
+
 }  // namespace

@@ -87,10 +87,23 @@ Engine::Engine() : previous_(g_engine) { g_engine = this; }
 
 Engine::~Engine() {
     // Tear down without running game callbacks into a half-dead engine: sequences first.
-    for (auto& r : routines_)
-        if (r->root && !r->done) r->root.destroy();
-    routines_.clear();
-    invokes_.clear();
+    auto dropSequences = [this] {
+        for (auto& r : routines_)
+            if (r->root && !r->done) r->root.destroy();
+        routines_.clear();
+        invokes_.clear();
+    };
+    dropSequences();
+    // Every component still alive hears that it ends, as on any destroy, while all objects are
+    // still there: a scene singleton or a persistent one forgets itself here, or the next engine
+    // of the process would find it dangling. What those calls start is dropped unrun.
+    const std::vector<Component*> live = components_;
+    for (Component* c : live)
+        if (c->awoken_ && !c->destroyed_) {
+            guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+            c->destroyed_ = true;
+        }
+    dropSequences();
     for (auto& s : subsystems_) s->endOfFrame();
     components_.clear();
     objects_.clear();

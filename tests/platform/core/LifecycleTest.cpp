@@ -102,6 +102,24 @@ TEST_F(Lifecycle, DestroyHappensAtTheEndOfTheFrameWithDisableThenDestroy) {
     EXPECT_EQ(tail, (std::vector<std::string>{"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
 }
 
+TEST(LifecycleTeardown, AnEndingEngineDestroysEveryAwakeComponentKeptOrNot) {
+    journal().clear();
+    {
+        tb::Engine engine;
+        auto* a = engine.createObject("A");
+        auto* kept = engine.createObject("Kept");
+        engine.dontDestroyOnLoad(kept);
+        auto* asleep = engine.createObject("Asleep");
+        asleep->SetActive(false);
+        for (auto [o, label] : {std::pair{a, "a"}, {kept, "kept"}, {asleep, "asleep"}})
+            o->AddComponent<Recorder>()->label = label;
+        tbtest::frames(engine, 1);
+        journal().clear();
+    }
+    // A component that never woke has nothing to forget.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a.OnDestroy", "kept.OnDestroy"}));
+}
+
 TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
     auto* o = engine.createObject("A");
     auto* r = add(o, "a");
