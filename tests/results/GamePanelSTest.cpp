@@ -13,6 +13,7 @@
 #include "results/AdsControllerLink.hpp"
 #include "results/GamePanelS.hpp"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -303,7 +304,7 @@ TEST_F(ResultPanel, LeavingAfterTheLastPickAndDropLevelKeepsTheStoredLevelALevel
         reopenDriving();
         panelObject->SetActive(true);
         EXPECT_EQ(store.GetString("Level29Time2"), "0:00") << "the record names the level just played";
-        (panel->*c.button)();
+        std::invoke(c.button, panel);
         EXPECT_EQ(store.GetInt("LVL_Current"), 9);
         EXPECT_EQ(loader()->sceneName, c.scene);
     }
@@ -438,7 +439,7 @@ TEST_F(ResultPanel, OnlyTheFirstLeavingTapCountsWhileTheLoaderCountsDown) {
         panel->NEXT_BTN_panel();
         EXPECT_EQ(store.GetInt("LVL_Current"), 5);
         run(1);
-        (panel->*c.second)();
+        std::invoke(c.second, panel);
         EXPECT_EQ(store.GetInt("LVL_Current"), 5);
         EXPECT_EQ(loader()->sceneName, "1");
         run(3.2f);
@@ -462,7 +463,7 @@ TEST_F(ResultPanel, RestartAndHomeLeaveAPausedGameThroughTheLoader) {
         reopenDriving();
         const uint64_t driving = obj("DrivingMarker")->id();
         tb::Time::setTimeScale(0);  // the pause panel
-        (panel->*c.button)();
+        std::invoke(c.button, panel);
         EXPECT_EQ(tb::Time::timeScale(), 1.0f) << "the saved time scale is back, so the loader can count";
         EXPECT_EQ(tb::AudioListener::volume(), 0);
         EXPECT_EQ(loader()->sceneName, c.scene);
@@ -606,7 +607,7 @@ TEST_F(ResultPanelAds, OnlyTheCompletionSequenceRunsWhileTheGameIsStopped) {
         ads.overlay = obj("DrivingMarker");
         tb::SceneObject* rate = obj("Canvas/RateUs");
         tb::Time::setTimeScale(0);
-        panel->StartCoroutine((panel->*c.sequence)(rate));
+        panel->StartCoroutine(std::invoke(c.sequence, panel, rate));
         run(3.2f);
         EXPECT_EQ(rate->activeSelf(), c.shownWhileStopped);
         EXPECT_EQ(ads.calls.size(), c.shownWhileStopped ? 1u : 0u);
