@@ -111,7 +111,9 @@ void ParkingUI::FillParking(float fill) {
 void ParkingUI::ShowFuel(float amount, float totalAmount) {
     if (IMG_RefillBar && totalAmount > 0) IMG_RefillBar->setFillAmount(amount / totalAmount);
     if (amount <= kFuelEmpty) {
-        setActive(panel_OnFuelENd, true);
+        // A bus that rolls into the bay (or to the drop point) on an empty tank has made it: the
+        // result follows, so no refill-or-restart panel stands over it.
+        setActive(panel_OnFuelENd, !drivingOver());
         return;
     }
     if (amount > kFuelLow) {
@@ -145,11 +147,15 @@ Routine ParkingUI::TimeOut() {
     logf("{}outSide", count);
     for (;;) {
         // The clock stops for good once the level's driving is over; there is no time limit.
-        auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
-        if (trigger && trigger->_Complete) co_return;
+        if (drivingOver()) co_return;
         co_await WaitForSeconds{1};
         count += 1;
     }
+}
+
+bool ParkingUI::drivingOver() const {
+    auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
+    return trigger && trigger->_Complete;
 }
 
 void ParkingUI::PauseGame() {

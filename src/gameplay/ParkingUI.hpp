@@ -82,4 +82,8 @@ public:
     // Door buttons at a stop or drop zone.
     void showOpendoors(tb::SceneObject* Point);
     void showClosedoors();
+
+private:
+    // The bus has entered the parking bay or the drop point: the level's driving is over.
+    bool drivingOver() const;
 };

@@ -146,6 +146,18 @@ TEST_F(Hud, TheGaugeStaysRedAfterAStationRefillUntilRefillFuel) {
     EXPECT_FALSE(animating("HUD/FuelIcon"));
 }
 
+TEST_F(Hud, AnEmptyTankInTheBayLeavesTheResultUncovered) {
+    // Ran dry on the way and coasted into the bay: the panel shown on the road goes, and later
+    // reports of the empty tank bring it back no more.
+    loadParking(0);
+    hud().ShowFuel(0, 100);
+    ASSERT_TRUE(shown("HUD/FuelEnded"));
+    trigger()._Complete = true;
+    for (int step = 0; step < 3; ++step) hud().ShowFuel(0, 100);
+    EXPECT_FALSE(shown("HUD/FuelEnded"));
+    EXPECT_EQ(hud().IMG_RefillBar->fillAmount, 0) << "the gauge still shows the empty tank";
+}
+
 TEST_F(Hud, AnEmptyTankReportAgainstNoTankDoesNotDivideByZero) {
     loadParking(0);
     hud().ShowFuel(0, 0);
