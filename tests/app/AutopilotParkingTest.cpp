@@ -118,11 +118,6 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
         return true;
     });
     tb::ScenarioHooks::autopilot()(false);
-    // Destroy every object while the engine still runs, so the scene singletons let go of
-    // themselves before the next test's game starts in this process.
-    for (const auto& obj : game.engine().objects())
-        if (!obj->parent()) game.engine().destroy(obj.get());
-    game.engine().frame(tb::HeadlessHost::kFrame);
     game.shutdown();
 
     EXPECT_FALSE(runner.failed()) << runner.error();

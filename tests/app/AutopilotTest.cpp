@@ -307,11 +307,6 @@ struct LevelTargets : ::testing::Test {
         manager->CurrentLevel = level;
         obj->SetActive(true);  // reveals C
     }
-    void TearDown() override {
-        // The level set is a scene singleton: let it go before the engine does.
-        engine.destroy(set);
-        engine.frame(1.0f / 60.0f);
-    }
     // What the game does when the bus enters the revealed checkpoint.
     void collect(SceneObject* cp) {
         cp->SetActive(false);
