@@ -40,6 +40,13 @@ void setActive(SceneObject* o, bool on) {
     if (o) o->SetActive(on);
 }
 
+// The tune the player hears in the driving scene is the audio manager's, kept from the splash;
+// the music switch silences it as well as the scene's own music object.
+void setMusicVolume(SceneObject* bgSound, float v) {
+    setVolume(bgSound, v);
+    if (_AudioManagerF* audio = _AudioManagerF::_Ins(); audio && audio->AudSrc_BGmusic) audio->AudSrc_BGmusic->volume = v;
+}
+
 }  // namespace
 
 // ---- scene creation
@@ -149,14 +156,14 @@ void GamePlayManager::Start() {
 // ---- sound settings
 
 void GamePlayManager::SoundOn() {
-    setVolume(BgSound, 1);
+    setMusicVolume(BgSound, 1);
     mark(SoundOnButton, true);
     mark(SoundOffButton, false);
     prefs().SetInt("SoundOn", 1);
 }
 
 void GamePlayManager::SoundOff() {
-    setVolume(BgSound, 0);
+    setMusicVolume(BgSound, 0);
     mark(SoundOffButton, true);
     mark(SoundOnButton, false);
     prefs().SetInt("SoundOn", 2);

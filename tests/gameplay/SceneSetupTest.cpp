@@ -173,6 +173,28 @@ TEST_F(SceneSetup, DelayoffAndDelayonSwitchTheSoundsOfTheBusInUseOnly) {
     EXPECT_TRUE(other->activeSelf());
 }
 
+// The menu's audio manager lives on into the driving scene and plays its music there, so the
+// in-game music switch has to reach it too.
+TEST_F(SceneSetup, TheMusicSwitchAlsoSilencesTheKeptAudioManagersMusic) {
+    // The manager comes first, as it started long before in the splash.
+    std::string scene = kDrivingScene;
+    const std::string first = R"({"objects": [)";
+    scene.replace(scene.find(first), first.size(), first + R"(
+  {"name": "Audio", "components": [{"type": "_AudioManagerF", "AudSrc_BGmusic": "@Audio/Music#AudioSource"}],
+   "children": [{"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false}]}]},)");
+    writeDrivingScene(scene);
+    store.SetInt("SoundOn", 2);
+    loadParking(0);
+    step();
+    tb::AudioSource* kept = obj("Audio/Music")->GetComponent<tb::AudioSource>();
+    EXPECT_EQ(kept->volume, 0) << "a stored music-off applies to the manager's music as well";
+    manager().SoundOn();
+    EXPECT_EQ(kept->volume, 1);
+    EXPECT_EQ(obj("Sounds/Music")->GetComponent<tb::AudioSource>()->volume, 1);
+    manager().SoundOff();
+    EXPECT_EQ(kept->volume, 0);
+}
+
 struct FirstRun : SceneSetup {
     // Two tutorial steps, each an on-screen control switched off in the scene, and the
     // instruction panel with its button and animator off.
