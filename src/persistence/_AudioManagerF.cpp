@@ -5,6 +5,8 @@
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/Register.hpp"
 
+#include <cmath>
+
 using namespace tb;
 
 TB_REGISTER_TYPE(_AudioManagerF) {
@@ -66,7 +68,10 @@ void _AudioManagerF::Start() {
     if (instance != this) return;
     setVolume(AudSrc_BGmusic, prefs().GetInt(STR_music) != 0 ? 0.0f : 1.0f);
     setVolume(AudSrc_BTNClick, prefs().GetInt(STR_sound) != 0 ? 0.0f : 1.0f);
-    AudioListener::setVolume(prefs().GetFloat(STR_volume, 1.0f));
+    // A broken store can hold a volume that is no number at all: the game then plays at full
+    // volume, as on a first launch, instead of handing NaN to the sound output.
+    const float volume = prefs().GetFloat(STR_volume, 1.0f);
+    AudioListener::setVolume(std::isnan(volume) ? 1.0f : volume);
 }
 
 void _AudioManagerF::OnDestroy() {

@@ -3,6 +3,7 @@
 
 #include "platform/core/Random.hpp"
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -49,6 +50,10 @@ TEST_F(AudioManager, StartUpAppliesTheStoredSwitchesAndVolume) {
         {10, 0, 0.3f, true, 0, 1, 0.3f},
         {0, 10, 0.75f, true, 1, 0, 0.75f},
         {10, 10, 0, true, 0, 0, 0},
+        // a broken store: a volume that is no number plays at full volume, out of range is clamped
+        {0, 0, std::numeric_limits<float>::quiet_NaN(), true, 1, 1, 1.0f},
+        {0, 0, 1e30f, true, 1, 1, 1.0f},
+        {0, 0, -5, true, 1, 1, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.music << "/" << c.sounds << "/" << c.volume);
