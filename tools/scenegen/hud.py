@@ -312,7 +312,7 @@ def result_panel(name, title, colour, stars, buttons, extra=()):
         for k in range(3):
             kids.append(obj(f"Star{k}", comps=[rt((0.5, 1), ((k - 1) * 190, -170 - (0 if k == 1 else 30)), (170, 170),
                                                   pivot=(0.5, 1)), image("ring", GOLD, False)]))
-    y0 = -380 if stars else -170
+    y0 = -380 if stars else -230  # without stars the time sits in the middle of the card
     kids += [
         obj("TimeRow", comps=[rt((0.5, 1), (0, y0), (700, 80), pivot=(0.5, 1))], children=[
             obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_clock", INK, False)]),
@@ -333,7 +333,8 @@ def result_panel(name, title, colour, stars, buttons, extra=()):
             "gameloding": f"{C}/LevelLoading"}
     if stars:
         comp["RateUsDialoug"] = f"{p}/RateUs"
-    return card(name, (1000, 860 if stars else 620), title, colour, children=kids, comps=[comp])
+    # As wide as the mission card, so a panel opened over it hides it wholly.
+    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[comp])
 
 
 def rate_dialog():
