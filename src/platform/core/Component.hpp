@@ -37,10 +37,13 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
+    // The per-frame calls. A component that does not override one reaches these defaults, which
+    // note it so the engine stops calling it there: most of a scene's components have no Update.
+    // (An override must not call these defaults, or it would be skipped from then on.)
+    virtual void FixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
+    virtual void Update() { idlePhases_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idlePhases_ |= kIdleLateUpdate; }
+    virtual void OnGUI() { idlePhases_ |= kIdleOnGUI; }
     virtual void OnDestroy() {}
 
     // Physics messages; `other` is the other collider of the pair.
@@ -76,6 +79,8 @@ private:
     bool destroyPending_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy ran
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleOnGUI = 8;
+    unsigned char idlePhases_ = 0;  // per-frame calls this component does not override
 };
 
 }  // namespace tb

@@ -131,11 +131,12 @@ bool Engine::liveAndActive(const Component* c) {
            !c->object_->destroyPending_;
 }
 
+// Calls fn on every started, enabled, live component that has this per-frame call of its own.
 template <class Fn>
-void Engine::forEachLive(Fn&& fn) {
+void Engine::forEachLive(unsigned char idleBit, Fn&& fn) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
+        if (!(c->idlePhases_ & idleBit) && c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
     }
 }
 
@@ -149,12 +150,12 @@ void Engine::frame(float realDt) {
 
     runStarts();
     runFixedSteps();
-    forEachLive([&](Component* c) { guarded(c, "Update", [&] { c->Update(); }); });
+    forEachLive(Component::kIdleUpdate, [&](Component* c) { guarded(c, "Update", [&] { c->Update(); }); });
     drainQueue();
     runRoutines();
     runInvokes();
-    forEachLive([&](Component* c) { guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
-    forEachLive([&](Component* c) { guarded(c, "OnGUI", [&] { c->OnGUI(); }); });
+    forEachLive(Component::kIdleLateUpdate, [&](Component* c) { guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    forEachLive(Component::kIdleOnGUI, [&](Component* c) { guarded(c, "OnGUI", [&] { c->OnGUI(); }); });
     if (renderHook) renderHook();
     endOfFrame();
 }
@@ -180,7 +181,7 @@ void Engine::runFixedSteps() {
     while (fixedAccumulator_ >= dt * (1.0 - 1e-9) && steps < t.maxStepsPerFrame) {
         t.inFixedStep = true;
         t.fixedTime += dt;
-        forEachLive([&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        forEachLive(Component::kIdleFixedUpdate, [&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
         for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(float(dt));
         t.inFixedStep = false;
         fixedAccumulator_ -= dt;

@@ -163,7 +163,7 @@ private:
     void runStarts();
     void runFixedSteps();
     template <class Fn>
-    void forEachLive(Fn&& fn);
+    void forEachLive(unsigned char idleBit, Fn&& fn);
     void runRoutines();
     void runInvokes();
     void drainQueue();
