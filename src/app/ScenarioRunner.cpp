@@ -435,15 +435,15 @@ bool ScenarioRunner::run(const Line& line) {
         return true;
     }
     if (c == "call" || c == "set") {
-        const std::string& spec = a[0].text;
-        const size_t dot = spec.rfind('.');
+        const std::string& ref = a[0].text;
+        const size_t dot = ref.rfind('.');
         std::string why;
-        Component* target = resolveTarget(spec.substr(0, dot), why);
+        Component* target = resolveTarget(ref.substr(0, dot), why);
         if (!target) {
             fail(line, why);
             return false;
         }
-        const std::string member = spec.substr(dot + 1);
+        const std::string member = ref.substr(dot + 1);
         std::string err;
         if (c == "call") err = TypeRegistry::get().invoke(*target, member, a.size() > 1 ? literal(a[1]) : Value());
         else err = TypeRegistry::get().setField(*target, member, literal(a[1]));
@@ -555,16 +555,16 @@ std::vector<Component*> liveOfType(Engine& e, const std::string& type) {
 }  // namespace
 
 // OBJECT: Path/To/Object, or Type.field[index] (the object held in that field of the live Type).
-SceneObject* ScenarioRunner::resolveObject(const std::string& spec, std::string& why) {
-    const size_t dot = spec.find('.');
-    if (dot != std::string::npos && isTypeName(spec.substr(0, dot))) {
-        const std::string type = spec.substr(0, dot);
-        std::string field = spec.substr(dot + 1);
+SceneObject* ScenarioRunner::resolveObject(const std::string& ref, std::string& why) {
+    const size_t dot = ref.find('.');
+    if (dot != std::string::npos && isTypeName(ref.substr(0, dot))) {
+        const std::string type = ref.substr(0, dot);
+        std::string field = ref.substr(dot + 1);
         int index = -1;
         if (auto lb = field.find('['); lb != std::string::npos && field.back() == ']') {
             auto n = number(field.substr(lb + 1, field.size() - lb - 2));
             if (!n) {
-                why = "bad index in " + spec;
+                why = "bad index in " + ref;
                 return nullptr;
             }
             index = int(*n);
@@ -578,29 +578,29 @@ SceneObject* ScenarioRunner::resolveObject(const std::string& spec, std::string&
         auto v = TypeRegistry::get().getField(*comps.front(), field, index, &why);
         if (!v) return nullptr;
         if (!v->toObject()) {
-            why = spec + " holds no object";
+            why = ref + " holds no object";
             return nullptr;
         }
         return v->toObject();
     }
-    SceneObject* o = engine_.findAny(spec);
-    if (!o) why = "no object " + spec;
+    SceneObject* o = engine_.findAny(ref);
+    if (!o) why = "no object " + ref;
     return o;
 }
 
 // TARGET: Type | Type#n | OBJECT#Type.
-Component* ScenarioRunner::resolveTarget(const std::string& spec, std::string& why) {
-    const size_t hash = spec.rfind('#');
+Component* ScenarioRunner::resolveTarget(const std::string& ref, std::string& why) {
+    const size_t hash = ref.rfind('#');
     if (hash == std::string::npos) {
-        if (!isTypeName(spec)) {
-            why = "unknown component type \"" + spec + "\"";
+        if (!isTypeName(ref)) {
+            why = "unknown component type \"" + ref + "\"";
             return nullptr;
         }
-        auto comps = liveOfType(engine_, spec);
-        if (comps.empty()) why = "no live " + spec;
+        auto comps = liveOfType(engine_, ref);
+        if (comps.empty()) why = "no live " + ref;
         return comps.empty() ? nullptr : comps.front();
     }
-    const std::string left = spec.substr(0, hash), right = spec.substr(hash + 1);
+    const std::string left = ref.substr(0, hash), right = ref.substr(hash + 1);
     if (auto n = number(right); n && isTypeName(left)) {
         std::vector<Component*> all;
         for (Component* c : engine_.allComponents())

@@ -37,8 +37,8 @@ private:
     bool run(const Line& line);
     bool check(const Condition& c, std::string& why);
     void fail(const Line& line, const std::string& why);
-    SceneObject* resolveObject(const std::string& spec, std::string& why);
-    Component* resolveTarget(const std::string& spec, std::string& why);
+    SceneObject* resolveObject(const std::string& ref, std::string& why);
+    Component* resolveTarget(const std::string& ref, std::string& why);
 
     Engine& engine_;
     std::string name_;
