@@ -1,5 +1,6 @@
 #include "desktop/ui/UiRenderer.hpp"
 
+#include "desktop/gfx/GlUtil.hpp"
 #include "desktop/ui/SpritePainter.hpp"
 #include "desktop/ui/TextAtlas.hpp"
 
@@ -88,22 +89,6 @@ glm::mat3 rotate2(float degrees) {
     return m;
 }
 
-GLuint compile(GLenum type, const char* src, std::string& err) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        err = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 std::filesystem::path contentDir() {
     if (ContentLibrary* lib = ContentLibrary::current()) return lib->dir();
     return TB_SOURCE_CONTENT;
@@ -124,24 +109,9 @@ public:
 
     bool init() {
         std::string err;
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, err);
-        GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, err) : 0;
-        if (!vs || !fs) {
-            logf("ui: shader does not compile: {}", err);
-            return false;
-        }
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            logf("ui: shader does not link");
-            glDeleteProgram(program_);
-            program_ = 0;
+        program_ = gfx::buildProgram(kVertexShader, kFragmentShader, err);
+        if (!program_) {
+            logf("ui: shader does not build: {}", err);
             return false;
         }
         viewportLoc_ = glGetUniformLocation(program_, "uViewport");
