@@ -22,10 +22,6 @@ using namespace tb;
 
 namespace {
 
-void setActive(SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
 void setNoHints(bool on) {
     if (BusArrow::instance) BusArrow::instance->dontuseTargetDirection = on;
 }

@@ -7,12 +7,6 @@
 
 using namespace tb;
 
-namespace {
-void setActive(SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-}  // namespace
-
 void DirectionUI::Awake() { instance = this; }
 
 void DirectionUI::OnDestroy() {

@@ -36,10 +36,6 @@ void setVolume(SceneObject* o, float v) {
     if (auto* source = o->GetComponent<AudioSource>()) source->volume = v;
 }
 
-void setActive(SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
 // The tune the player hears in the driving scene is the audio manager's, kept from the splash;
 // the music switch silences it as well as the scene's own music object.
 void setMusicVolume(SceneObject* bgSound, float v) {

@@ -65,15 +65,9 @@ TB_REGISTER_TYPE(ParkingUI) {
 
 namespace {
 
-// The HUD's sound level while driving; pausing silences it and resuming brings it back.
-constexpr float kDrivingVolume = 0.2f;
 // Absolute fuel amounts, not fractions of the tank.
 constexpr float kFuelEmpty = 0.5f;
 constexpr float kFuelLow = 30.0f;
-
-void setActive(SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
 
 void enableAnimator(SceneObject* o, bool on) {
     if (!o) return;

@@ -15,6 +15,8 @@ class SceneObject;
 class ParkingUI : public tb::Component {
     TB_COMPONENT(ParkingUI)
 public:
+    // The sound level while driving; pausing silences it and resuming brings it back.
+    static constexpr float kDrivingVolume = 0.2f;
     tb::Image* ParkedImg = nullptr;  // parking gauge: its fill shows the parking hold
     static inline ParkingUI* Instance = nullptr;
     tb::SceneObject* GameCompletePanel = nullptr;  // carries the result panel

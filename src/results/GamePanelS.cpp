@@ -45,13 +45,7 @@ TB_REGISTER_TYPE(GamePanelS) {
 
 namespace {
 
-// The HUD's sound level while driving, which resuming brings back.
-constexpr float kDrivingVolume = 0.2f;
 constexpr float kCountStep = 0.01f;  // seconds per step of the reward count-up
-
-void setActive(SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
 
 PrefStore& prefs() { return PrefStore::current(); }
 
@@ -205,7 +199,7 @@ void GamePanelS::HOME_BTN_panel() {
 void GamePanelS::RESUME_BTN_panel() {
     gameObject()->SetActive(false);
     if (ParkingUI::Instance) setActive(ParkingUI::Instance->GameplayUI, true);
-    AudioListener::setVolume(kDrivingVolume);
+    AudioListener::setVolume(ParkingUI::kDrivingVolume);
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
 }
 

@@ -110,4 +110,9 @@ private:
     bool building_ = false;  // made by the loader; lifecycle waits until the whole scene is built
 };
 
+// Activates or deactivates an object that a scene may leave unset.
+inline void setActive(SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
 }  // namespace tb
