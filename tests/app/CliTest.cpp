@@ -81,6 +81,30 @@ TEST_F(Cli, CheckContentListsEveryProblemAndFailsOrPassesOnTheRealContent) {
     EXPECT_EQ(good.code, 0) << good.output;
 }
 
+// check-content and the game read a scene's top level through the same code, so a scene that
+// one refuses the other refuses with the same words.
+TEST_F(Cli, CheckContentAndTheGameAgreeOnASceneTopLevel) {
+    const struct {
+        const char* doc;
+        const char* problem;
+    } cases[] = {
+        {R"({"objects": [], "objectz": []})", "scenes/A.json: /objectz: unknown scene field \"objectz\""},
+        {R"([{"name": "A"}])", "scenes/A.json: /: a scene file holds an object with \"objects\""},
+        {R"({"comment": "no objects"})", "scenes/A.json: /: a scene file needs \"objects\""},
+    };
+    for (const auto& c : cases) {
+        tbtest::TempDir content;
+        content.write("scenes/A.json", c.doc);
+        auto checked = townbus("check-content " + content.path.string());
+        EXPECT_EQ(checked.code, 1) << c.doc << "\n" << checked.output;
+        EXPECT_NE(checked.output.find(c.problem), std::string::npos) << checked.output;
+        auto started = townbus("--headless --quiet --frames 2 --start-scene A --content-dir " + content.path.string() +
+                               " --data-dir " + data.path.string());
+        EXPECT_EQ(started.code, 2) << c.doc << "\n" << started.output;
+        EXPECT_NE(started.output.find(c.problem), std::string::npos) << started.output;
+    }
+}
+
 TEST_F(Cli, ABrokenPreferenceFileNeverStopsTheGame) {
     data.write("prefs.json", "{\"format\": 1, \"values\": {\"CASH_TOTAL\": ");
     data.write("s.tbs", "prefs CASH_TOTAL int 5\nframes 3\nexpect pref CASH_TOTAL == 5\n");

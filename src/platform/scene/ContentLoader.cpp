@@ -303,16 +303,21 @@ static std::vector<std::string> namesIn(const std::filesystem::path& d) {
 std::vector<std::string> ContentLibrary::sceneNames() const { return namesIn(dir_ / "scenes"); }
 std::vector<std::string> ContentLibrary::templateNames() const { return namesIn(dir_ / "templates"); }
 
-void ContentLibrary::build(Engine& engine, Scene& scene) {
-    const std::string display = "scenes/" + scene.name + ".json";
-    json doc = readJsonFile(dir_ / "scenes" / (scene.name + ".json"), display);
+json readSceneDocument(const std::filesystem::path& path, const std::string& display) {
+    json doc = readJsonFile(path, display);
     if (!doc.is_object()) throw ContentError({{display, "", "a scene file holds an object with \"objects\""}});
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment")
-            throw ContentError({{display, "/" + it.key(), "unknown scene field \"" + it.key() + "\""}});
+            throw ContentError({{display, "/" + escapePointerToken(it.key()), "unknown scene field \"" + it.key() + "\""}});
     auto objs = doc.find("objects");
     if (objs == doc.end()) throw ContentError({{display, "", "a scene file needs \"objects\""}});
-    buildObjects(engine, scene, nullptr, *objs, display, "/objects", this, false, true);
+    return std::move(*objs);
+}
+
+void ContentLibrary::build(Engine& engine, Scene& scene) {
+    const std::string display = "scenes/" + scene.name + ".json";
+    const json objects = readSceneDocument(dir_ / "scenes" / (scene.name + ".json"), display);
+    buildObjects(engine, scene, nullptr, objects, display, "/objects", this, false, true);
 }
 
 std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::string& name, std::string& error) {
@@ -374,14 +379,8 @@ std::vector<ContentProblem> ContentLibrary::check() {
         Scene& s = engine.scratchScene(name);
         const std::string display = "scenes/" + name + ".json";
         try {
-            json doc = readJsonFile(dir_ / "scenes" / (name + ".json"), display);
-            auto objs = doc.is_object() ? doc.find("objects") : doc.end();
-            if (!doc.is_object() || objs == doc.end()) {
-                out.push_back({display, "", "a scene file holds an object with \"objects\""});
-                allBuilt = false;
-                continue;
-            }
-            buildObjects(engine, s, nullptr, *objs, display, "/objects", this, false, false);
+            const json objects = readSceneDocument(dir_ / "scenes" / (name + ".json"), display);
+            buildObjects(engine, s, nullptr, objects, display, "/objects", this, false, false);
         } catch (const ContentError& e) {
             for (auto& p : e.problems()) out.push_back(p);
             allBuilt = false;

@@ -63,6 +63,10 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
                          const std::string& file, const std::string& pointer, ContentLibrary* lib, bool templateScope,
                          bool activate);
 
+// Reads a scene file and checks its top level (an object with "objects" and perhaps a
+// "comment"); returns the objects. The game's loads and check-content both read scenes here.
+nlohmann::json readSceneDocument(const std::filesystem::path& path, const std::string& displayName);
+
 // Reads a JSON file; a syntax error becomes a ContentError naming the line and column.
 nlohmann::json readJsonFile(const std::filesystem::path& path, const std::string& displayName);
 
