@@ -4,6 +4,7 @@
 #include "platform/anim/Animator.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/prefs/PrefStore.hpp"
 
@@ -20,7 +21,7 @@ tb::Animator* menuBottomBar() {
     tb::Engine* engine = tb::Engine::current();
     if (!engine) return nullptr;
     auto* menu = engine->findObjectOfType<MainMenuController>();
-    return menu ? menu->BottomBar : nullptr;
+    return menu && menu->BottomBar ? menu->BottomBar->GetComponent<tb::Animator>() : nullptr;
 }
 
 // Cash has no bounds; at the ends of the 32-bit range it wraps instead of being undefined.

@@ -31,7 +31,7 @@ struct PlayerprefzTest : ::testing::Test {
         auto* menu = engine.createObject("MainMenu");
         auto* bar = engine.createObject("BottomBar", menu);
         auto* anim = bar->AddComponent<tb::Animator>();
-        menu->AddComponent<MainMenuController>()->BottomBar = anim;
+        menu->AddComponent<MainMenuController>()->BottomBar = bar;
         return anim;
     }
     static int logCount(const std::string& line) {

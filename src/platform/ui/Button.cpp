@@ -73,7 +73,8 @@ void Button::click() {
 }
 
 Button::Look Button::look() const {
-    if (!interactable) return Look::Disabled;
+    // A switched-off button takes no taps, so it shows as disabled too.
+    if (!interactable || !enabled()) return Look::Disabled;
     return pressed() ? Look::Pressed : Look::Normal;
 }
 

@@ -1,0 +1,8 @@
+#include "menus/OnShow.hpp"
+
+#include "platform/scene/Register.hpp"
+#include "platform/ui/ListenerListCodec.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(OnShow) { t.field("calls", &OnShow::calls); }

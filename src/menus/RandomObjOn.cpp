@@ -1,0 +1,13 @@
+#include "menus/RandomObjOn.hpp"
+
+#include "platform/core/Random.hpp"
+#include "platform/scene/Register.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(RandomObjOn) { t.field("ParkingCars", &RandomObjOn::ParkingCars); }
+
+void RandomObjOn::Awake() {
+    if (ParkingCars.empty()) return;
+    setActive(ParkingCars[size_t(Random::Range(0, int(ParkingCars.size())))], true);
+}
