@@ -1,0 +1,123 @@
+// What check-content requires of lerp paths: a holder and a point template on every owner, a set
+// point with its marker at every place of the list, a mesh renderer on every point the owner hides,
+// a time for every point of a per-point-time path, and an owner beside every ExecuteLerp.
+#include "motion/ExecuteLerp.hpp"
+#include "motion/LerpPathScript.hpp"
+#include "motion/LerpPointData.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/scene/ContentLoader.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace tb;
+
+// The JSON pointer of an object (or of one of its components) in its scene file; objects made
+// by a template are named by the nearest authored one.
+class Places {
+public:
+    explicit Places(const ContentLibrary& lib) : lib_(lib) {}
+
+    ContentProblem at(const SceneObject* o, const Component* c, std::string reason) {
+        const std::string file = o->scene() ? "scenes/" + o->scene()->name + ".json" : std::string();
+        return {file, pointer(o, c), std::move(reason)};
+    }
+
+private:
+    std::string pointer(const SceneObject* o, const Component* c) {
+        if (!o->scene()) return "";
+        const nlohmann::json& doc = docOf(o->scene()->name);
+        std::vector<const SceneObject*> chain;
+        for (const SceneObject* p = o; p; p = p->parent()) chain.push_back(p);
+        std::reverse(chain.begin(), chain.end());
+        const nlohmann::json* list = doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr;
+        std::string at = "/objects", best;
+        const nlohmann::json* entry = nullptr;
+        for (const SceneObject* p : chain) {
+            entry = nullptr;
+            if (!list || !list->is_array()) break;
+            for (size_t i = 0; i < list->size(); ++i)
+                if ((*list)[i].is_object() && (*list)[i].value("name", std::string()) == p->name) {
+                    entry = &(*list)[i];
+                    at += "/" + std::to_string(i);
+                    break;
+                }
+            if (!entry) break;
+            best = at;
+            list = entry->contains("children") ? &(*entry)["children"] : nullptr;
+            at += "/children";
+        }
+        if (entry && c && entry->contains("components")) {
+            const auto& comps = (*entry)["components"];
+            for (size_t i = 0; i < comps.size(); ++i)
+                if (comps[i].is_object() && comps[i].value("type", std::string()) == c->typeName())
+                    return best + "/components/" + std::to_string(i);
+        }
+        return best;
+    }
+    const nlohmann::json& docOf(const std::string& scene) {
+        auto it = docs_.find(scene);
+        if (it != docs_.end()) return it->second;
+        nlohmann::json doc;
+        try {
+            doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
+        } catch (const std::exception&) {
+        }
+        return docs_.emplace(scene, std::move(doc)).first->second;
+    }
+    const ContentLibrary& lib_;
+    std::map<std::string, nlohmann::json> docs_;
+};
+
+void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
+    f(o);
+    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+}
+
+void checkPath(Places& places, SceneObject* o, LerpPathScript& s, std::vector<ContentProblem>& out) {
+    auto problem = [&](std::string reason) { out.push_back(places.at(o, &s, std::move(reason))); };
+    if (!s.LerpHolder) problem("LerpPathScript needs LerpHolder, the object its points sit under");
+    if (!s.m_pointTemplate) problem("LerpPathScript needs m_pointTemplate, the template new points are made from");
+    for (size_t i = 0; i < s.m_LerpPoints.size(); ++i) {
+        SceneObject* p = s.m_LerpPoints[i];
+        if (!p) {
+            problem(fmt::format("m_LerpPoints[{}] is not set", i));
+            continue;
+        }
+        if (!p->GetComponent<LerpPointData>())
+            problem(fmt::format("point {} (\"{}\") has no LerpPointData", i, p->path()));
+        if (!s.m_seeLerpPointsAtRunTime && !p->GetComponent<MeshRenderer>())
+            problem(fmt::format("point {} (\"{}\") has no mesh renderer, which m_seeLerpPointsAtRunTime false hides", i,
+                                p->path()));
+    }
+    if (s.m_dynamicTime && s.m_dynamicPointTimes.size() < s.m_LerpPoints.size())
+        problem(fmt::format("m_dynamicTime needs a time for every point: {} points, {} times in m_dynamicPointTimes",
+                            s.m_LerpPoints.size(), s.m_dynamicPointTimes.size()));
+}
+
+void checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    Places places(lib);
+    for (auto& scene : engine.scratchScenes())
+        for (SceneObject* root : scene->roots)
+            walk(root, [&](SceneObject* o) {
+                for (auto& c : o->components()) {
+                    if (auto* s = dynamic_cast<LerpPathScript*>(c.get())) checkPath(places, o, *s, out);
+                    if (dynamic_cast<ExecuteLerp*>(c.get()) && !o->GetComponent<LerpPathScript>())
+                        out.push_back(places.at(o, c.get(), "ExecuteLerp needs a LerpPathScript on the same object"));
+                }
+            });
+}
+
+[[maybe_unused]] const bool registered = [] {
+    addContentRule("lerp paths", checkLerpPaths);
+    return true;
+}();
+
+}  // namespace
