@@ -1,5 +1,8 @@
 #include "desktop/SceneCollector.hpp"
 
+#include "platform/anim/AnimatedPart.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/anim/AnimatorLooks.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
@@ -12,6 +15,28 @@ namespace tb {
 namespace {
 
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+glm::mat4 poseMatrix(const AnimPose& p) {
+    return glm::translate(glm::mat4(1.0f), p.offset) * glm::mat4_cast(eulerToQuat(p.eulerDegrees)) *
+           glm::scale(glm::mat4(1.0f), p.scale);
+}
+
+// The mesh's world matrix with the animated poses of it and its ancestors put in, each just
+// after its own object's transform: doors swing on their hinge, a figure's limbs move at their
+// joints while the whole figure bobs.
+glm::mat4 posedModel(const MeshRenderer& mesh) {
+    glm::mat4 model = mesh.transform().localToWorld();
+    for (const Transform* t = &mesh.transform(); t; t = t->parent()) {
+        const SceneObject* o = t->gameObject();
+        AnimPose pose;
+        if (const auto* part = o->GetComponent<AnimatedPart>()) pose = part->pose();
+        else if (const auto* anim = o->GetComponent<Animator>(); anim && anim->current()) pose = animatorPose(*anim);
+        if (pose.identity()) continue;
+        const glm::mat4 at = t->localToWorld();
+        model = at * poseMatrix(pose) * glm::inverse(at) * model;
+    }
+    return model;
+}
 
 }  // namespace
 
@@ -26,7 +51,7 @@ void collectFrameScene(const Engine& engine, gfx::FrameScene& out) {
             if (!mesh->drawn() || mesh->destroyPending()) continue;
             gfx::DrawItem item;
             item.shape = mesh->shape;
-            item.model = mesh->transform().localToWorld();
+            item.model = posedModel(*mesh);
             item.color = {mesh->color.r, mesh->color.g, mesh->color.b, mesh->color.a};
             item.castsBlob = mesh->castShadow;
             out.items.push_back(item);

@@ -390,7 +390,9 @@ struct Checker {
                 targetsOk = false;
                 continue;
             }
-            if (!hasZone(cp, "checkpoint")) {
+            // In pick-and-drop levels the bus stop is revealed among the checkpoints.
+            const bool stop = std::string_view(finalTag) == "droppoint" && hasZone(cp, "pickpoint");
+            if (!stop && !hasZone(cp, "checkpoint")) {
                 problem(cp, name + fmt::format(": checkpoint {} has no trigger zone tagged \"checkpoint\"", quoted(cp)));
                 targetsOk = false;
             }

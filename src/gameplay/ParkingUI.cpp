@@ -3,7 +3,10 @@
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/GamePlayManager.hpp"
 #include "gameplay/LevelManager.hpp"
+#include "gameplay/Level.hpp"
 #include "gameplay/VehicleLink.hpp"
+#include "gameplay/busDoors.hpp"
+#include "passengers/PublicManager.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -61,6 +64,10 @@ TB_REGISTER_TYPE(ParkingUI) {
     t.op("ReverseForward_fun", &ParkingUI::ReverseForward_fun);
     t.op("showOpendoors", &ParkingUI::showOpendoors);
     t.op("showClosedoors", &ParkingUI::showClosedoors);
+    t.op("OpenDoors", &ParkingUI::OpenDoors);
+    t.op("Delay", &ParkingUI::Delay);
+    t.op("closeDoors", &ParkingUI::closeDoors);
+    t.op("CompletePanelOn", &ParkingUI::CompletePanelOn);
 }
 
 namespace {
@@ -257,4 +264,42 @@ void ParkingUI::showOpendoors(SceneObject* Point) {
 void ParkingUI::showClosedoors() {
     setActive(CloseDoorBTN, true);
     setActive(GameplayUI, false);
+}
+
+void ParkingUI::OpenDoors() { Invoke("Delay", 1.0f); }
+
+void ParkingUI::Delay() {
+    setActive(pickpoint, false);  // the zone goes, which ends the bus's stay in it
+    setActive(OpenDoorBTN, false);
+    setActive(HandImg, false);
+    if (busDoors::instance) busDoors::instance->openDoors();
+    if (PublicManager::instance) PublicManager::instance->StartWalking();
+}
+
+namespace {
+
+// After the stop, not the drop point: the way on is shown.
+void revealNextTarget() {
+    if (Playerprefz::GameCompleted) return;
+    if (LevelManager* levels = LevelManager::Instance)
+        if (levels->CurrentLevel) levels->CurrentLevel->PopNextCheckpoint();
+}
+
+}  // namespace
+
+void ParkingUI::closeDoors() {
+    setActive(CloseDoorBTN, false);
+    if (busDoors::instance) busDoors::instance->DoorClosed();
+    setActive(HandImg, false);
+    VehicleLink::setCanControl(true);
+    VehicleLink::releaseBody();
+    // The bus is the player's again, so are its steering and pedals on the screen.
+    setActive(GameplayUI, true);
+    revealNextTarget();
+}
+
+void ParkingUI::CompletePanelOn() {
+    setActive(CloseDoorBTN, false);
+    if (busDoors::instance) busDoors::instance->DoorClosed2();
+    revealNextTarget();
 }

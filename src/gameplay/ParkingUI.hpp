@@ -84,6 +84,11 @@ public:
     // Door buttons at a stop or drop zone.
     void showOpendoors(tb::SceneObject* Point);
     void showClosedoors();
+    void OpenDoors();
+    void Delay();
+    // Closes the doors and gives the bus and its driving controls back.
+    void closeDoors();
+    void CompletePanelOn();
 
 private:
     // The bus has entered the parking bay or the drop point: the level's driving is over.

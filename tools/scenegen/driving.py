@@ -2,8 +2,10 @@
 free and pick-and-drop mode roots, the driving camera, the sounds and the canvas (hud.py).
 The town itself is scene "2", which this scene loads beside itself when it is created.
 """
+import crowd
 import hud
 import levels
+import pickdrop
 from jsonlib import obj, mesh, box_collider
 
 # Where the bus stands in free mode (and before a level places it): the main north-south street,
@@ -69,7 +71,6 @@ def bus_look(b):
         obj("TailR", pos=[1.0, BODY_BOTTOM + 0.7, -half - 0.02], scale=[0.3, 0.3, 0.08],
             comps=[mesh("box", "#D32F2F", shadow=False)]),
         obj("Sign", pos=[0, top - 0.22, half + 0.02], scale=[1.6, 0.3, 0.06], comps=[mesh("box", "#FFB300", shadow=False)]),
-        obj("Door", pos=[W / 2 + 0.01, BODY_BOTTOM + 1.3, half - 1.3], scale=[0.05, 2.0, 1.1], comps=[mesh("box", "#2D3B4C")]),
     ]
     # Side windows: one band, two on the double-decker, with pillars between the panes.
     bands = [top - 0.8] if b["style"] != "double" else [top - 0.75, top - 2.35]
@@ -134,21 +135,17 @@ def bus(index, b):
         obj("CabinCamera", active=False, pos=[-0.55, top - 0.95, L / 2 + 0.15], rot=[6, 0, 0],
             comps=[{"type": "Camera", "fieldOfView": 66, "nearClipPlane": 0.1, "farClipPlane": 500, "depth": 4}]),
         obj("Confetti", active=False, children=confetti),
-        obj("Doors", children=[
-            obj("Enter", active=False, pos=[2.2, 0.3, L / 2 - 1.3],
-                children=[obj("Zone", tag="enterbus", comps=[box_collider([1.2, 2, 1.4], trigger=True)])]),
-            obj("Exit", active=False, pos=[2.2, 0.3, L / 2 - 1.3],
-                children=[obj("Zone", tag="exitbus", comps=[box_collider([1.2, 2, 1.4], trigger=True)])]),
-        ]),
     ]
+    door_kids, door_comps, drops = crowd.bus_parts(b, path)
+    kids += door_kids
     comps = [
         {"type": "Rigidbody", "mass": b["mass"]},
         box_collider([2.55, H, L], center=[0, body_centre_y(H), 0]),
         ctrl,
         {"type": "BusTrigger", "Parkwait": 3, "_AnimatedCameraForPark": f"{path}/ParkCamera",
-         "CompleteParticle": f"{path}/Confetti", "CameraMode": ["@DrivingCamera", f"{path}/CabinCamera"]},
-        {"type": "busDoors", "Enterpeople": f"{path}/Doors/Enter", "Exitpeople": f"{path}/Doors/Exit"},
-    ]
+         "CompleteParticle": f"{path}/Confetti", "CameraMode": ["@DrivingCamera", f"{path}/CabinCamera"],
+         "DropPoint": drops},
+    ] + door_comps
     return obj(name, tag="Player", active=False, pos=list(FREE_START), comps=comps, children=kids)
 
 
@@ -178,7 +175,7 @@ def audio_manager():
         "AudSrc_Extrasound": "@AudioManager/ExtraSound#AudioSource"}],
         children=[obj("BGMusic", comps=[{"type": "AudioSource", "loop": True, "playOnAwake": False}]),
                   obj("ButtonClick", comps=[{"type": "AudioSource", "playOnAwake": False}]),
-                  obj("ExtraSound", comps=[{"type": "AudioSource", "playOnAwake": False}])])
+                  obj("ExtraSound", tag="ExtraSound", comps=[{"type": "AudioSource", "playOnAwake": False}])])
 
 
 # Fuel per parking level, in tank units per second at full engine load. A clean run at the
@@ -186,7 +183,7 @@ def audio_manager():
 # so a driver twice as slow still arrives (with the low-fuel warning lit on the long levels); only
 # a dawdling run empties the tank, and the fuel-ended panel fills it up again.
 FUEL_RATES_PARKING = [3.61, 2.06, 1.92, 1.98, 1.88, 1.42, 1.48, 1.29, 1.17, 1.21]
-FUEL_RATES_PICK_DROP = [0.5] * 10
+FUEL_RATES_PICK_DROP = pickdrop.FUEL_RATES
 
 
 def game_manager(rates):
@@ -216,6 +213,7 @@ def game_manager(rates):
 
 def build():
     lv, _ = levels.parking_levels()
+    pick_drop, stands = pickdrop.mode_root()
     objects = [
         obj("SceneLoader", comps=[{"type": "ChangeScene"}]),
         obj("DrivingCamera", tag="MainCamera", pos=[FREE_START[0], 7, FREE_START[2] - 14], rot=[17, 0, 0],
@@ -232,9 +230,9 @@ def build():
             obj("ParkingLevels", comps=[{"type": "LevelManager", "Cheers": "@Sounds/Cheer#AudioSource",
                                          "collect": "@Sounds/Collect#AudioSource"}], children=lv)]),
         obj("FreeMode", active=False),
-        obj("Pick_DropMode", active=False),
-        # Where the bus stops at the bus stop, per level (pick-and-drop levels use them).
-        obj("BusStands", children=[obj(f"Stand{k}", pos=[-40, 1.0, -4.0], rot=[0, 90, 0]) for k in range(10)]),
+        pick_drop,
+        # Where the bus stops at the bus stop, per pick-and-drop level.
+        pickdrop.bus_stands(stands),
     ]
     return {"comment": "The driving scene: the buses, the gameplay manager, the parking levels, the camera, the sounds "
                        "and the HUD. The town is scene 2. Written by tools/scenegen; edit the generator, not this file.",
@@ -242,4 +240,4 @@ def build():
 
 
 def templates():
-    return {}
+    return crowd.templates()

@@ -266,9 +266,9 @@ def fade_panel():
     dialog = [obj(f"Dialog{k}", active=k == 0, comps=[rt((0.5, 0), (0, 120), (1400, 90), pivot=(0.5, 0)),
                                                        text(t, 54, "#FFFFFF", bold=True)])
               for k, t in enumerate(lines)]
-    events = [(0.6, "FadIn_fun"), (1.8, "Dialog_fun1"), (3.2, "Dialog_fun2"), (4.6, "Dialog_fun3"), (6.0, "HidePanel2")]
+    events = [(0.6, "FadIn_fun"), (1.8, "Dialog_fun1"), (3.2, "Dialog_fun2"), (4.6, "Dialog_fun3"), (6.0, "HidePanel")]
     return obj("FadePanel", active=False, comps=[
-        rt(stretch=FULL), image("white", "#000000C0"),
+        rt(stretch=FULL), image("white", "#000000C0", False),
         {"type": "FadeCamera", "DioaLogTxt": [f"{C}/FadePanel/Dialog{k}" for k in range(4)], "SignalPannel": f"{C}/Signals"},
         {"type": "Animator", "defaultState": "fade",
          "states": [{"name": "fade", "clip": {"length": 6.5, "events": [{"time": t, "function": f} for t, f in events]}}]},
@@ -376,8 +376,10 @@ def fuel_ended_panel():
 
 def door_controls():
     return [
-        button("OpenDoorBTN", (1, 0.5), (-60, 120), (200, 200), GREEN, [], icon="icon_door", sprite="circle", active=False),
-        button("CloseDoorBTN", (1, 0.5), (-60, -120), (200, 200), RED, [], icon="icon_door", sprite="circle", active=False),
+        button("OpenDoorBTN", (1, 0.5), (-60, 120), (200, 200), GREEN, [call(f"{C}#ParkingUI", "OpenDoors")],
+               icon="icon_door", sprite="circle", active=False),
+        button("CloseDoorBTN", (1, 0.5), (-60, -120), (200, 200), RED, [call(f"{C}#ParkingUI", "closeDoors")],
+               icon="icon_door", sprite="circle", active=False),
         obj("HandImg", active=False, comps=[rt((1, 0.5), (-260, 120), (120, 120)), image("icon_person", GOLD, False),
                                             {"type": "Animator", "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
     ]

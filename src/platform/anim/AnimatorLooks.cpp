@@ -28,6 +28,7 @@ std::string lookOf(const AnimatorState& state) {
     if (n == "walk") return "bob";
     if (n == "claphands") return "clap";
     if (n.rfind("talk", 0) == 0) return "talk";
+    if (n == "listen") return "listen";
     return "none";
 }
 
@@ -61,6 +62,8 @@ AnimPose posePerLook(const std::string& look, float amount, float time, float le
         p.offset.y = 0.03f * amount * std::fabs(std::sin(2 * kTwoPi * phase));
     } else if (look == "talk") {
         p.eulerDegrees.x = 6.0f * amount * std::sin(2 * kTwoPi * phase);
+    } else if (look == "listen") {
+        p.eulerDegrees.z = 1.5f * amount * std::sin(kTwoPi * phase);
     } else if (look == "spin") {
         p.eulerDegrees.y = 360.0f * phase;
     }

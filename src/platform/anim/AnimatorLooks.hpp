@@ -7,9 +7,10 @@
 //   "swingOpen"  turns 90 degrees about y over the clip; "swingClose" turns back
 //   "slideOpen"  moves sideways over the clip; "slideClose" moves back
 //   "bob"        walking: small hops and sway; "cheer" bigger hops; "clap" quick small ones
-//   "talk"       nods; "spin" turns about y; "none" nothing
+//   "talk"       nods; "listen" sways slightly; "spin" turns about y; "none" nothing
 // A state without a look gets one from its name: "pulse"/"blink"/"selected"/"unselected" as
-// they are, "open"/"close" swing, "walk" bobs, "cheer", "claphands" claps, "talk1"/"talk2" talk.
+// they are, "open"/"close" swing, "walk" bobs, "cheer", "claphands" claps, "talk1"/"talk2" talk,
+// "listen" listens. The limbs of a figure follow its state through AnimatedPart.
 #include "platform/core/Math.hpp"
 
 #include <string>

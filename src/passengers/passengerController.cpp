@@ -1,0 +1,90 @@
+#include "passengers/passengerController.hpp"
+
+#include "gameplay/BusTrigger.hpp"
+#include "gameplay/busDoors.hpp"
+#include "passengers/DropPassenger.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/paths/PathContainer.hpp"
+#include "platform/paths/PathWalker.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/scene/Register.hpp"
+
+#include <string>
+
+using namespace tb;
+
+void passengerController::Start() {
+    anim = gameObject()->GetComponent<Animator>();
+    if (Listen) StartListen();
+    else if (Talk) StartTalking();
+}
+
+void passengerController::play(const char* state) {
+    if (anim) anim->Play(state);
+}
+
+void passengerController::StartListen() { play("listen"); }
+
+void passengerController::StartTalking() {
+    const std::string state = "talk" + std::to_string(Random::Range(1, 3));
+    play(state.c_str());
+}
+
+void passengerController::StartWalking() { play("walk"); }
+
+void passengerController::StartCheers() { play(Random::Range(0, 2) == 0 ? "cheer" : "claphands"); }
+
+void passengerController::OnTriggerEnter(Collider* other) {
+    SceneObject* zone = other->gameObject();
+    if (zone->CompareTag("enterbus") && flag) board();
+    if (zone->CompareTag("exitbus")) getOff();
+}
+
+void passengerController::board() {
+    flag = false;
+    if (busDoors::instance) busDoors::instance->OnEnterPeople();
+    gameObject()->SetActive(false);
+    // The next walk runs the same path back, from the door.
+    if (auto* walker = gameObject()->GetComponent<PathWalker>()) {
+        walker->startPoint = walker->pathContainer ? walker->pathContainer->waypointCount() : int(walker->waypoints.size());
+        walker->reverse = true;
+    }
+}
+
+void passengerController::getOff() {
+    if (_ischeck) return;  // one figure gets off once, whatever else it touches on the way
+    _ischeck = true;
+    for (Collider* c : gameObject()->GetComponents<Collider>()) c->setEnabled(false);
+    if (auto* walker = gameObject()->GetComponent<PathWalker>()) {
+        walker->StopMoving();
+        gameObject()->engine().destroy(walker);
+    }
+    busDoors* doors = gameObject()->engine().findObjectOfType<busDoors>();
+    if (doors) setActive(doors->Buscam, false);
+    if (auto* body = gameObject()->GetComponent<Rigidbody>()) body->isKinematic = true;
+    if (auto* drop = gameObject()->GetComponent<DropPassenger>()) drop->setEnabled(true);
+    if (auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>())
+        trigger->characterlistl.push_back(gameObject());
+    if (SceneObject* extra = gameObject()->engine().findWithTag("ExtraSound"))
+        if (auto* source = extra->GetComponent<AudioSource>()) source->volume = 0;
+    if (busDoors::instance) busDoors::instance->OnPeopleExit();
+}
+
+TB_REGISTER_TYPE(passengerController) {
+    t.field("anim", &passengerController::anim);
+    t.field("Listen", &passengerController::Listen);
+    t.field("Talk", &passengerController::Talk);
+    t.field("_ischeck", &passengerController::_ischeck);
+    t.field("wayPointCube", &passengerController::wayPointCube);
+    t.field("speed", &passengerController::speed);
+    t.field("no", &passengerController::no);
+    t.field("flag", &passengerController::flag);
+    t.field("SoundVolume", &passengerController::SoundVolume);
+    t.op("StartListen", &passengerController::StartListen);
+    t.op("StartTalking", &passengerController::StartTalking);
+    t.op("StartWalking", &passengerController::StartWalking);
+    t.op("StartCheers", &passengerController::StartCheers);
+}
