@@ -4,11 +4,13 @@
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
+#include "gameplay/ParkingUI.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
@@ -73,6 +75,21 @@ const BusTrigger* busTrigger(Engine& engine, const SceneObject& bus) {
     for (Component* c : engine.allComponents())
         if (c->typeName() == BusTrigger::kTypeName && live(engine, c)) return static_cast<BusTrigger*>(c);
     return nullptr;
+}
+
+// At a bus stop or the drop point, as a player would: once the bus stands still for the doors,
+// open them; once everybody is aboard, close them.
+void pressDoorButtons(Engine& engine, const CarController& car) {
+    ParkingUI* hud = ParkingUI::Instance;
+    if (!live(engine, hud)) return;
+    auto press = [](SceneObject* o) {
+        if (!o || !o->activeInHierarchy()) return false;
+        auto* button = o->GetComponent<Button>();
+        return button && button->canTap() && button->tap();
+    };
+    const Rigidbody* body = car.body();
+    if (body && body->isKinematic && !hud->IsInvoking("Delay")) press(hud->OpenDoorBTN);
+    press(hud->CloseDoorBTN);
 }
 
 }  // namespace
@@ -176,6 +193,7 @@ void Autopilot::frame(Engine& engine) {
         }
     }
 
+    pressDoorButtons(engine, *car);
     s.last = s.driver.drive(bus, goal, dt);
     VehicleManager::setScriptedInput(s.last.throttle, s.last.steer, s.last.brake);
 }

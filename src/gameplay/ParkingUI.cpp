@@ -266,7 +266,11 @@ void ParkingUI::showClosedoors() {
     setActive(GameplayUI, false);
 }
 
-void ParkingUI::OpenDoors() { Invoke("Delay", 1.0f); }
+void ParkingUI::OpenDoors() {
+    // A second tap while the doors are about to open would send the crowd twice.
+    if (IsInvoking("Delay")) return;
+    Invoke("Delay", 1.0f);
+}
 
 void ParkingUI::Delay() {
     setActive(pickpoint, false);  // the zone goes, which ends the bus's stay in it

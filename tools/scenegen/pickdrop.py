@@ -36,7 +36,7 @@ LEVELS = [
     dict(start=((2, 2), "N", 75), path=[(2, 2)], out="N", stop=(0, 35), drop=40, zone=12.0, mids=False),
     dict(start=((2, 2), "N", 75), path=[(2, 2)], out="E", stop=(0, 35), drop=42, zone=11.0, mids=False),
     dict(start=((1, 2), "E", 60), path=[(1, 2), (1, 3)], out="E", stop=(1, 40), drop=40, zone=10.0, mids=False),
-    dict(start=((2, 1), "N", 70), path=[(2, 1), (2, 2), (3, 2)], out="S", stop=(1, 38), drop=42, zone=9.5, mids=True),
+    dict(start=((2, 1), "N", 25), path=[(2, 1), (2, 2), (3, 2)], out="S", stop=(1, 38), drop=42, zone=9.5, mids=True),
     dict(start=((1, 1), "E", 70), path=[(1, 1), (2, 1), (2, 2)], out="E", stop=(1, 42), drop=40, zone=9.0, mids=True),
     dict(start=((3, 1), "N", 70), path=[(3, 1), (3, 2), (2, 2), (2, 3)], out="W", stop=(2, 40), drop=40, zone=8.5,
          mids=True),
