@@ -4,7 +4,10 @@
 #include "app/HeadlessHost.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
+#include "platform/ads_sdk/MobileAds.hpp"
+#include "platform/analytics/RemoteAnalytics.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/device/Application.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/scene/ContentLoader.hpp"
@@ -60,6 +63,25 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)");
     app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
     app.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    // The simulated ad network and the device the game believes it runs on.
+    double adsFill = -1, adsLatency = -1, adsInitDelay = -1, rewardedLength = -1, interstitialCountdown = -1;
+    bool adsOffline = false, offline = false;
+    std::string adsViewer, deviceModel, androidApi, remoteDeps;
+    int deviceMemory = -1;
+    app.add_option("--ads-fill", adsFill, "Share of ad loads that bring an ad, 0 to 1 (default 0.9)")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ads-latency", adsLatency, "Seconds every ad load takes (default 0.35 to 1.2)")->check(CLI::Range(0.0, 60.0));
+    app.add_option("--ads-init-delay", adsInitDelay, "Seconds the ads SDK takes to initialise (default 0.8)")->check(CLI::Range(0.0, 60.0));
+    app.add_option("--ads-rewarded-length", rewardedLength, "Seconds a rewarded video plays (default 15)")->check(CLI::Range(0.0, 600.0));
+    app.add_option("--ads-countdown", interstitialCountdown, "Seconds before an interstitial can be closed (default 5)")->check(CLI::Range(0.0, 600.0));
+    app.add_flag("--ads-offline", adsOffline, "The ad servers cannot be reached: every load fails with a network error");
+    app.add_option("--ads-viewer", adsViewer, "Who closes full-screen ads: player, watch (to the end) or skip (default: player in the window, watch otherwise)")
+        ->check(CLI::IsMember({"player", "watch", "skip"}));
+    app.add_flag("--offline", offline, "The device has no network at all (implies --ads-offline)");
+    app.add_option("--device-model", deviceModel, "The device model name the game reads");
+    app.add_option("--device-memory", deviceMemory, "The device's system memory in MB")->check(CLI::Range(0, 1 << 30));
+    app.add_option("--android-api", androidApi, "The Android API level the bridge reports, or \"none\" for a failing read (default 34)");
+    app.add_option("--remote-analytics-deps", remoteDeps, "What the remote analytics dependency check reports: available or missing")
+        ->check(CLI::IsMember({"available", "missing"}));
     std::string checkDir;
     auto* check = app.add_subcommand("check-content", "Check every scene and template and the game's authoring rules");
     check->add_option("DIR", checkDir, "The content folder (default: the game's)");
@@ -72,6 +94,34 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     if (*check) return checkContent(checkDir);
 
     Log::setEcho(!quiet);
+    {
+        ads::NetworkSettings& net = ads::MobileAds::defaultSettings();
+        if (adsFill >= 0) net.fillRate = adsFill;
+        if (adsLatency >= 0) net.latencyMin = net.latencyMax = adsLatency;
+        if (adsInitDelay >= 0) net.initDelay = adsInitDelay;
+        if (rewardedLength >= 0) net.rewardedLength = rewardedLength;
+        if (interstitialCountdown >= 0) net.interstitialCountdown = interstitialCountdown;
+        if (adsOffline || offline) net.reachable = false;
+        if (seedOpt->count() > 0) net.seed = seed;
+        const bool window = !headless && windowRunner && script.empty();
+        const std::string viewer = adsViewer.empty() ? (window ? "player" : "watch") : adsViewer;
+        net.viewer = viewer == "player" ? ads::NetworkSettings::Viewer::Player
+                     : viewer == "skip" ? ads::NetworkSettings::Viewer::Skip
+                                        : ads::NetworkSettings::Viewer::Watch;
+        if (offline) DeviceInfo::setInternetReachability(NetworkReachability::NotReachable);
+        if (!deviceModel.empty()) DeviceInfo::setDeviceModel(deviceModel);
+        if (deviceMemory >= 0) DeviceInfo::setSystemMemorySize(deviceMemory);
+        if (androidApi == "none") AndroidBridge::setApiLevel(std::nullopt);
+        else if (!androidApi.empty()) {
+            try {
+                AndroidBridge::setApiLevel(std::stoi(androidApi));
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "--android-api: expected a number or \"none\", got \"%s\"\n", androidApi.c_str());
+                return 2;
+            }
+        }
+        if (remoteDeps == "missing") RemoteAnalytics::setDependencyResult(DependencyStatus::UnavailableMissing);
+    }
     GameOptions opts;
     opts.dataDir = dataDir;
     opts.contentDir = contentDir;

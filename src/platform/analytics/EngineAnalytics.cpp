@@ -1,5 +1,6 @@
 #include "platform/analytics/EngineAnalytics.hpp"
 
+#include "platform/analytics/JsonLinesWriter.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 namespace tb {
 
@@ -19,21 +19,20 @@ std::vector<std::string>& events() {
 }
 }  // namespace
 
+long long analyticsTimestampMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void EngineAnalytics::CustomEvent(const std::string& name) {
     events().push_back(name);
     logf("Analytics event: {}", name);
     nlohmann::json line;
     line["event"] = name;
-    line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+    line["time"] = analyticsTimestampMs();
     if (Engine* e = Engine::current()) line["frame"] = e->time().frameCount;
-    std::error_code ec;
-    const auto dir = Paths::dataDir();
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream out(dir / "analytics.jsonl", std::ios::app);
-    if (out) out << line.dump() << '\n';
-    else logf("Analytics: cannot write {}", (dir / "analytics.jsonl").string());
+    // Written on the writer's thread: sending never waits for the disk.
+    JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
 }
 
 const std::vector<std::string>& EngineAnalytics::sent() { return events(); }
@@ -43,5 +42,7 @@ int EngineAnalytics::count(const std::string& name) {
 }
 
 void EngineAnalytics::clearForTests() { events().clear(); }
+
+void EngineAnalytics::flush() { JsonLinesWriter::shared().flush(); }
 
 }  // namespace tb

@@ -1,17 +1,24 @@
 #pragma once
-// Engine analytics: custom events that carry only a name. Each is appended as a JSON line to
-// <data-dir>/analytics.jsonl and written to the log.
+// Engine analytics: custom events that carry only a name. Each is appended as a JSON line with a
+// time stamp to <data-dir>/analytics.jsonl (by a writer thread, never blocking a frame) and
+// written to the log.
 #include <string>
 #include <vector>
 
 namespace tb {
 
 struct EngineAnalytics {
+    static constexpr const char* kFile = "analytics.jsonl";
     static void CustomEvent(const std::string& name);
     // Events sent by this process, oldest first (scripts and tests check them).
     static const std::vector<std::string>& sent();
     static int count(const std::string& name);
     static void clearForTests();
+    // Waits until every event sent so far is in its file.
+    static void flush();
 };
+
+// Milliseconds since 1970, the time stamp of every analytics line.
+long long analyticsTimestampMs();
 
 }  // namespace tb

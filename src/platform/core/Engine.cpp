@@ -209,6 +209,8 @@ void Engine::drainQueue() {
             logf("Exception in a main-thread action: {}", ex.what());
         }
     }
+    // A service may add another while its queue runs: index, not iterators.
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->frameQueue();
 }
 
 // ---- sequences

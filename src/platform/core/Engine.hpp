@@ -38,6 +38,9 @@ public:
     virtual void physicsStep(float /*dt*/) {}
     virtual void endOfFrame() {}
     virtual void onComponentDestroyed(Component* /*c*/) {}
+    // Runs in the main-thread queue phase of every frame, after the engine's own queue (a
+    // service's own queue of actions posted from its threads).
+    virtual void frameQueue() {}
 };
 
 // Builds scenes by name; installed by the content loader (see scene/SceneLoader.hpp).

@@ -11,8 +11,12 @@ namespace tb {
 
 namespace {
 std::function<void(const std::string&)> g_opener;
+// Written by tests and the command line before the game runs, read on the main thread.
 NetworkReachability g_reach = NetworkReachability::ReachableViaLocalAreaNetwork;
-std::function<int(const std::string&, const std::string&, int)> g_bridge;
+std::string g_model;
+int g_memory = -1;
+std::function<int(const std::string&, const std::string&)> g_bridge;
+std::optional<int> g_apiLevel = AndroidBridge::kDesktopApiLevel;
 }  // namespace
 
 int Application::targetFrameRate = -1;
@@ -51,12 +55,14 @@ bool Application::OpenURL(const std::string& url) {
 void Application::setUrlOpener(std::function<void(const std::string&)> opener) { g_opener = std::move(opener); }
 
 std::string DeviceInfo::deviceModel() {
+    if (!g_model.empty()) return g_model;
     utsname u{};
     if (uname(&u) == 0) return std::string(u.sysname) + " " + u.machine;
     return "Desktop";
 }
 
 int DeviceInfo::systemMemorySize() {
+    if (g_memory >= 0) return g_memory;
     std::ifstream in("/proc/meminfo");
     std::string key;
     long kb = 0;
@@ -69,10 +75,31 @@ int DeviceInfo::systemMemorySize() {
 
 NetworkReachability DeviceInfo::internetReachability() { return g_reach; }
 void DeviceInfo::setInternetReachability(NetworkReachability r) { g_reach = r; }
-
-int AndroidBridge::GetStaticInt(const std::string& cls, const std::string& field, int fallback) {
-    return g_bridge ? g_bridge(cls, field, fallback) : fallback;
+void DeviceInfo::setDeviceModel(std::string model) { g_model = std::move(model); }
+void DeviceInfo::setSystemMemorySize(int megabytes) { g_memory = megabytes; }
+void DeviceInfo::reset() {
+    g_reach = NetworkReachability::ReachableViaLocalAreaNetwork;
+    g_model.clear();
+    g_memory = -1;
 }
-void AndroidBridge::setReader(std::function<int(const std::string&, const std::string&, int)> r) { g_bridge = std::move(r); }
+
+int AndroidBridge::readStaticInt(const std::string& cls, const std::string& field) {
+    if (g_bridge) return g_bridge(cls, field);
+    if (cls == "android.os.Build$VERSION" && field == "SDK_INT" && g_apiLevel) return *g_apiLevel;
+    throw BridgeError("no Android runtime field " + cls + "." + field);
+}
+int AndroidBridge::GetStaticInt(const std::string& cls, const std::string& field, int fallback) {
+    try {
+        return readStaticInt(cls, field);
+    } catch (const BridgeError&) {
+        return fallback;
+    }
+}
+void AndroidBridge::setReader(std::function<int(const std::string&, const std::string&)> r) { g_bridge = std::move(r); }
+void AndroidBridge::setApiLevel(std::optional<int> level) { g_apiLevel = level; }
+void AndroidBridge::reset() {
+    g_bridge = nullptr;
+    g_apiLevel = kDesktopApiLevel;
+}
 
 }  // namespace tb
