@@ -3,13 +3,22 @@
 // - ShowcaseFrame: frames of the showcase scene at 1280x720, unpaced. Wall time per frame gives
 //   fps; main_cpu_ms is the main thread's CPU time per frame, process_cpu_ms adds the software
 //   rasteriser's threads.
+// - DrivingSceneFrame / MenuFrame: the same figures for the driving scene while the autopilot
+//   drives parking level 1 (a fresh run each time the level ends), and for the menu, with the
+//   draw calls and triangles sent to the GL per frame and the worst frame against the median.
 // - StartToFirstFrame: a fresh `townbus --start-scene Showcase --frames 1` process from exec to
 //   exit (an upper bound of the time to its first presented frame), and its peak memory over
 //   300 frames: all of it, and the anonymous part alone. Mesa's software renderer maps about
 //   60 MB of its own code (LLVM) into every GL process; a bare SDL window that only clears
 //   peaks near 78 MB on this stack.
+#include "app/Game.hpp"
+#include "app/ScenarioHooks.hpp"
 #include "desktop/DesktopHost.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "persistence/Playerprefz.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/ContentLoader.hpp"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +78,92 @@ void ShowcaseFrame(benchmark::State& state) {
 }
 BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// A game in a window at `scene`; for the driving scene the autopilot drives parking level 1 and
+// starts the level again whenever it ends.
+void GameSceneFrame(benchmark::State& state, const std::string& scene) {
+    const auto dataDir = std::filesystem::temp_directory_path() / ("townbus-bench-window-" + std::to_string(::getpid()));
+    tb::GameOptions o;
+    o.dataDir = dataDir;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.freshData = true;
+    o.seed = 1;
+    o.seedGiven = true;
+    tb::Game game(o);
+    game.start("Splash");
+    tb::Engine& engine = game.engine();
+    const bool driving = scene == "1";
+    auto load = [&] {
+        if (driving) {
+            auto& prefs = tb::PrefStore::current();
+            prefs.SetInt(Playerprefz::MODE_Current, 0);
+            prefs.SetInt(Playerprefz::LVL_Current, 1);
+            prefs.SetInt(Playerprefz::LVL_Unlocked + "0", 1);
+        }
+        engine.time().timeScale = 1;
+        const int built = engine.scenesBuilt();
+        engine.loadScene(scene);
+        while (engine.scenesBuilt() == built) engine.frame(1.0 / 60.0);
+        if (driving) tb::ScenarioHooks::autopilot()(true);
+    };
+    tb::DesktopHost host(engine);
+    tb::DesktopOptions opts;
+    opts.targetFrameRate = 0;
+    opts.openLinks = false;
+    std::string error;
+    if (!host.open(opts, error)) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    load();
+    auto levelOver = [&] {
+        const ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
+        return !hud || (hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy());
+    };
+    for (int i = 0; i < 30; ++i) host.step();
+
+    double mainCpu = 0, processCpu = 0;
+    long long frames = 0, triangles = 0, drawCalls = 0;
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        if (driving && levelOver()) {
+            state.PauseTiming();
+            tb::ScenarioHooks::autopilot()(false);
+            load();
+            state.ResumeTiming();
+        }
+        double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        auto w0 = std::chrono::steady_clock::now();
+        if (driving) tb::ScenarioHooks::beforeFrame()();
+        host.step();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0;
+        drawCalls += host.lastDrawStats().drawCalls;
+        triangles += host.lastDrawStats().triangles;
+        ++frames;
+    }
+    if (driving) tb::ScenarioHooks::autopilot()(false);
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["main_cpu_ms"] = mainCpu * 1000.0 / double(frames);
+    state.counters["process_cpu_ms"] = processCpu * 1000.0 / double(frames);
+    state.counters["draw_calls"] = double(drawCalls) / double(frames);
+    state.counters["triangles"] = double(triangles) / double(frames);
+    if (!frameMs.empty()) {
+        state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["worst_frame_ms"] = frameMs.back();
+    }
+    game.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
+void DrivingSceneFrame(benchmark::State& state) { GameSceneFrame(state, "1"); }
+BENCHMARK(DrivingSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+void MenuFrame(benchmark::State& state) { GameSceneFrame(state, "MainMenu"); }
+BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 std::string townbusBinary() {
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -120,9 +215,9 @@ bool runTownbus(const std::vector<std::string>& args, double& seconds, long& max
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void StartToFirstFrame(benchmark::State& state) {
+void StartToFirstFrame(benchmark::State& state, const std::string& scene) {
     std::string dataDir = (std::filesystem::temp_directory_path() / "townbus-bench-data").string();
-    const std::vector<std::string> common = {"--start-scene", "Showcase", "--content-dir", TB_SOURCE_CONTENT,
+    const std::vector<std::string> common = {"--start-scene", scene, "--content-dir", TB_SOURCE_CONTENT,
                                              "--data-dir", dataDir};
     double total = 0;
     long rss = 0;
@@ -149,7 +244,12 @@ void StartToFirstFrame(benchmark::State& state) {
     }
     state.counters["start_to_exit_ms"] = total * 1000.0 / runs;
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(StartToFirstFrame, Showcase, std::string("Showcase"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(StartToFirstFrame, DrivingScene, std::string("1"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(StartToFirstFrame, Menu, std::string("MainMenu"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

@@ -154,6 +154,9 @@ void DesktopHost::drawFrame() {
     collectFrameScene(engine_, p.scene);
     p.renderer.draw(p.scene, w, h);
     UiRenderer::draw(engine_, w, h);
+    const UiRenderer::Stats ui = UiRenderer::lastStats();
+    drawStats_.drawCalls = p.renderer.lastStats().drawCalls + ui.drawCalls;
+    drawStats_.triangles = p.renderer.lastStats().triangles + ui.triangles;
     p.overlay.draw(w, h);
 
     bool shot = !options_.screenshotFile.empty() && frames_ == options_.frames;

@@ -48,6 +48,12 @@ struct FrameTiming {
     double swapSeconds = 0;    // presenting, which waits for the software rasteriser
 };
 
+// What the last frame sent to the GL, the 3D view and the UI together.
+struct DrawStats {
+    int drawCalls = 0;
+    long long triangles = 0;
+};
+
 class DesktopHost {
 public:
     explicit DesktopHost(Engine& engine);
@@ -75,6 +81,7 @@ public:
 
     long long framesDone() const { return frames_; }
     const FrameTiming& lastTiming() const { return timing_; }
+    const DrawStats& lastDrawStats() const { return drawStats_; }
     Window& window();
     InputMapper& input();
     FrameOverlay& overlay();
@@ -97,6 +104,7 @@ private:
     int exitCode_ = 0;
     Image8 capture_;
     FrameTiming timing_;
+    DrawStats drawStats_;
     double lastFrameStart_ = 0;
     double drawStart_ = 0;
     int appliedLock_ = -1;

@@ -258,6 +258,8 @@ void SceneRenderer::drawSky(const FrameScene& scene, int width, int height) {
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    stats_.triangles += 1;
     glDepthMask(GL_TRUE);
 }
 
@@ -308,6 +310,8 @@ void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec
         glUniformMatrix4fv(blob_.model, 1, GL_FALSE, glm::value_ptr(m));
         glUniform1f(blob_.strength, strength);
         glDrawElements(GL_TRIANGLES, disc_.count, GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += disc_.count / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
@@ -315,6 +319,7 @@ void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec
 }
 
 void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
+    stats_ = {};
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -389,6 +394,8 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
             glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
             glUniform4fv(lit_.color, 1, glm::value_ptr(item->color));
             glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+            ++stats_.drawCalls;
+            stats_.triangles += mesh.count / 3;
         }
     };
     drawList(opaque_);

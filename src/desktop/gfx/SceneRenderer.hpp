@@ -68,6 +68,13 @@ public:
     // The projection and view the last draw used (tests project points with them).
     const glm::mat4& viewProjection() const { return viewProjection_; }
 
+    // What the last draw sent to the GL: draw calls and triangles, sky included.
+    struct Stats {
+        int drawCalls = 0;
+        long long triangles = 0;
+    };
+    const Stats& lastStats() const { return stats_; }
+
 private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -91,6 +98,7 @@ private:
         GLint model, viewProj, strength, cameraPos, fogRange;
     } blob_{};
     glm::mat4 viewProjection_{1.0f};
+    Stats stats_;
     // Sorting scratch, kept between frames to avoid allocations.
     std::vector<std::pair<float, const DrawItem*>> opaque_, transparent_;
 };

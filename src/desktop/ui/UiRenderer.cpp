@@ -388,6 +388,7 @@ private:
 
     void flush(int width, int height) {
         stats_.vertices = int(vertices_.size());
+        stats_.triangles = int(indices_.size() / 3);
         if (batches_.empty()) return;
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);

@@ -16,6 +16,7 @@ public:
         int nodes = 0;      // UI objects visited
         int drawCalls = 0;
         int vertices = 0;
+        int triangles = 0;
     };
     static Stats lastStats();
 };
