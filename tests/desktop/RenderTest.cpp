@@ -1,7 +1,10 @@
 // What the renderer draws for small worlds built in code: where things land on screen, which
 // camera is used, what is hidden, and how light, fog and sky colour the picture.
 #include "DesktopTestSupport.hpp"
+#include "desktop/SceneCollector.hpp"
+#include "desktop/Screenshot.hpp"
 #include "desktop/Window.hpp"
+#include "desktop/gfx/SceneRenderer.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
@@ -285,3 +288,44 @@ TEST_F(Render, AResizedWindowIsFilledAndReportedToTheGame) {
 }
 
 }  // namespace
+
+// The town drawn batched (one instanced draw per mesh, coarser balls far away) looks the same,
+// block by block, as drawn one shape at a time at full detail, with far fewer draws.
+TEST(RenderBatching, TheBatchedTownLooksLikeTheTownDrawnShapeByShape) {
+    HostHarness h;
+    TB_OPEN_OR_SKIP(h, tb::DesktopOptions{});
+    h.loadContentScene("2");
+    auto* eye = h.engine.createObject("Eye");
+    eye->transform().setLocalPosition({0, 6, -30});
+    eye->transform().setLocalEulerAngles({12, 20, 0});
+    eye->AddComponent<tb::Camera>()->depth = 100;
+    h.frames(2);
+
+    tb::gfx::FrameScene scene;
+    tb::collectFrameScene(h.engine, scene);
+    ASSERT_TRUE(scene.hasCamera);
+    ASSERT_GT(scene.items.size(), 500u);
+    const int w = h.host->window().drawableWidth(), hgt = h.host->window().drawableHeight();
+    tb::gfx::SceneRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    renderer.setBatching(false);
+    renderer.draw(scene, w, hgt);
+    const tb::Image8 plain = tb::captureFramebuffer(w, hgt);
+    const int plainDraws = renderer.lastStats().drawCalls;
+    const long long plainTriangles = renderer.lastStats().triangles;
+    renderer.setBatching(true);
+    renderer.draw(scene, w, hgt);
+    const tb::Image8 batched = tb::captureFramebuffer(w, hgt);
+
+    EXPECT_GT(plainDraws, 300);
+    EXPECT_LT(renderer.lastStats().drawCalls, 30);
+    EXPECT_LT(renderer.lastStats().triangles, plainTriangles);
+    int worst = 0, worstX = 0, worstY = 0;
+    for (int y = 8; y < hgt; y += 16)
+        for (int x = 8; x < w; x += 16) {
+            const int d = colourDistance(meanColour(plain, x, y, 16, 16), meanColour(batched, x, y, 16, 16));
+            if (d > worst) worst = d, worstX = x, worstY = y;
+        }
+    EXPECT_LE(worst, 12) << "the block at " << worstX << "," << worstY << " differs";
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -15,6 +16,7 @@ struct ShapeCase {
     bool convex;
 };
 
+// At every level of detail: a coarser ball is still as wide as the finer one.
 TEST(ShapeMesh, SizesMatchWhatTheContentDocumentsAndFacesPointOutward) {
     const ShapeCase cases[] = {
         {tb::MeshShape::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
@@ -24,9 +26,10 @@ TEST(ShapeMesh, SizesMatchWhatTheContentDocumentsAndFacesPointOutward) {
         {tb::MeshShape::Plane, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, true},
         {tb::MeshShape::Arrow, {-0.3f, -0.05f, 0.0f}, {0.3f, 0.05f, 1.0f}, false},
     };
+    for (int detail = 0; detail < tb::gfx::kShapeDetailLevels; ++detail)
     for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(tb::meshShapeName(c.shape));
-        tb::gfx::MeshData mesh = tb::gfx::buildShapeMesh(c.shape);
+        SCOPED_TRACE(std::string(tb::meshShapeName(c.shape)) + " at detail " + std::to_string(detail));
+        tb::gfx::MeshData mesh = tb::gfx::buildShapeMesh(c.shape, detail);
         ASSERT_FALSE(mesh.indices.empty());
         ASSERT_EQ(mesh.indices.size() % 3, 0u);
 
@@ -75,3 +78,11 @@ TEST(ShapeMesh, TheArrowPointsAlongPlusZ) {
 }
 
 }  // namespace
+
+TEST(ShapeMesh, CoarserLevelsOfRoundShapesHaveFewerTriangles) {
+    for (tb::MeshShape s : {tb::MeshShape::Sphere, tb::MeshShape::Cylinder, tb::MeshShape::Capsule}) {
+        SCOPED_TRACE(tb::meshShapeName(s));
+        for (int d = 1; d < tb::gfx::kShapeDetailLevels; ++d)
+            EXPECT_LT(tb::gfx::buildShapeMesh(s, d).indices.size(), tb::gfx::buildShapeMesh(s, d - 1).indices.size());
+    }
+}

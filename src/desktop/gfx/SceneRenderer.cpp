@@ -16,18 +16,24 @@ namespace tb::gfx {
 namespace {
 
 // Shaders stay inside what GLSL ES 3.00 can say, so a mobile host can share them.
+// Every shape is drawn instanced: its model matrix, normal matrix and colour come per instance.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aNormal0;
+layout(location = 7) in vec4 aNormal1;
+layout(location = 8) in vec4 aNormal2;
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
@@ -37,7 +43,7 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -50,9 +56,9 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
     float diffuse = max((dot(n, uLightDir) + 0.2) / 1.2, 0.0);
-    vec3 lit = uColor.rgb * (ambient + uLightColor * diffuse);
+    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
     float fog = clamp((distance(uCameraPos, vWorld) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-    outColor = vec4(mix(lit, uFogColor, fog), uColor.a);
+    outColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -88,13 +94,16 @@ void main() {
 
 const char* kBlobVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aStrength;
 uniform mat4 uViewProj;
 out vec2 vLocal;
 out vec3 vWorld;
+out float vStrength;
 void main() {
     vLocal = aPosition.xz;
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vStrength = aStrength.x;
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
 }
@@ -103,14 +112,14 @@ void main() {
 const char* kBlobFragment = R"(#version 330 core
 in vec2 vLocal;
 in vec3 vWorld;
-uniform float uStrength;
+in float vStrength;
 uniform vec3 uCameraPos;
 uniform vec2 uFogRange;
 out vec4 outColor;
 void main() {
     float r = length(vLocal);
     float fog = clamp((distance(uCameraPos, vWorld) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-    float a = uStrength * (1.0 - smoothstep(0.4, 1.0, r)) * (1.0 - fog);
+    float a = vStrength * (1.0 - smoothstep(0.4, 1.0, r)) * (1.0 - fog);
     outColor = vec4(0.05, 0.07, 0.12, a);
 }
 )";
@@ -166,15 +175,25 @@ glm::vec2 fogRange(const SceneLighting& l) {
     return {l.fogStart, 1.0f / (l.fogEnd - l.fogStart)};
 }
 
+bool isRound(MeshShape shape) {
+    return shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Capsule;
+}
+
+// Radius on screen, in pixels, above which a round shape gets each finer level of detail: a
+// small or distant ball shows no facets with a fraction of the triangles.
+constexpr float kDetailPixels[kShapeDetailLevels - 1] = {60.0f, 18.0f};
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
     if (litProgram_ == 0) return;  // never initialised: there may be no GL context at all
-    for (Mesh& m : shapes_) {
+    for (Mesh& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &blobBuffer_);
     glDeleteBuffers(1, &disc_.vbo);
     glDeleteBuffers(1, &disc_.ibo);
     glDeleteVertexArrays(1, &disc_.vao);
@@ -203,9 +222,51 @@ SceneRenderer::Mesh SceneRenderer::upload(const MeshData& data) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    // Per-instance attributes 2 to 9 (model matrix columns, normal matrix columns, colour); the
+    // buffer and offset are set by bindInstances before each run.
+    for (GLuint a = 2; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
     return m;
+}
+
+int SceneRenderer::meshIndex(MeshShape shape, int detail) {
+    return static_cast<int>(shape) * kShapeDetailLevels + (isRound(shape) ? detail : 0);
+}
+
+void SceneRenderer::bindInstances(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, normal0)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, normal1)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, normal2)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+}
+
+void SceneRenderer::drawRuns(const std::vector<Queued>& queue, std::size_t firstInstance) {
+    std::size_t i = 0;
+    while (i < queue.size()) {
+        std::size_t end = i + 1;
+        while (batching_ && end < queue.size() && queue[end].mesh == queue[i].mesh) ++end;
+        const Mesh& mesh = meshes_[static_cast<std::size_t>(queue[i].mesh)];
+        glBindVertexArray(mesh.vao);
+        bindInstances(firstInstance + i);
+        const auto n = static_cast<GLsizei>(end - i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr, n);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(mesh.count / 3) * n;
+        i = end;
+    }
 }
 
 bool SceneRenderer::init(std::string& error) {
@@ -217,20 +278,35 @@ bool SceneRenderer::init(std::string& error) {
     if (!blobProgram_) return false;
 
     auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    lit_ = {at(litProgram_, "uModel"),       at(litProgram_, "uNormalMatrix"),
-            at(litProgram_, "uViewProj"),    at(litProgram_, "uColor"),
-            at(litProgram_, "uCameraPos"),   at(litProgram_, "uLightDir"),
-            at(litProgram_, "uLightColor"),  at(litProgram_, "uSkyAmbient"),
-            at(litProgram_, "uGroundAmbient"), at(litProgram_, "uFogColor"),
-            at(litProgram_, "uFogRange")};
+    lit_ = {at(litProgram_, "uViewProj"),      at(litProgram_, "uCameraPos"),
+            at(litProgram_, "uLightDir"),      at(litProgram_, "uLightColor"),
+            at(litProgram_, "uSkyAmbient"),    at(litProgram_, "uGroundAmbient"),
+            at(litProgram_, "uFogColor"),      at(litProgram_, "uFogRange")};
     sky_ = {at(skyProgram_, "uBasis"),   at(skyProgram_, "uTop"),    at(skyProgram_, "uHorizon"),
             at(skyProgram_, "uFogColor"), at(skyProgram_, "uSunDir"), at(skyProgram_, "uSunColor")};
-    blob_ = {at(blobProgram_, "uModel"), at(blobProgram_, "uViewProj"),
-             at(blobProgram_, "uStrength"), at(blobProgram_, "uCameraPos"),
-             at(blobProgram_, "uFogRange")};
+    blob_ = {at(blobProgram_, "uViewProj"), at(blobProgram_, "uCameraPos"), at(blobProgram_, "uFogRange")};
 
-    for (MeshShape s : kAllMeshShapes) shapes_[static_cast<std::size_t>(s)] = upload(buildShapeMesh(s));
+    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &blobBuffer_);
+    meshes_.resize(std::size(kAllMeshShapes) * kShapeDetailLevels);
+    for (MeshShape s : kAllMeshShapes)
+        for (int d = 0; d < kShapeDetailLevels; ++d)
+            if (d == 0 || isRound(s)) meshes_[static_cast<std::size_t>(meshIndex(s, d))] = upload(buildShapeMesh(s, d));
     disc_ = upload(buildDiscMesh(20));
+    // The blob disc reads its model matrix and strength per instance, at attributes 2 to 6.
+    glBindVertexArray(disc_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(2 + c);
+        glVertexAttribDivisor(2 + c, 1);
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(BlobInstance),
+                              reinterpret_cast<const void*>(offsetof(BlobInstance, model) + c * sizeof(glm::vec4)));
+    }
+    glEnableVertexAttribArray(6);
+    glVertexAttribDivisor(6, 1);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(BlobInstance),
+                          reinterpret_cast<const void*>(offsetof(BlobInstance, strength)));
+    glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
     if (glGetError() != GL_NO_ERROR) {
         error = "GL error while creating meshes";
@@ -266,17 +342,7 @@ void SceneRenderer::drawSky(const FrameScene& scene, int width, int height) {
 void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec4, 6>& planes) {
     glm::vec3 cam(scene.view.cameraToWorld[3]);
     glm::vec2 fog = fogRange(scene.lighting);
-    glUseProgram(blobProgram_);
-    glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-    glUniform3fv(blob_.cameraPos, 1, glm::value_ptr(cam));
-    glUniform2fv(blob_.fogRange, 1, glm::value_ptr(fog));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);  // a footprint laid out from mirrored axes winds the other way
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
-    glBindVertexArray(disc_.vao);
+    blobs_.clear();
     for (const DrawItem& item : scene.items) {
         if (!item.castsBlob || item.shape == MeshShape::Plane || item.color.w < 0.5f) continue;
         // The blob is the shape's footprint: of its three scaled axes, the one that stands most
@@ -307,12 +373,27 @@ void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec
         float strength = 0.3f * (1.0f - std::max(bottom, 0.0f) / kBlobMaxHeight);
         glm::mat4 m(glm::vec4(a, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f), glm::vec4(b, 0.0f),
                     glm::vec4(centre.x, kBlobGround, centre.z, 1.0f));
-        glUniformMatrix4fv(blob_.model, 1, GL_FALSE, glm::value_ptr(m));
-        glUniform1f(blob_.strength, strength);
-        glDrawElements(GL_TRIANGLES, disc_.count, GL_UNSIGNED_SHORT, nullptr);
-        ++stats_.drawCalls;
-        stats_.triangles += disc_.count / 3;
+        blobs_.push_back({m, glm::vec4(strength, 0.0f, 0.0f, 0.0f)});
     }
+    if (blobs_.empty()) return;
+    glUseProgram(blobProgram_);
+    glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+    glUniform3fv(blob_.cameraPos, 1, glm::value_ptr(cam));
+    glUniform2fv(blob_.fogRange, 1, glm::value_ptr(fog));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // a footprint laid out from mirrored axes winds the other way
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs_.size() * sizeof(BlobInstance)), blobs_.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(disc_.vao);
+    const auto n = static_cast<GLsizei>(blobs_.size());
+    glDrawElementsInstanced(GL_TRIANGLES, disc_.count, GL_UNSIGNED_SHORT, nullptr, n);
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<long long>(disc_.count / 3) * n;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -337,6 +418,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     glm::mat4 view = glm::inverse(v.cameraToWorld);
     viewProjection_ = proj * view;
     glm::vec3 cam(v.cameraToWorld[3]);
+    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)) * 0.5f);
 
     drawSky(scene, width, height);
 
@@ -350,12 +432,34 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     for (const DrawItem& item : scene.items) {
         if (outsideView(planes, item)) continue;
         float d = glm::distance(cam, glm::vec3(item.model[3]));
-        (item.color.w < 0.999f ? transparent_ : opaque_).push_back({d, &item});
+        int detail = 0;
+        if (batching_ && isRound(item.shape)) {
+            const glm::vec3 h = halfExtents(item.shape);
+            const float radius = std::max({glm::length(glm::vec3(item.model[0])) * h.x,
+                                           glm::length(glm::vec3(item.model[1])) * h.y,
+                                           glm::length(glm::vec3(item.model[2])) * h.z});
+            const float pixels = radius * pixelsPerUnit_ / std::max(d, 0.01f);
+            while (detail < kShapeDetailLevels - 1 && pixels < kDetailPixels[detail]) ++detail;
+        }
+        (item.color.w < 0.999f ? transparent_ : opaque_).push_back({d, meshIndex(item.shape, detail), &item});
     }
-    std::sort(opaque_.begin(), opaque_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Opaque shapes go by mesh, so each mesh is one instanced draw, and front to back within it.
+    std::sort(opaque_.begin(), opaque_.end(), [this](const Queued& a, const Queued& b) {
+        if (batching_ && a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.distance < b.distance;
+    });
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
+    instances_.clear();
+    for (const auto* queue : {&opaque_, &transparent_})
+        for (const Queued& q : *queue) {
+            const glm::mat3 n = glm::inverseTranspose(glm::mat3(q.item->model));
+            instances_.push_back({q.item->model, glm::vec4(n[0], 0.0f), glm::vec4(n[1], 0.0f), glm::vec4(n[2], 0.0f),
+                                  q.item->color});
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -381,24 +485,8 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     glUniform3fv(lit_.fogColor, 1, glm::value_ptr(fogColor));
     glUniform2fv(lit_.fogRange, 1, glm::value_ptr(fog));
 
-    auto drawList = [&](const std::vector<std::pair<float, const DrawItem*>>& list) {
-        GLuint bound = 0;
-        for (const auto& [d, item] : list) {
-            const Mesh& mesh = shapes_[static_cast<std::size_t>(item->shape)];
-            if (mesh.vao != bound) {
-                glBindVertexArray(mesh.vao);
-                bound = mesh.vao;
-            }
-            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item->model));
-            glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(item->model));
-            glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4fv(lit_.color, 1, glm::value_ptr(item->color));
-            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
-            ++stats_.drawCalls;
-            stats_.triangles += mesh.count / 3;
-        }
-    };
-    drawList(opaque_);
+    // The instance buffer holds the opaque queue, then the see-through one.
+    drawRuns(opaque_, 0);
     if (l.shadowBlobs) {
         drawBlobs(scene, planes);
         glUseProgram(litProgram_);
@@ -408,7 +496,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawList(transparent_);
+        drawRuns(transparent_, opaque_.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

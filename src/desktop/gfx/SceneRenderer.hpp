@@ -68,6 +68,11 @@ public:
     // The projection and view the last draw used (tests project points with them).
     const glm::mat4& viewProjection() const { return viewProjection_; }
 
+    // Batching on (the default): shapes of one mesh go in one instanced draw and round shapes
+    // small on screen use a coarser mesh. Off: one draw per shape at its finest detail, nearest
+    // first, the plain way that the batched picture is checked against.
+    void setBatching(bool on) { batching_ = on; }
+
     // What the last draw sent to the GL: draw calls and triangles, sky included.
     struct Stats {
         int drawCalls = 0;
@@ -80,27 +85,52 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    // One shape drawn many times: its model matrix, normal matrix and colour per instance.
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 normal0, normal1, normal2;  // columns of the normal matrix (w unused)
+        glm::vec4 color;
+    };
+    struct BlobInstance {
+        glm::mat4 model;
+        glm::vec4 strength;  // x only
+    };
+    struct Queued {
+        float distance;
+        int mesh;  // index into meshes_
+        const DrawItem* item;
+    };
     Mesh upload(const MeshData& data);
     void drawSky(const FrameScene& scene, int width, int height);
     void drawBlobs(const FrameScene& scene, const std::array<glm::vec4, 6>& viewPlanes);
+    // Draws the queued items in runs of the same mesh, in the order given; their instances
+    // start at `firstInstance` in the instance buffer.
+    void drawRuns(const std::vector<Queued>& queue, std::size_t firstInstance);
+    // Points a mesh's per-instance attributes at `first` in the instance buffer.
+    void bindInstances(std::size_t first);
+    static int meshIndex(MeshShape shape, int detail);
 
-    std::array<Mesh, 6> shapes_{};
+    std::vector<Mesh> meshes_;  // every shape at every level of detail
     Mesh disc_{};
+    GLuint instanceBuffer_ = 0, blobBuffer_ = 0;
     GLuint litProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0, emptyVao_ = 0;
     struct LitUniforms {
-        GLint model, normalMatrix, viewProj, color, cameraPos, lightDir, lightColor, skyAmbient,
-            groundAmbient, fogColor, fogRange;
+        GLint viewProj, cameraPos, lightDir, lightColor, skyAmbient, groundAmbient, fogColor, fogRange;
     } lit_{};
     struct SkyUniforms {
         GLint basis, top, horizon, fogColor, sunDir, sunColor;
     } sky_{};
     struct BlobUniforms {
-        GLint model, viewProj, strength, cameraPos, fogRange;
+        GLint viewProj, cameraPos, fogRange;
     } blob_{};
     glm::mat4 viewProjection_{1.0f};
+    float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one metre at one metre's distance
     Stats stats_;
-    // Sorting scratch, kept between frames to avoid allocations.
-    std::vector<std::pair<float, const DrawItem*>> opaque_, transparent_;
+    bool batching_ = true;
+    // Scratch, kept between frames to avoid allocations.
+    std::vector<Queued> opaque_, transparent_;
+    std::vector<Instance> instances_;
+    std::vector<BlobInstance> blobs_;
 };
 
 }  // namespace tb::gfx

@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tb::gfx {
@@ -98,13 +99,16 @@ void cap(Builder& b, float radius, float y, float ny, int slices) {
     for (int s = 0; s < slices; ++s) b.triangle(centre, rim[s], rim[s + 1]);
 }
 
-constexpr int kSlices = 24;
+// Slices round the axis and stacks from pole to pole, finest first.
+constexpr int kSlices[kShapeDetailLevels] = {24, 12, 8};  // multiples of 4 reach the full width
+constexpr int kStacks[kShapeDetailLevels] = {16, 10, 6};
 
-MeshData cylinder() {
+MeshData cylinder(int detail) {
     Builder b;
-    revolve(b, {{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}}, kSlices);
-    cap(b, 0.5f, 1.0f, 1.0f, kSlices);
-    cap(b, 0.5f, -1.0f, -1.0f, kSlices);
+    const int slices = kSlices[detail];
+    revolve(b, {{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}}, slices);
+    cap(b, 0.5f, 1.0f, 1.0f, slices);
+    cap(b, 0.5f, -1.0f, -1.0f, slices);
     return b.take();
 }
 
@@ -126,15 +130,15 @@ std::vector<Ring> sphereRings(int stacks, float stretch) {
     return rings;
 }
 
-MeshData sphere() {
+MeshData sphere(int detail) {
     Builder b;
-    revolve(b, sphereRings(16, 0.0f), kSlices);
+    revolve(b, sphereRings(kStacks[detail], 0.0f), kSlices[detail]);
     return b.take();
 }
 
-MeshData capsule() {
+MeshData capsule(int detail) {
     Builder b;
-    revolve(b, sphereRings(16, 0.5f), kSlices);
+    revolve(b, sphereRings(kStacks[detail], 0.5f), kSlices[detail]);
     return b.take();
 }
 
@@ -163,12 +167,13 @@ MeshData arrow() {
 
 }  // namespace
 
-MeshData buildShapeMesh(MeshShape shape) {
+MeshData buildShapeMesh(MeshShape shape, int detail) {
+    detail = std::clamp(detail, 0, kShapeDetailLevels - 1);
     switch (shape) {
         case MeshShape::Box: return box();
-        case MeshShape::Cylinder: return cylinder();
-        case MeshShape::Sphere: return sphere();
-        case MeshShape::Capsule: return capsule();
+        case MeshShape::Cylinder: return cylinder(detail);
+        case MeshShape::Sphere: return sphere(detail);
+        case MeshShape::Capsule: return capsule(detail);
         case MeshShape::Plane: return plane();
         case MeshShape::Arrow: return arrow();
     }
