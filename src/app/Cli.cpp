@@ -14,6 +14,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -54,6 +56,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     int frames = 0;
     app.add_flag("--headless", headless, "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
     app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")->check(CLI::ExistingFile);
+    std::vector<std::string> scriptArgs;
+    app.add_option("--script-arg", scriptArgs, "NAME=VALUE: the script's ${NAME} reads VALUE (may be given again)");
     app.add_option("--start-scene", startScene, "The first scene to open")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
     app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from");
@@ -133,6 +137,18 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     std::unique_ptr<ScenarioRunner> runner;
     if (!script.empty()) {
         runner = std::make_unique<ScenarioRunner>(game.engine());
+        for (const std::string& arg : scriptArgs) {
+            const size_t eq = arg.find('=');
+            const std::string name = arg.substr(0, eq);
+            const bool named = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
+                return std::isalnum(ch) || ch == '_';
+            });
+            if (eq == std::string::npos || !named) {
+                std::fprintf(stderr, "--script-arg %s: expected NAME=VALUE, NAME of letters, digits and _\n", arg.c_str());
+                return 2;
+            }
+            runner->setArgument(name, arg.substr(eq + 1));
+        }
         if (!runner->load(script)) {
             std::fprintf(stderr, "%s\n", runner->error().c_str());
             return 1;

@@ -1,6 +1,7 @@
-// Every parking level driven by the autopilot, through the level's own scenario script
-// (tests/scenarios/parking_levelN.tbs, which checks the panel, the stars, the reward, the cash,
-// the unlock and the records). Beside the script this watches what a script cannot compare.
+// Every parking level driven by the autopilot, through the parking levels' scenario script
+// (tests/scenarios/levels/parking_level.tbs with LEVEL=N, which checks the panel, the stars, the
+// reward, the cash, the unlock and the records). Beside the script this watches what a script
+// cannot compare.
 // Each time the complete panel opens:
 // - its time text is the HUD's clock in minutes and seconds, and on the run that records the
 //   level's time the stored time is that same text;
@@ -51,7 +52,7 @@ std::string clockText(float seconds) {
 
 TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
     const int level = GetParam().level;
-    const std::string script = fmt::format("{}/../scenarios/parking_level{}.tbs", TB_TEST_DATA, level);
+    const std::string script = std::string(TB_TEST_DATA) + "/../scenarios/levels/parking_level.tbs";
     const std::string startEvent = "Parking Mode" + std::to_string(level);
 
     tbtest::TempDir data;
@@ -63,6 +64,8 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
     tb::Game game(o);
     tb::PrefStore::current().SetInt(Playerprefz::STR_CurrentGun, GetParam().bus);
     tb::ScenarioRunner runner(game.engine());
+    runner.setArgument("LEVEL", std::to_string(level));
+    runner.setArgument("NEXT", std::to_string(level + 1));
     ASSERT_TRUE(runner.load(script)) << runner.error();
     game.start("Splash");
 

@@ -52,6 +52,51 @@ TEST_F(Cli, AnUnknownCommandFailsAtItsLineBeforeAnythingRuns) {
     EXPECT_NE(r.output.find("unknown_command.tbs:2: jump 3: unknown command \"jump\""), std::string::npos) << r.output;
 }
 
+// Each reading a script can make fails at its line, naming what it found; the passing uses are
+// in tests/scenarios/language_*.tbs.
+TEST_F(Cli, ScriptReadingsThatDoNotHoldFailAtTheirLine) {
+    const struct {
+        const char* file;
+        const char* failure;
+    } cases[] = {
+        {"failing_count_event.tbs", ":4: expect count event \"Parking Mode2\" == 2: the event \"Parking Mode2\" was sent 1 time"},
+        {"failing_count_log.tbs", ":3: expect count log \"Scene \\\"1\\\" loaded\" > 1: the log line with \"Scene \"1\" loaded\" appeared 1 time"},
+        {"failing_enabled.tbs", ":3: expect enabled Canvas/FuelGauge/FuelIcon#Animator: Canvas/FuelGauge/FuelIcon#Animator is disabled"},
+        {"failing_disabled.tbs", ":3: expect disabled Buses/CityBus#BoxCollider: Buses/CityBus#BoxCollider is enabled"},
+        {"failing_playing.tbs", ":4: expect playing Sounds/Beep#AudioSource: Sounds/Beep#AudioSource is not playing"},
+        {"failing_starts.tbs", ":5: expect field Sounds/Beep#AudioSource.starts == 2: Sounds/Beep#AudioSource.starts is 1, not == 2"},
+        {"failing_position.tbs", ":5: expect field VehicleManager.activeVehicle#Transform.rotation.y < 80: VehicleManager.activeVehicle#Transform.rotation.y is 89."},
+        {"failing_listener_volume.tbs", ":3: expect field AudioListener.volume == 0.5: AudioListener.volume is 0.25, not == 0.5"},
+        {"failing_game_state.tbs", ":6: expect field Playerprefz.CurrentTimeScale == 0: Playerprefz.CurrentTimeScale is 1, not == 0"},
+        {"failing_mobile_controller.tbs", ":4: expect field VehicleManager.mobileController == \"SteeringWheel\": VehicleManager.mobileController is \"TouchButtons\""},
+        {"failing_place.tbs", ":2: place VehicleManager.activeVehicle 0 0 0 0: there is no active player vehicle"},
+        {"failing_preset.tbs", ":4: expect active GamePlayManager.AllVehicles[0]: GamePlayManager.AllVehicles[0] is not active"},
+        {"failing_preset_value.tbs", ":1: preset GamePlayManager.vehicleNo \"three\": GameManager: expected a whole number, got \"three\""},
+    };
+    for (const auto& c : cases) {
+        auto r = townbus(common() + " --fresh-data --script " + std::string(TB_TEST_DATA) + "/" + c.file);
+        EXPECT_EQ(r.code, 1) << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string(c.file) + c.failure), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(Cli, ScriptArgumentsFillTheScriptAndAMissingOneFailsAtItsLine) {
+    data.write("s.tbs", "prefs CASH_TOTAL int ${CASH}\nif ${MODE} == quick\nexpect pref CASH_TOTAL == ${CASH}\nend\n"
+                        "if ${MODE} != quick\nexpect pref CASH_TOTAL == 0\nend\n");
+    const std::string script = " --script " + (data.path / "s.tbs").string();
+    auto quick = townbus(common() + script + " --script-arg CASH=75 --script-arg MODE=quick");
+    EXPECT_EQ(quick.code, 0) << quick.output;
+    auto slow = townbus(common() + script + " --script-arg CASH=75 --script-arg MODE=slow");
+    EXPECT_EQ(slow.code, 1) << slow.output;
+    EXPECT_NE(slow.output.find("s.tbs:6: expect pref CASH_TOTAL == 0: CASH_TOTAL is 75"), std::string::npos) << slow.output;
+    auto missing = townbus(common() + script + " --script-arg CASH=75");
+    EXPECT_EQ(missing.code, 1) << missing.output;
+    EXPECT_NE(missing.output.find("s.tbs:2: if ${MODE} == quick: the script needs the argument MODE"), std::string::npos)
+        << missing.output;
+    auto unnamed = townbus(common() + script + " --script-arg =75");
+    EXPECT_EQ(unnamed.code, 2) << unnamed.output;
+}
+
 TEST_F(Cli, CommandsOfLaterSystemsSayTheyAreNotAvailableOrRun) {
     data.write("s.tbs", "scene Sandbox\ndrive 1 0\n");
     auto r = townbus(common() + " --script " + (data.path / "s.tbs").string());

@@ -65,11 +65,13 @@ void AudioSource::Play() {
     voices_.insert(voices_.begin(), Voice{nextVoice++, clip, 0.0f, 1.0f, loop});
     mainPlaying_ = true;
     paused_ = false;
+    ++starts_;
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
     if (!oneShot) return;
     voices_.push_back(Voice{nextVoice++, oneShot, 0.0f, std::max(0.0f, volumeScale), false});
+    ++starts_;
 }
 
 void AudioSource::Stop() {

@@ -37,6 +37,8 @@ public:
     void Pause();
     void UnPause();
     bool isPlaying() const;
+    // Sounds started on this source so far: every Play that had a clip, and every one-shot.
+    int starts() const { return starts_; }
     // Seconds into the clip being played.
     float time() const;
 
@@ -71,6 +73,7 @@ private:
     std::vector<Voice> voices_;
     bool mainPlaying_ = false;  // voices_[0] is the main voice
     bool paused_ = false;
+    int starts_ = 0;
 };
 
 // The ears of the scene. Volume and pause are global, like the speakers they stand for.

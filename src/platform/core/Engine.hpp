@@ -67,6 +67,9 @@ public:
     void frame(float realDeltaSeconds);
     // The host's drawing, called after OnGUI in each frame.
     std::function<void()> renderHook;
+    // Called by the scene source when a scene's objects exist and none of them has woken yet
+    // (scenario scripts preset fields here).
+    std::function<void(Scene& scene, const std::vector<SceneObject*>& roots)> beforeSceneWakes;
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     bool quitRequested() const { return quit_; }

@@ -57,6 +57,11 @@ public:
     void DeleteAll();
 
     using Value = std::variant<std::int32_t, float, std::string>;
+    // The stored value of a key with its type, or null when absent.
+    const Value* lookup(const std::string& key) const {
+        auto it = values_.find(key);
+        return it == values_.end() ? nullptr : &it->second;
+    }
 
 private:
     void set(const std::string& key, Value value);

@@ -317,7 +317,9 @@ json readSceneDocument(const std::filesystem::path& path, const std::string& dis
 void ContentLibrary::build(Engine& engine, Scene& scene) {
     const std::string display = "scenes/" + scene.name + ".json";
     const json objects = readSceneDocument(dir_ / "scenes" / (scene.name + ".json"), display);
-    buildObjects(engine, scene, nullptr, objects, display, "/objects", this, false, true);
+    const BuildResult built = buildObjects(engine, scene, nullptr, objects, display, "/objects", this, false, false);
+    if (engine.beforeSceneWakes) engine.beforeSceneWakes(scene, built.roots);
+    engine.activateBuilt(built.roots);
 }
 
 std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::string& name, std::string& error) {
