@@ -1,0 +1,283 @@
+#include "ads/Placements.hpp"
+
+#include "ads/AdsController.hpp"
+#include "ads/HouseAdDataCodec.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/analytics/RemoteAnalytics.hpp"
+#include "platform/core/Time.hpp"
+#include "platform/device/Application.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/ListenerListCodec.hpp"
+
+using namespace tb;
+
+TB_REGISTER_TYPE(InitializeAds) {}
+TB_REGISTER_TYPE(NativeBanner) { t.field("bottomright", &NativeBanner::bottomright); }
+TB_REGISTER_TYPE(InterstitalAdsLevelWin) {
+    t.field("waittime", &InterstitalAdsLevelWin::waittime);
+    t.field("btns", &InterstitalAdsLevelWin::btns);
+    t.field("nativeadsload", &InterstitalAdsLevelWin::nativeadsload);
+    t.op("CompletAdsWin", &InterstitalAdsLevelWin::CompletAdsWin);
+    t.op("ButtonsIntreactableFalseorTrue", &InterstitalAdsLevelWin::ButtonsIntreactableFalseorTrue);
+}
+TB_REGISTER_TYPE(pasue_CompleteAds) {
+    t.field("Loading", &pasue_CompleteAds::Loading);
+    t.field("Temp_timeScale", &pasue_CompleteAds::Temp_timeScale);
+}
+TB_REGISTER_TYPE(WatchVideo) {
+    t.field("WatchVideoButton", &WatchVideo::WatchVideoButton);
+    t.field("RewadFunction", &WatchVideo::RewadFunction);
+    t.field("rewardWithoutVideo", &WatchVideo::rewardWithoutVideo);
+    t.op("ShowWatchVideo", &WatchVideo::ShowWatchVideo);
+}
+TB_REGISTER_TYPE(BannerCp) {
+    t.field("banner", &BannerCp::banner);
+    t.field("cptitle", &BannerCp::cptitle);
+    t.field("Image1", &BannerCp::Image1);
+    t.field("Image2", &BannerCp::Image2);
+    t.field("Image3", &BannerCp::Image3);
+    t.field("cpcount", &BannerCp::cpcount);
+    t.op("GameOpenLink", &BannerCp::GameOpenLink);
+}
+TB_REGISTER_TYPE(NativeCp) {
+    t.field("native", &NativeCp::native);
+    t.field("ads", &NativeCp::ads);
+    t.field("cpcount", &NativeCp::cpcount);
+    t.op("GameOpenLink", &NativeCp::GameOpenLink);
+}
+TB_REGISTER_TYPE(RemoteAnalyticsHandler) {
+    t.field("isRemoteAnalyticsEnabled", &RemoteAnalyticsHandler::isRemoteAnalyticsEnabled);
+    t.op("InitRemoteAnalytics", &RemoteAnalyticsHandler::InitRemoteAnalytics);
+    t.op("_SendEvents", &RemoteAnalyticsHandler::_SendEvents);
+}
+TB_REGISTER_TYPE(CompleteAnalytics) {}
+TB_REGISTER_TYPE(FailAnalytics) {}
+
+// ---- InitializeAds
+
+void InitializeAds::Awake() {
+    if (AdsController* ads = AdsController::Instance()) ads->Initialize();
+}
+
+// ---- NativeBanner
+
+void NativeBanner::OnEnable() {
+    AdsController* ads = AdsController::existing();
+    if (!ads || !AdsController::IsInternetAvailable()) return;
+    ads->_NativeBannerPostions = bottomright ? AdsController::AdPosition::BottomRight : AdsController::AdPosition::BottomLeft;
+    ads->ShowBannerNative();
+}
+
+void NativeBanner::OnDisable() {
+    if (AdsController* ads = AdsController::existing()) ads->HideBannerNative();
+}
+
+// ---- InterstitalAdsLevelWin
+
+void InterstitalAdsLevelWin::OnEnable() { CompletAdsWin(); }
+
+void InterstitalAdsLevelWin::CompletAdsWin() { StartCoroutine(ShowcompleteAdsAfterLevelWin()); }
+
+void InterstitalAdsLevelWin::ButtonsIntreactableFalseorTrue(bool isActive) {
+    for (Button* b : btns)
+        if (b) b->setInteractable(isActive);
+}
+
+Routine InterstitalAdsLevelWin::ShowcompleteAdsAfterLevelWin() {
+    running_ = true;
+    ButtonsIntreactableFalseorTrue(false);
+    co_await WaitForSecondsRealtime{waittime};
+    AdsController* ads = AdsController::existing();
+    if (ads && AdsController::IsInternetAvailable()) {
+        if (ads->_LoadingScreen) ads->_LoadingScreen->SetActive(true);
+        overlayOn_ = true;
+        co_await WaitForSecondsRealtime{2};
+        if (AdsController* live = AdsController::existing()) live->ShowInterstitial2();
+        co_await WaitForSecondsRealtime{2};
+        if (AdsController* live = AdsController::existing(); live && live->_LoadingScreen) live->_LoadingScreen->SetActive(false);
+        overlayOn_ = false;
+    }
+    ButtonsIntreactableFalseorTrue(true);
+    running_ = false;
+    if (!nativeadsload.empty()) nativeadsload.invoke();
+}
+
+void InterstitalAdsLevelWin::OnDisable() {
+    // A panel closed halfway through would leave its buttons locked and the ad manager's overlay
+    // over every later scene.
+    if (!running_) return;
+    running_ = false;
+    ButtonsIntreactableFalseorTrue(true);
+    if (overlayOn_) {
+        overlayOn_ = false;
+        if (AdsController* ads = AdsController::existing(); ads && ads->_LoadingScreen) ads->_LoadingScreen->SetActive(false);
+    }
+}
+
+// ---- pasue_CompleteAds
+
+void pasue_CompleteAds::OnEnable() {
+    log("ads");
+    StartCoroutine(ShowAds());
+}
+
+Routine pasue_CompleteAds::ShowAds() {
+    co_await WaitForSecondsRealtime{0.2f};
+    Temp_timeScale = Time::timeScale();
+    Time::setTimeScale(1);
+    if (Loading) Loading->SetActive(true);
+    overlayOn_ = true;
+    co_await WaitForSeconds{1};
+    if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitial2();
+    co_await WaitForSeconds{1.5f};
+    if (Loading) Loading->SetActive(false);
+    overlayOn_ = false;
+    Time::setTimeScale(Temp_timeScale);
+}
+
+void pasue_CompleteAds::OnDisable() {
+    // Closed halfway: the overlay must not stay over the game. The time scale is left to
+    // whoever closed the panel (resuming sets it).
+    if (overlayOn_ && Loading) Loading->SetActive(false);
+    overlayOn_ = false;
+}
+
+// ---- WatchVideo
+
+void WatchVideo::Start() {
+    if (!WatchVideoButton) WatchVideoButton = gameObject()->GetComponent<Button>();
+    if (!WatchVideoButton) {
+        logf("WatchVideo on {}: no button to watch", gameObject()->path());
+        return;
+    }
+    WatchVideoButton->addAction([this] { ShowWatchVideo(); }, "WatchVideo");
+}
+
+void WatchVideo::ShowWatchVideo() {
+    AdsController* ads = AdsController::Instance();
+    if (rewardWithoutVideo && (!ads || !ads->adsCanRun() || !ads->isRewaredVideo())) {
+        log("WatchVideo: no video can be shown; the reward is given directly");
+        RewadFunction.invoke();
+        return;
+    }
+    if (ads) ads->WatchVideoFunc(RewadFunction);
+}
+
+// ---- house ads
+
+void BannerCp::OnEnable() {
+    cpcount = 0;
+    if (AdsController* ads = AdsController::existing()) ads->HideBanner();
+    StartCoroutine(Rotate());
+}
+
+void BannerCp::OnDisable() { StopAllCoroutines(); }
+
+Routine BannerCp::Rotate() {
+    if (banner.empty()) {
+        logf("BannerCp on {}: no house banners to show", gameObject()->path());
+        co_return;
+    }
+    for (;;) {
+        if (cpcount < 0 || cpcount >= int(banner.size())) cpcount = 0;
+        const BannerData& e = banner[size_t(cpcount)];
+        if (cptitle) cptitle->setSprite(e.gamebg);
+        if (Image1) Image1->setSprite(e.Image1);
+        if (Image2) Image2->setSprite(e.Image2);
+        if (Image3) Image3->setSprite(e.Image3);
+        co_await WaitForSecondsRealtime{3};
+        ++cpcount;
+        if (cpcount > int(banner.size()) - 1) cpcount = 0;
+    }
+}
+
+void BannerCp::GameOpenLink() {
+    if (cpcount < 0 || cpcount >= int(banner.size())) return;
+    Application::OpenURL(storeDetailsUrl(banner[size_t(cpcount)].gamelink));
+}
+
+void NativeCp::OnEnable() {
+    cpcount = 0;
+    StartCoroutine(Rotate());
+}
+
+void NativeCp::OnDisable() { StopAllCoroutines(); }
+
+Routine NativeCp::Rotate() {
+    if (native.empty()) {
+        logf("NativeCp on {}: no house panels to show", gameObject()->path());
+        co_return;
+    }
+    for (;;) {
+        if (cpcount < 0 || cpcount >= int(native.size())) cpcount = 0;
+        if (ads) ads->setSprite(native[size_t(cpcount)].ads_sprite);
+        co_await WaitForSecondsRealtime{3};
+        ++cpcount;
+        if (cpcount > int(native.size()) - 1) cpcount = 0;
+    }
+}
+
+void NativeCp::GameOpenLink() {
+    if (cpcount < 0 || cpcount >= int(native.size())) return;
+    Application::OpenURL(storeDetailsUrl(native[size_t(cpcount)].gamelink));
+}
+
+// ---- RemoteAnalyticsHandler
+
+void RemoteAnalyticsHandler::Awake() {
+    if (instance && instance != this && gameObject()->engine().alive(instance->gameObject())) {
+        gameObject()->engine().destroy(gameObject());
+        setEnabled(false);
+        return;
+    }
+    instance = this;
+    gameObject()->engine().dontDestroyOnLoad(gameObject());
+}
+
+void RemoteAnalyticsHandler::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void RemoteAnalyticsHandler::Start() {
+    if (instance == this) InitRemoteAnalytics();
+}
+
+void RemoteAnalyticsHandler::InitRemoteAnalytics() {
+    if (!AdsController::IsInternetAvailable()) return;
+    // Completes on the SDK's thread; only the flag crosses back.
+    RemoteAnalytics::CheckAndFixDependenciesAsync([ready = ready_](DependencyStatus status) {
+        if (status == DependencyStatus::Available) {
+            RemoteAnalytics::DefaultInstance();
+            RemoteAnalytics::SetAnalyticsCollectionEnabled(true);
+            ready->store(true);
+        } else {
+            log("Could not resolve all remote analytics dependencies: " + toString(status));
+        }
+    });
+}
+
+void RemoteAnalyticsHandler::Update() {
+    if (!isRemoteAnalyticsEnabled && ready_->load()) isRemoteAnalyticsEnabled = true;
+}
+
+void RemoteAnalyticsHandler::_SendEvents(std::string _event) {
+    if (!isRemoteAnalyticsEnabled && ready_->load()) isRemoteAnalyticsEnabled = true;
+    if (isRemoteAnalyticsEnabled) RemoteAnalytics::LogEvent(_event);
+}
+
+// ---- level analytics
+
+namespace {
+void levelEvent(const char* parking, const char* pickNdrop) {
+    const int mode = Playerprefz::getCurrentMode();
+    const std::string level = std::to_string(Playerprefz::getCurrentLevel());
+    if (mode == 0) EngineAnalytics::CustomEvent(parking + level);
+    else if (mode == 2) EngineAnalytics::CustomEvent(pickNdrop + level);
+}
+}  // namespace
+
+void CompleteAnalytics::OnEnable() { levelEvent("CompleteLevel Parking", "CompleteLevel Pick&Drop"); }
+void FailAnalytics::OnEnable() { levelEvent("Fail_Level Parking", "Fail_Level Pick&Drop"); }
