@@ -111,6 +111,17 @@ AdsController* AdsController::Instance() {
     return _instance;
 }
 
+namespace {
+struct Link final : AdsControllerLink {
+    AdsController* ads;
+    explicit Link(AdsController* a) : ads(a) {}
+    SceneObject* _LoadingScreen() override { return ads->_LoadingScreen; }
+    void ShowInterstitial2() override { ads->ShowInterstitial2(); }
+    bool SecondaryRewardedHandler() const override { return ads->SecondaryRewardedHandler; }
+    int getSDKInt() override { return AdsController::getSDKInt(); }
+};
+}  // namespace
+
 void AdsController::Awake() {
     if (AdsController* live = existing(); live && live != this) {
         // A later ad manager gives way at once and never starts.
@@ -120,11 +131,14 @@ void AdsController::Awake() {
     }
     _instance = this;
     gameObject()->engine().dontDestroyOnLoad(gameObject());
+    link_ = std::make_unique<Link>(this);
+    AdsControllerLink::Instance = link_.get();
     scenesSeen_ = gameObject()->engine().scenesBuilt();
 }
 
 void AdsController::OnDestroy() {
     if (_instance == this) _instance = nullptr;
+    if (link_ && AdsControllerLink::Instance == link_.get()) AdsControllerLink::Instance = nullptr;
 }
 
 ads::MobileAds& AdsController::sdk() { return ads::MobileAds::of(gameObject()->engine()); }

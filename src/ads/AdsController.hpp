@@ -9,6 +9,7 @@
 #include "platform/core/Component.hpp"
 #include "platform/ui/Gui.hpp"
 #include "platform/ui/ListenerList.hpp"
+#include "results/AdsControllerLink.hpp"
 
 #include <memory>
 #include <string>
@@ -128,4 +129,5 @@ private:
     int rewardedSequences_ = 0;
     int scenesSeen_ = -1;
     std::unique_ptr<tb::Texture2D> backdrop_;
+    std::unique_ptr<AdsControllerLink> link_;  // what the HUD and the result panels reach
 };

@@ -1,7 +1,7 @@
 #pragma once
-// What the HUD and the result panels need of the ad manager. No scene holds an ad manager yet,
-// so `Instance` stays null and every ad step takes its no-ad path: panels open at once and the
-// rewarded bonus grants nothing. The ad manager sets `Instance` when it arrives.
+// What the HUD and the result panels need of the ad manager. The live ad manager
+// (ads/AdsController) sets `Instance` while it lives; with none, every ad step takes its no-ad
+// path: panels open at once and the rewarded bonus grants nothing. Tests put a stand-in here.
 namespace tb {
 class SceneObject;
 }

@@ -60,6 +60,7 @@ int keptInLevels(int level) {
 }  // namespace
 
 void GamePanelS::OnEnable() {
+    bonusPaid_ = false;
     const float t = ParkingUI::Instance ? ParkingUI::Instance->count : 0.0f;
     const int m = int(std::floor(t / 60.0f));
     const int s = int(std::floor(t - 60.0f * float(m)));
@@ -222,6 +223,12 @@ void GamePanelS::OnAdsVideo() {
     AdsControllerLink* ads = AdsControllerLink::Instance;
     if (!ads || !ads->SecondaryRewardedHandler()) return;
     if (DeviceInfo::systemMemorySize() <= 2048 || ads->getSDKInt() == 27) return;
+    // A second video on the same panel earns nothing more: the bonus doubles this level's reward.
+    if (bonusPaid_) {
+        log("The rewarded bonus of this level is already paid");
+        return;
+    }
+    bonusPaid_ = true;
     Playerprefz::AddinTotalCash(100);
     if (TXT_Total) TXT_Total->setText("");
     // The panel shows the doubled level reward.

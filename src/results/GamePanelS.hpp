@@ -62,6 +62,7 @@ public:
     static constexpr int kLevelCount = 10;
 
 private:
+    bool bonusPaid_ = false;  // the rewarded bonus pays once per showing of the panel
     // A level-leaving button was pressed already: the level loader is counting down.
     bool leaving() const;
     void loadThrough(const std::string& sceneName);

@@ -305,7 +305,7 @@ def settings_panel():
     return card("SettingPanel", (1100, 700), "SETTINGS", children=kids)
 
 
-def result_panel(name, title, colour, stars, buttons, extra=()):
+def result_panel(name, title, colour, stars, buttons, extra=(), ads=()):
     p = f"{C}/{name}/Card"
     kids = []
     if stars:
@@ -327,6 +327,11 @@ def result_panel(name, title, colour, stars, buttons, extra=()):
     for k, (bname, icon, bcolour, op) in enumerate(buttons):
         kids.append(button(bname, (0.5, 0), ((k - (n - 1) / 2) * 260, 50), (220, 140), bcolour,
                            [call(f"{C}/{name}", op, "GamePanelS")], icon=icon, icon_size=80, sprite="rounded"))
+    if stars:
+        # A rewarded video doubles the level's reward, once.
+        kids.append(button("Bonus", (0.5, 1), (0, y0 - 182), (520, 100), GOLD, [],
+                           icon="icon_play", icon_size=60, label="x2 REWARD  (AD)", label_size=38, sprite="rounded"))
+        kids[-1]["components"].append({"type": "WatchVideo", "RewadFunction": [call(f"{C}/{name}", "OnAdsVideo", "GamePanelS")]})
     kids += list(extra)
     comp = {"type": "GamePanelS", "IMG_Star": [f"{p}/Star{k}#Image" for k in range(3)] if stars else [],
             "_FillStar": "icon_star", "TXT_Time": f"{p}/TimeRow/Time#Text", "TXT_Total": f"{p}/RewardRow/Total#Text",
@@ -334,7 +339,7 @@ def result_panel(name, title, colour, stars, buttons, extra=()):
     if stars:
         comp["RateUsDialoug"] = f"{p}/RateUs"
     # As wide as the mission card, so a panel opened over it hides it wholly.
-    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[comp])
+    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[comp, *ads])
 
 
 def rate_dialog():
@@ -358,7 +363,8 @@ def fail_panel():
         button("Home", (0.5, 0), (140, 50), (220, 140), BLUE, [call(f"{C}/HomeLoading", "SetActive", arg=True)],
                icon="icon_home", icon_size=80, sprite="rounded"),
     ]
-    return card("GameFailPanel", (1000, 560), "MISSION FAILED", RED, children=kids)
+    return card("GameFailPanel", (1000, 560), "MISSION FAILED", RED, children=kids,
+                comps=[{"type": "FailAnalytics"}, {"type": "pasue_CompleteAds", "Loading": f"{C}/LoadingTemp"}])
 
 
 def fuel_ended_panel():
@@ -366,12 +372,18 @@ def fuel_ended_panel():
         obj("Icon", comps=[rt((0.5, 1), (0, -160), (150, 150), pivot=(0.5, 1)), image("icon_fuel", RED, False)]),
         obj("Message", comps=[rt((0.5, 1), (0, -320), (820, 120), pivot=(0.5, 1)),
                               dict(text("The tank is empty. Fill it up and drive on, or start again.", 44, INK), wrap=True)]),
-        button("Refuel", (0.5, 0), (-190, 50), (340, 140), GREEN, [call(f"{C}#ParkingUI", "RefillFuel")],
+        # A short video fills the tank; with no video to show it fills at once, so an empty tank
+        # never traps the player.
+        button("Refuel", (0.5, 0), (-190, 50), (340, 140), GREEN, [],
                icon="icon_fuel", icon_size=72, label="FILL UP", label_size=40, sprite="rounded"),
         button("Restart", (0.5, 0), (190, 50), (340, 140), ORANGE, [call(f"{C}#ParkingUI", "RestartScene")],
                icon="icon_restart", icon_size=72, label="RESTART", label_size=40, sprite="rounded"),
     ]
-    return card("FuelEndedPanel", (1000, 700), "OUT OF FUEL", RED, children=kids)
+    kids[2]["components"].append({"type": "WatchVideo", "rewardWithoutVideo": True,
+                                  "RewadFunction": [call(f"{C}#ParkingUI", "RefillFuel")]})
+    kids.insert(2, obj("VideoNote", comps=[rt((0.5, 0), (0, 200), (820, 60), pivot=(0.5, 0)),
+                                           text("Watch a short video to fill the tank.", 36, INK)]))
+    return card("FuelEndedPanel", (1000, 700), "OUT OF FUEL", RED, children=kids, comps=[{"type": "FailAnalytics"}])
 
 
 def door_controls():
@@ -432,8 +444,12 @@ def canvas():
         status_banner(),
         loading_picture("LoadingTemp", "Loading"),
         settings_panel(),
-        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons),
-        result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()]),
+        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons,
+                     ads=[{"type": "NativeBanner", "bottomright": False}]),
+        result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()],
+                     ads=[{"type": "InterstitalAdsLevelWin", "waittime": 3,
+                           "btns": [f"{C}/GameCompletePanel/Card/{b}#Button" for b in ("Home", "Restart", "Next", "Bonus")]},
+                          {"type": "CompleteAnalytics"}]),
         fail_panel(),
         fuel_ended_panel(),
         loading_picture("LevelLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "1"}]),

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the driving scene "1", the town "2" and their object templates into content/.
+"""Writes the driving scene "1", the town "2", the ad manager and their object templates into content/.
 
     python3 tools/scenegen/scenegen.py            # rewrite the files
     python3 tools/scenegen/scenegen.py --check    # exit 1 if the committed files differ
@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ads  # noqa: E402
 import town  # noqa: E402
 from jsonlib import dumps  # noqa: E402
 
@@ -26,6 +27,8 @@ except ImportError:  # the driving scene is written once its parts exist
 def outputs():
     files = {"scenes/2.json": dumps(town.build(random.Random(7)))}
     for name, t in town.templates().items():
+        files[f"templates/{name}.json"] = dumps(t)
+    for name, t in ads.templates().items():
         files[f"templates/{name}.json"] = dumps(t)
     if driving:
         files["scenes/1.json"] = dumps(driving.build())
