@@ -199,8 +199,8 @@ tap Canvas/GameplayUI/CameraButton
 run 0.2
 expect field DrivingCamera.mode == 0
 tap Canvas/GameplayUI/PauseButton
-run 0.5
-expect active Canvas/GamePausePanel
+# The ad manager's interstitial comes first: 2 s of its overlay, the ad, 1 s more.
+until active Canvas/GamePausePanel within 4
 expect inactive Canvas/GameplayUI
 tap Canvas/GamePausePanel/Card/Resume
 run 0.5

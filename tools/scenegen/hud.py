@@ -447,8 +447,9 @@ def canvas():
         result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons,
                      ads=[{"type": "NativeBanner", "bottomright": False}]),
         result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()],
+                     # The bonus video waits until the level-win interstitial has been and gone.
                      ads=[{"type": "InterstitalAdsLevelWin", "waittime": 3,
-                           "btns": [f"{C}/GameCompletePanel/Card/{b}#Button" for b in ("Home", "Restart", "Next", "Bonus")]},
+                           "btns": [f"{C}/GameCompletePanel/Card/Bonus#Button"]},
                           {"type": "CompleteAnalytics"}]),
         fail_panel(),
         fuel_ended_panel(),
