@@ -32,6 +32,7 @@ expect event "Pick&Drop Mode{n}"
 expect text InstructionPannel.ModeNameText == "PICK & DROP MODE"
 expect text InstructionPannel.MissionNoText == "Mission No {mission}"
 autopilot on
+until enabled Canvas/MissionPanel/Card/TapButton#Button within 1
 tap Canvas/MissionPanel/Card/TapButton
 until field CarController.canControl == true within 20
 # At the stop: the doors open, N + 1 (5 to 7) board, the close-doors button comes up.
