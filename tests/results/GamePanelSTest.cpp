@@ -620,15 +620,18 @@ TEST_F(ResultPanelAds, OnlyTheCompletionSequenceRunsWhileTheGameIsStopped) {
 }
 
 TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifies) {
-    if (tb::DeviceInfo::systemMemorySize() <= 2048) GTEST_SKIP() << "this machine reports 2048 MB or less";
     struct Case {
         bool handler;
         int sdk;
+        int mb;
         int cash;
     };
-    const Case cases[] = {{true, 30, 110}, {false, 30, 10}, {true, 27, 10}, {true, 26, 110}};
+    // More than 2048 MB and an API level other than 27; the device's memory is set, not read.
+    const Case cases[] = {{true, 30, 4096, 110}, {false, 30, 4096, 10}, {true, 27, 4096, 10}, {true, 26, 4096, 110},
+                          {true, 30, 2048, 10},  {true, 30, 2049, 110}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.handler << " " << c.sdk);
+        SCOPED_TRACE(::testing::Message() << c.handler << " " << c.sdk << " " << c.mb);
+        tb::DeviceInfo::setSystemMemorySize(c.mb);
         store.SetInt("CASH_TOTAL", 10);
         ads.rewardedHandler = c.handler;
         ads.sdk = c.sdk;
@@ -639,7 +642,11 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
         EXPECT_EQ(store.GetInt("CASH_TOTAL"), c.cash);
         run(1);
         EXPECT_EQ(text("Canvas/Complete/Total"), c.cash == 110 ? "200" : "100");
+        // A second video on the same showing of the panel pays nothing more.
+        panel->OnAdsVideo();
+        EXPECT_EQ(store.GetInt("CASH_TOTAL"), c.cash);
     }
+    tb::DeviceInfo::reset();
 }
 
 }  // namespace
