@@ -225,15 +225,16 @@ void AdsController::ActiveUnActiveLoadingScreen(bool isActive) {
 void AdsController::Update() {
     // An overlay that a scene's own sequence switched on and then left behind (the scene ended
     // before its sequence did) would cover the next scene and take its input: a new scene starts
-    // without it.
+    // without it. One switched on after the new scene began is the new scene's own.
     const int built = gameObject()->engine().scenesBuilt();
     if (built != scenesSeen_) {
         scenesSeen_ = built;
-        if (rewardedSequences_ == 0 && _LoadingScreen && _LoadingScreen->activeSelf()) {
+        if (overlayWasOn_ && rewardedSequences_ == 0 && _LoadingScreen && _LoadingScreen->activeSelf()) {
             log("AdsController: a scene began under the ad loading overlay; the overlay is taken away");
             _LoadingScreen->SetActive(false);
         }
     }
+    overlayWasOn_ = _LoadingScreen && _LoadingScreen->activeSelf();
 }
 
 // ---- backdrops

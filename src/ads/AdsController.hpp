@@ -128,6 +128,7 @@ private:
     bool rewardOwed_ = false;  // a rewarded video is on screen and has not paid yet
     int rewardedSequences_ = 0;
     int scenesSeen_ = -1;
+    bool overlayWasOn_ = false;  // at the last frame's Update
     std::unique_ptr<tb::Texture2D> backdrop_;
     std::unique_ptr<AdsControllerLink> link_;  // what the HUD and the result panels reach
 };

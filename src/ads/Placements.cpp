@@ -147,7 +147,7 @@ void pasue_CompleteAds::OnDisable() {
 
 // ---- WatchVideo
 
-void WatchVideo::Start() {
+void WatchVideo::Awake() {
     if (!WatchVideoButton) WatchVideoButton = gameObject()->GetComponent<Button>();
     if (!WatchVideoButton) {
         logf("WatchVideo on {}: no button to watch", gameObject()->path());

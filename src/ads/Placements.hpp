@@ -76,7 +76,8 @@ public:
     // the reward anyway: for rewards a player must not be kept from, like fuel to go on.
     bool rewardWithoutVideo = false;
 
-    void Start() override;
+    // On the object's first activation, so a tap in the very next frame already plays a video.
+    void Awake() override;
     void ShowWatchVideo();
 };
 

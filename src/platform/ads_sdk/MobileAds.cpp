@@ -396,6 +396,9 @@ size_t MobileAds::drainMainThreadQueue() {
 
 void MobileAds::frameQueue() {
     if (engine_) advanceTo(engine_->time().unscaledTime);
+    // What fell due by this frame's clock reaches this frame's queue: the workers only post, so
+    // this waits microseconds, and a headless run at full speed sees the latencies a player would.
+    settle();
     tickViewer();
     drainMainThreadQueue();
 }

@@ -212,7 +212,8 @@ public:
     // Banners the game holds, for drawing (weak; dropped handles vanish).
     std::vector<std::shared_ptr<BannerView>> banners() const;
 
-    // The engine's frame hook: publishes the clock, runs the viewer, drains the queue.
+    // The engine's frame hook: publishes the clock, lets the workers finish what is due, runs
+    // the viewer, drains the queue.
     void frameQueue() override;
 
     // The advertiser's page of a creative (our own sister games).
