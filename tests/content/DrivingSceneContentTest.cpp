@@ -234,8 +234,8 @@ set CarController.fuelAmount 0.2
 run 0.5
 expect active Canvas/FuelEndedPanel
 tap Canvas/FuelEndedPanel/Card/Refuel
-run 0.5
-expect inactive Canvas/FuelEndedPanel
+# A short video fills the tank once it has played to the end (a direct fill when none can play).
+until inactive Canvas/FuelEndedPanel within 25
 expect field CarController.fuelAmount > 99
 )";
 
