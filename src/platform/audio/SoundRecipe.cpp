@@ -1,5 +1,8 @@
 #include "platform/audio/SoundRecipe.hpp"
 
+#include "platform/scene/JsonText.hpp"
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,6 +17,9 @@ namespace {
 using json = nlohmann::json;
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr float kMaxLength = 600;        // seconds
+constexpr size_t kMaxTones = 100000;
+constexpr double kMaxToneSeconds = 3600;
 
 class Reader {
 public:
@@ -124,6 +130,7 @@ void expandTrack(const Reader& r, const json& track, const std::string& at, Soun
             }
             float f = noteFrequency(tok);
             if (f <= 0) r.fail(at + "/notes", "unknown note \"" + tok + "\" at step " + std::to_string(i));
+            if (out.tones.size() >= kMaxTones) r.fail(at, "more than " + std::to_string(kMaxTones) + " notes");
             Tone t = base;
             t.at = repStart + step * float(i);
             t.length = step;
@@ -193,11 +200,8 @@ float noteFrequency(const std::string& name) {
 SoundRecipe parseSoundRecipe(const std::string& jsonText, const std::string& file) {
     Reader r(file);
     json doc;
-    try {
-        doc = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        r.fail("", std::string("not valid JSON (") + e.what() + ")");
-    }
+    JsonTextError e;
+    if (!parseJsonText(jsonText, doc, e)) r.fail("", "not valid JSON at " + e.where());
     r.onlyKeys(doc, "", {"length", "gain", "loop", "tones", "tracks"});
 
     SoundRecipe out;
@@ -230,8 +234,18 @@ SoundRecipe parseSoundRecipe(const std::string& jsonText, const std::string& fil
     if (out.tones.empty()) r.fail("", "a sound needs at least one tone or track");
 
     float end = 0;
-    for (const Tone& t : out.tones) end = std::max(end, t.at + t.length);
-    out.length = r.number(doc, "", "length", end, 0.001f, 600);
+    double sum = 0;
+    for (const Tone& t : out.tones) {
+        end = std::max(end, t.at + t.length);
+        sum += double(t.length);
+    }
+    // Each tone is synthesised sample by sample; this keeps making a clip under a few seconds.
+    if (sum > kMaxToneSeconds)
+        r.fail("", fmt::format("the tones add up to {} s of sound, more than {} s", sum, kMaxToneSeconds));
+    // Repeated tracks can run on far past their start; the clip is made whole in memory.
+    if (end > kMaxLength && !doc.contains("length"))
+        r.fail("", fmt::format("the tones end at {} s, past the longest sound of {} s", end, kMaxLength));
+    out.length = r.number(doc, "", "length", end, 0.001f, kMaxLength);
     return out;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/scene/ContentLoader.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/SafeFile.hpp"
+#include "platform/scene/JsonText.hpp"
 #include "platform/scene/Register.hpp"
 
 #include <fstream>
@@ -46,6 +48,16 @@ public:
 
     SceneObject* object(const json& j, SceneObject* parent, const std::string& at, int templateDepth = 0) {
         ctx_.pointer = at;
+        // Children and templates inside templates: the builder recurses once per level.
+        struct Nesting {
+            int& n;
+            explicit Nesting(int& depth) : n(++depth) {}
+            ~Nesting() { --n; }
+        } nesting(nesting_);
+        if (nesting_ > kMaxObjectNesting) {
+            ctx_.error(fmt::format("objects nest more than {} deep", kMaxObjectNesting));
+            return nullptr;
+        }
         if (!j.is_object()) {
             ctx_.error("expected an object, got " + jsonTypeName(j));
             return nullptr;
@@ -186,10 +198,14 @@ private:
         obj->addComponent(std::move(c));
     }
 
+    // Far beyond any real scene (they nest under ten objects deep) and far from the stack's end.
+    static constexpr int kMaxObjectNesting = 128;
+
     Engine& engine_;
     Scene& scene_;
     ContentLibrary* lib_;
     LoadContext ctx_;
+    int nesting_ = 0;
 };
 
 SceneObject* resolvePath(Engine& engine, Scene& scene, SceneObject* scope, const std::string& path) {
@@ -257,28 +273,13 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
 }
 
 json readJsonFile(const std::filesystem::path& path, const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError({{displayName, "", "cannot open the file"}});
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column.
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < e.byte - 1 && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        throw ContentError({{displayName, "", fmt::format("invalid JSON at line {}, column {}: {}", line, col, what)}});
-    }
+    std::string text, why;
+    if (readRegularFile(path, kMaxContentFileBytes, text, why) != ReadResult::Ok)
+        throw ContentError({{displayName, "", "cannot read the file: " + why}});
+    json doc;
+    JsonTextError e;
+    if (!parseJsonText(text, doc, e)) throw ContentError({{displayName, "", "invalid JSON at " + e.where()}});
+    return doc;
 }
 
 ContentLibrary::ContentLibrary(std::filesystem::path contentDir) : dir_(std::move(contentDir)) {}

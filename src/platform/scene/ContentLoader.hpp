@@ -67,7 +67,12 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
 // "comment"); returns the objects. The game's loads and check-content both read scenes here.
 nlohmann::json readSceneDocument(const std::filesystem::path& path, const std::string& displayName);
 
-// Reads a JSON file; a syntax error becomes a ContentError naming the line and column.
+
+// No content file comes near this; a bigger one is a mistake (or not content at all).
+inline constexpr std::size_t kMaxContentFileBytes = 64u << 20;
+
+// Reads a JSON file; a file that is not a regular file, is too big, is not JSON or nests too
+// deeply becomes a ContentError naming the line and column.
 nlohmann::json readJsonFile(const std::filesystem::path& path, const std::string& displayName);
 
 }  // namespace tb

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/scene/JsonText.hpp"
 #include "platform/scene/LoadContext.hpp"
 #include "platform/scene/ObjectTemplate.hpp"
 #include "platform/scene/TypeRegistry.hpp"
@@ -39,23 +40,7 @@ struct FieldCodec<bool> {
 
 template <>
 struct FieldCodec<int> {
-    static std::string load(int& out, const json& j, LoadContext&) {
-        if (j.is_number_integer()) {
-            const auto v = j.get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) return "integer out of range";
-            out = int(v);
-            return {};
-        }
-        if (j.is_number_float()) {
-            const double d = j.get<double>();
-            if (d == double((long long)d) && d >= INT32_MIN && d <= INT32_MAX) {
-                out = int(d);
-                return {};
-            }
-            return "expected a whole number, got " + j.dump();
-        }
-        return "expected a whole number, got " + jsonTypeName(j);
-    }
+    static std::string load(int& out, const json& j, LoadContext&) { return jsonInt32(j, out); }
     static Value get(const int& v) { return Value(v); }
     static std::string set(int& out, const Value& v) {
         auto i = v.toInt();
@@ -68,9 +53,7 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
     static std::string load(float& out, const json& j, LoadContext&) {
-        if (!j.is_number()) return "expected a number, got " + jsonTypeName(j);
-        out = j.get<float>();
-        return {};
+        return jsonFloat(j, out);
     }
     static Value get(const float& v) { return Value(v); }
     static std::string set(float& out, const Value& v) {

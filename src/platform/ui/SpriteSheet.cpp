@@ -1,12 +1,15 @@
 #include "platform/ui/SpriteSheet.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/SafeFile.hpp"
 #include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/JsonText.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int kSheetWidth = 1024;
 constexpr int kPadding = 2;  // keeps bilinear filtering from bleeding neighbours into a sprite
+constexpr double kMaxCoordinate = 10000;
 
 std::unique_ptr<SpriteSheet>& currentSlot() {
     static std::unique_ptr<SpriteSheet> sheet;
@@ -36,11 +40,17 @@ public:
                                                    std::to_string(maxCount) + " numbers");
             return false;
         }
-        for (const auto& v : j)
+        for (const auto& v : j) {
             if (!v.is_number()) {
                 problem(at, "expected numbers, got " + jsonTypeName(v));
                 return false;
             }
+            // Sprites are at most 1020 pixels a side; anything far beyond is a typing mistake.
+            if (!(std::fabs(v.get<double>()) <= kMaxCoordinate)) {
+                problem(at, "numbers must be within -10000 to 10000, got " + v.dump());
+                return false;
+            }
+        }
         return true;
     }
 
@@ -61,9 +71,16 @@ public:
             else if (k == "poly") {
                 ++kinds;
                 if (numbers(*it, here, 6, 400) && it->size() % 2) problem(here, "expected x, y pairs");
-            } else if (k == "star") ++kinds, numbers(*it, here, 5, 5);
+            } else if (k == "star") {
+                ++kinds;
+                if (numbers(*it, here, 5, 5)) {
+                    const double points = (*it)[4].get<double>();
+                    if (!(points >= 2 && points <= 100)) problem(here, "a star has 2 to 100 points");
+                }
+            }
             else if (k == "radius" || k == "width") {
-                if (!it->is_number() || it->get<double>() < 0) problem(here, "expected a length in pixels");
+                if (!it->is_number() || !(it->get<double>() >= 0 && it->get<double>() <= kMaxCoordinate))
+                    problem(here, "expected a length in pixels");
             } else if (k == "cut") {
                 if (!it->is_boolean()) problem(here, "expected true or false");
             } else if (k == "color") {
@@ -97,16 +114,35 @@ public:
         if (size == j.end()) {
             problem(at, "missing size [width, height]");
         } else if (numbers(*size, at + "/size", 2, 2)) {
-            s.width = (*size)[0].get<int>();
-            s.height = (*size)[1].get<int>();
-            if (s.width < 1 || s.height < 1 || s.width > kSheetWidth - 2 * kPadding || s.height > 1024)
+            // Checked as the numbers they are written as, before they become pixels.
+            auto side = [&](const nlohmann::json& v, int& out) {
+                const double d = v.get<double>();
+                if (d >= 1 && d <= kSheetWidth - 2 * kPadding && d == std::trunc(d)) {
+                    out = int(d);
+                    return true;
+                }
+                return false;
+            };
+            if (!side((*size)[0], s.width) || !side((*size)[1], s.height))
                 problem(at + "/size", "each side must be 1 to 1020 pixels");
         }
         if (auto b = j.find("border"); b != j.end()) {
+            auto inset = [&](const nlohmann::json& v, float& out) {
+                if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1024)) {
+                    problem(at + "/border", "each border is 0 to 1024 pixels");
+                    return;
+                }
+                out = v.get<float>();
+            };
             if (b->is_number()) {
-                s.border = Vec4(b->get<float>());
+                float f = 0;
+                inset(*b, f);
+                s.border = Vec4(f);
             } else if (numbers(*b, at + "/border", 4, 4)) {
-                s.border = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(), (*b)[3].get<float>()};
+                inset((*b)[0], s.border.x);
+                inset((*b)[1], s.border.y);
+                inset((*b)[2], s.border.z);
+                inset((*b)[3], s.border.w);
             }
             if (s.border.x + s.border.z > float(s.width) || s.border.y + s.border.w > float(s.height))
                 problem(at + "/border", "the borders are wider than the sprite");
@@ -159,11 +195,8 @@ void pack(SpriteSheet& sheet) {
 
 SpriteSheet SpriteSheet::parse(const std::string& jsonText, const std::string& file) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError({{file, "", std::string("not valid JSON (") + e.what() + ")"}});
-    }
+    JsonTextError e;
+    if (!parseJsonText(jsonText, doc, e)) throw ContentError({{file, "", "not valid JSON at " + e.where()}});
     SheetReader r(file);
     SpriteSheet sheet;
     sheet.file = file;
@@ -183,15 +216,16 @@ SpriteSheet SpriteSheet::parse(const std::string& jsonText, const std::string& f
 }
 
 SpriteSheet SpriteSheet::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SpriteSheet empty;
-        empty.file = path;
-        return empty;
+    std::string text, why;
+    switch (readRegularFile(path, kMaxContentFileBytes, text, why)) {
+        case ReadResult::Ok: return parse(text, path);
+        case ReadResult::Missing: {
+            SpriteSheet empty;
+            empty.file = path;
+            return empty;
+        }
+        default: throw ContentError({{path, "", "cannot read the file: " + why}});
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
 }
 
 const SpriteSheet& SpriteSheet::current() {

@@ -170,8 +170,67 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortVector", R"([{"name": "X", "position": [1, 2]}])", "/objects/0/position: expected an array of 3 numbers"},
         BadCase{"MissingTemplate", R"([{"name": "X", "components": [{"type": "Gadget", "prefab": "template:Nope"}]}])",
                 "/objects/0/components/0/prefab: there is no template named \"Nope\""},
-        BadCase{"SyntaxError", R"([{"name": "X",}])", "scenes/Bad.json: /: invalid JSON at line 1, column"}),
+        BadCase{"SyntaxError", R"([{"name": "X",}])", "scenes/Bad.json: /: invalid JSON at line 1, column"},
+        // Numbers the JSON library itself cannot hold, and numbers too big for the field.
+        BadCase{"NumberBeyondDouble", R"([{"name": "X", "components": [{"type": "Gadget", "speed": 1e400}]}])",
+                "scenes/Bad.json: /: invalid JSON at line 1, column 71: number overflow parsing '1e400'"},
+        BadCase{"NegativeBeyondDouble", R"([{"name": "X", "position": [0, -1e400, 0]}])",
+                "scenes/Bad.json: /: invalid JSON at line 1, column 44: number overflow parsing '-1e400'"},
+        BadCase{"HugeFloatForInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": 1e30}]}])",
+                "scenes/Bad.json: /objects/0/components/0/count: integer 1e+30 is out of range"},
+        BadCase{"HugeWholeNumberForInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": 18446744073709551615}]}])",
+                "scenes/Bad.json: /objects/0/components/0/count: integer 18446744073709551615 is out of range"},
+        BadCase{"NegativeBeyondInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": -2147483649}]}])",
+                "scenes/Bad.json: /objects/0/components/0/count: integer -2147483649 is out of range"},
+        BadCase{"FloatBeyondFloat", R"([{"name": "X", "components": [{"type": "Gadget", "speed": 1e39}]}])",
+                "scenes/Bad.json: /objects/0/components/0/speed: number 1e+39 is out of range"},
+        BadCase{"VectorBeyondFloat", R"([{"name": "X", "scale": [1, 1, 3e38, 4e38]}])",
+                "scenes/Bad.json: /objects/0/scale: expected an array of 3 numbers"},
+        BadCase{"VectorElementBeyondFloat", R"([{"name": "X", "scale": [1, 4e38, 1]}])",
+                "scenes/Bad.json: /objects/0/scale: element 1: number 4e+38 is out of range"},
+        BadCase{"BadUtf8", "[{\"name\": \"X\xff\"}]", "scenes/Bad.json: /: invalid JSON at line 1, column 23: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string nestedChildren(int depth, const std::string& innermost) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    s += innermost;
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s;
+}
+
+TEST_F(Content, DeeplyNestedContentIsRefusedWithFileAndPlaceInsteadOfOverflowingTheStack) {
+    // 10,000 levels of children: the JSON alone is refused before anything walks it.
+    dir.write("scenes/Deep.json", R"({"objects": [)" + nestedChildren(10000, R"({"name": "X"})") + "]}");
+    const std::string err = loadError("Deep");
+    EXPECT_NE(err.find("scenes/Deep.json: /: invalid JSON at line 1, column "), std::string::npos) << err;
+    EXPECT_NE(err.find("nested deeper than 256 levels"), std::string::npos) << err;
+
+    // A template 100 deep that uses itself at the bottom nests far deeper than any one file.
+    dir.write("templates/Tower.json", nestedChildren(100, R"({"template": "Tower"})"));
+    dir.write("scenes/Towers.json", R"({"objects": [{"template": "Tower"}]})");
+    const std::string towers = loadError("Towers");
+    EXPECT_NE(towers.find("templates/Tower.json: "), std::string::npos) << towers;
+    EXPECT_NE(towers.find("objects nest more than 128 deep"), std::string::npos) << towers;
+
+    // Real scenes nest a dozen levels; a hundred still loads.
+    dir.write("scenes/Tall.json", R"({"objects": [)" + nestedChildren(100, R"({"name": "Top"})") + "]}");
+    EXPECT_EQ(loadError("Tall"), "");
+    EXPECT_NE(engine.find("Top"), nullptr);
+}
+
+TEST_F(Content, ANumberBeyondADoubleInATemplateNamesTheTemplateAndCheckListsIt) {
+    dir.write("templates/Coin.json", R"({"name": "Coin", "components": [{"type": "Gadget", "speed": 1e400}]})");
+    dir.write("scenes/A.json", R"({"objects": [{"template": "Coin"}]})");
+    const std::string err = loadError("A");
+    EXPECT_NE(err.find("templates/Coin.json: /: invalid JSON at line 1, column 61: number overflow parsing '1e400'"),
+              std::string::npos)
+        << err;
+    std::vector<tb::ContentProblem> problems;
+    EXPECT_NO_THROW(problems = lib->check());
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].text().find("number overflow parsing '1e400'"), std::string::npos) << problems[0].text();
+}
 
 TEST_F(Content, CheckListsEveryProblemNotJustTheFirst) {
     dir.write("scenes/One.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}, {"type": "Gadget", "speed": true}]}]})");

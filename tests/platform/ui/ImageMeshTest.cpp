@@ -166,6 +166,23 @@ TEST(SpriteSheet, BrokenSheetsNameTheFilePlaceAndReason) {
         {R"({"sprites": {"a": {"size": [8, 8], "border": 5, "shapes": [{"box": [0, 0, 8, 8]}]}}})",
          "/sprites/a/border: the borders are wider than the sprite"},
         {R"({"sprites": [)", "sheet.json: /: not valid JSON"},
+        // Numbers out of range are refused as written, before they become pixels.
+        {R"({"sprites": {"a": {"size": [1e30, 8], "shapes": [{"box": [0, 0, 8, 8]}]}}})",
+         "sheet.json: /sprites/a/size: numbers must be within -10000 to 10000, got 1e+30"},
+        {R"({"sprites": {"a": {"size": [8, -1e30], "shapes": [{"box": [0, 0, 8, 8]}]}}})",
+         "sheet.json: /sprites/a/size: numbers must be within -10000 to 10000, got -1e+30"},
+        {R"({"sprites": {"a": {"size": [8, 5000], "shapes": [{"box": [0, 0, 8, 8]}]}}})",
+         "sheet.json: /sprites/a/size: each side must be 1 to 1020 pixels"},
+        {R"({"sprites": {"a": {"size": [8.5, 8], "shapes": [{"box": [0, 0, 8, 8]}]}}})",
+         "sheet.json: /sprites/a/size: each side must be 1 to 1020 pixels"},
+        {R"({"sprites": {"a": {"size": [8, 8], "border": 1e39, "shapes": [{"box": [0, 0, 8, 8]}]}}})",
+         "sheet.json: /sprites/a/border: each border is 0 to 1024 pixels"},
+        {R"({"sprites": {"a": {"size": [8, 8], "shapes": [{"star": [4, 4, 4, 2, 1e30]}]}}})",
+         "sheet.json: /sprites/a/shapes/0/star: numbers must be within -10000 to 10000"},
+        {R"({"sprites": {"a": {"size": [8, 8], "shapes": [{"star": [4, 4, 4, 2, 5000]}]}}})",
+         "sheet.json: /sprites/a/shapes/0/star: a star has 2 to 100 points"},
+        {R"({"sprites": {"a": {"size": [8, 8], "shapes": [{"circle": [4, 4, 1e400]}]}}})",
+         "sheet.json: /: not valid JSON at line 1, column 65: number overflow parsing '1e400'"},
     };
     for (const Case& c : cases) {
         try {
@@ -174,6 +191,19 @@ TEST(SpriteSheet, BrokenSheetsNameTheFilePlaceAndReason) {
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(SpriteSheet, AValueNestedFarTooDeepIsRefusedBeforeTheSheetCopiesIt) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string text = R"({"sprites": {"a": {"size": [8, 8], "shade": )" + deep + R"(, "shapes": [{"box": [0, 0, 8, 8]}]}}})";
+    try {
+        tb::SpriteSheet::parse(text, "sheet.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("sheet.json: /: not valid JSON at line 1, column 298: nested deeper than 256 levels"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
