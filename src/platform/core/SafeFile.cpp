@@ -41,7 +41,7 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxByt
         return ReadResult::NotRegular;
     }
     if (std::size_t(st.st_size) > maxBytes) {
-        why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
+        why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " bytes allowed";
         ::close(fd);
         return ReadResult::TooLarge;
     }

@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefStore.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/SafeFile.hpp"
 #include "platform/prefs/PrefFile.hpp"
 
 #include <fcntl.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace tb {
@@ -34,20 +33,24 @@ fs::path withSuffix(const fs::path& p, const char* suffix) {
 
 std::string errnoText() { return std::strerror(errno); }
 
+// The store is a few kilobytes; anything near this is not a store the game wrote.
+constexpr std::size_t kMaxStoreBytes = 8u << 20;
+
 bool readWhole(const fs::path& path, std::string& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot open it: " + errnoText();
-        return false;
+    return readRegularFile(path, kMaxStoreBytes, out, why) == ReadResult::Ok;
+}
+
+// Where prefs.json really is: players link the save into a synced folder, and the link must stay
+// a link with its target updated. Follows a chain of links; a dangling one names the file to make.
+fs::path linkTarget(const fs::path& file) {
+    fs::path p = file;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        why = "read error: " + errnoText();
-        return false;
-    }
-    out = std::move(ss).str();
-    return true;
+    return p;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -138,6 +141,7 @@ bool PrefStore::open(const fs::path& dataDir) {
     // Left behind by a flush that was cut short; never read.
     fs::remove(withSuffix(file_, ".tmp"), ec);
     fs::remove(withSuffix(file_, ".bak.tmp"), ec);
+    if (fs::is_symlink(file_, ec)) fs::remove(withSuffix(linkTarget(file_), ".tmp"), ec);
 
     const fs::path bak = withSuffix(file_, ".bak");
     std::string problem;  // why prefs.json could not be used, empty if it was fine
@@ -222,7 +226,9 @@ bool PrefStore::writeFile() {
         }
         return false;
     };
-    const fs::path tmp = withSuffix(file_, ".tmp");
+    // The new file is written beside the real one, so the rename stays within one folder.
+    const fs::path target = linkTarget(file_);
+    const fs::path tmp = withSuffix(target, ".tmp");
     if (!writeSynced(tmp, prefs::encode(values_))) {
         int saved = errno;
         ::unlink(tmp.c_str());
@@ -235,16 +241,22 @@ bool PrefStore::writeFile() {
         const fs::path bakTmp = withSuffix(file_, ".bak.tmp");
         const fs::path bak = withSuffix(file_, ".bak");
         ::unlink(bakTmp.c_str());
-        bool linked = ::link(file_.c_str(), bakTmp.c_str()) == 0;
+        bool linked = ::link(target.c_str(), bakTmp.c_str()) == 0;
         if (!linked) {
-            // File systems without hard links: copy instead.
+            // File systems without hard links, or a target in another one: copy instead.
             std::string text, why;
-            linked = readWhole(file_, text, why) && writeSynced(bakTmp, text);
+            linked = readWhole(target, text, why) && writeSynced(bakTmp, text);
         }
         if (linked) ::rename(bakTmp.c_str(), bak.c_str());
     }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("renaming the new file");
-    if (!syncDir(dir_)) return fail("syncing the folder");
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("renaming the new file");
+    }
+    if (!syncDir(target.parent_path()) || (target.parent_path() != dir_ && !syncDir(dir_)))
+        return fail("syncing the folder");
     return true;
 }
 
