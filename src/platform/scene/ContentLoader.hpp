@@ -67,7 +67,6 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
 // "comment"); returns the objects. The game's loads and check-content both read scenes here.
 nlohmann::json readSceneDocument(const std::filesystem::path& path, const std::string& displayName);
 
-
 // No content file comes near this; a bigger one is a mistake (or not content at all).
 inline constexpr std::size_t kMaxContentFileBytes = 64u << 20;
 
