@@ -1,9 +1,11 @@
 #include "app/Cli.hpp"
 
+#include "app/FreshData.hpp"
 #include "app/Game.hpp"
 #include "app/HeadlessHost.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
+#include "app/ScenesByName.hpp"
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/analytics/RemoteAnalytics.hpp"
 #include "platform/core/Engine.hpp"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <cstdio>
 #include <iostream>
 
@@ -32,7 +36,8 @@ int checkContent(const std::string& dirArg) {
     Paths::setContentDir(dir);
     ContentLibrary lib(dir);
     ContentLibrary::setCurrent(&lib);
-    const auto problems = lib.check();
+    auto problems = checkScenesByName(lib);
+    for (auto& p : lib.check()) problems.push_back(std::move(p));
     ContentLibrary::setCurrent(nullptr);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.text().c_str());
     if (!problems.empty()) {
@@ -52,6 +57,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     app.set_version_flag("--version", std::string("townbus ") + TB_VERSION);
     bool headless = false, fullscreen = false, freshData = false, quiet = false;
     std::string script, startScene = "Splash", dataDir, contentDir, screenshot;
+    std::string seedText;
     unsigned long long seed = 0;
     int frames = 0;
     app.add_flag("--headless", headless, "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
@@ -61,10 +67,19 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     app.add_option("--start-scene", startScene, "The first scene to open")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
     app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from");
-    auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, to repeat a run exactly");
+    // Read as text: the library would take "-1" as the largest seed and cut seeds past 64 bits.
+    auto* seedOpt = app.add_option("--seed", seedText, "Seed for every random draw, to repeat a run exactly (0 to 2^64-1)")
+                        ->check([&seed](const std::string& text) -> std::string {
+                            const char* end = text.data() + text.size();
+                            auto r = std::from_chars(text.data(), end, seed);
+                            if (text.empty() || r.ec != std::errc() || r.ptr != end)
+                                return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+                            return {};
+                        });
     app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
     app.add_option("--screenshot", screenshot, "Write a PNG of frame --frames and exit");
-    app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)");
+    app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
     app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
     app.add_flag("--quiet", quiet, "Do not echo the log to stderr");
     // The simulated ad network and the device the game believes it runs on.
@@ -96,6 +111,16 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     }
     if (!contentDir.empty()) Paths::setContentDir(contentDir);
     if (*check) return checkContent(checkDir);
+    if (freshData) {
+        // Only the game's own files go; a folder that holds anything else is left as it is.
+        const std::filesystem::path dir = dataDir.empty() ? Paths::dataDir() : std::filesystem::path(dataDir);
+        std::string why;
+        if (!clearGameData(dir, why)) {
+            std::fprintf(stderr, "townbus: --fresh-data: %s\n", why.c_str());
+            return 2;
+        }
+        freshData = false;
+    }
 
     Log::setEcho(!quiet);
     {

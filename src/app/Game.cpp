@@ -1,5 +1,7 @@
 #include "app/Game.hpp"
 
+#include "app/FreshData.hpp"
+
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -33,8 +35,8 @@ Game::Game(const GameOptions& o) {
     if (!o.dataDir.empty()) Paths::setDataDir(o.dataDir);
     if (!o.contentDir.empty()) Paths::setContentDir(o.contentDir);
     if (o.freshData) {
-        std::error_code ec;
-        std::filesystem::remove_all(Paths::dataDir(), ec);
+        std::string why;
+        if (!clearGameData(Paths::dataDir(), why)) logf("fresh data: {}", why);
     }
     if (o.seedGiven) Random::seed(o.seed);
     prefs_ = std::make_unique<PrefStore>();

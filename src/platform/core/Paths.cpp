@@ -18,14 +18,14 @@ std::filesystem::path Paths::defaultDataDir() {
 std::filesystem::path Paths::dataDir() { return g_data ? *g_data : defaultDataDir(); }
 void Paths::setDataDir(const std::filesystem::path& d) { g_data = d; }
 
-std::filesystem::path Paths::defaultContentDir(const char* argv0) {
+std::filesystem::path Paths::defaultContentDir(const char*) {
+    // An installed game (<prefix>/bin/townbus) reads <prefix>/share/townbus/content; a game run
+    // from its build folder reads the source tree's content.
     std::error_code ec;
-    if (argv0) {
-        auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-        if (!ec) {
-            auto installed = exe.parent_path().parent_path() / "share/townbus/content";
-            if (std::filesystem::is_directory(installed / "scenes", ec)) return installed;
-        }
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share/townbus/content";
+        if (std::filesystem::is_directory(installed / "scenes", ec)) return installed;
     }
     return TB_SOURCE_CONTENT;
 }

@@ -119,6 +119,11 @@ PrefStore::~PrefStore() {
     if (g_current == this) g_current = nullptr;
 }
 
+bool PrefStore::ownsFile(const std::string& name) {
+    return name == "prefs.json" || name == "prefs.json.bak" || name == "prefs.json.tmp" || name == "prefs.json.bak.tmp" ||
+           name.rfind("prefs.json.corrupt-", 0) == 0;
+}
+
 PrefStore& PrefStore::current() { return g_current ? *g_current : memoryStore(); }
 
 void PrefStore::setCurrent(PrefStore* store) { g_current = store; }

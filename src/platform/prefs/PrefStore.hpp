@@ -39,6 +39,10 @@ public:
     void flush();
     bool dirty() const { return dirty_; }
 
+    // The names the store writes in its folder: prefs.json, its last good copy, the files of an
+    // unfinished flush and the broken files it kept aside.
+    static bool ownsFile(const std::string& fileName);
+
     // Empty until open() succeeded.
     const std::filesystem::path& file() const { return file_; }
 

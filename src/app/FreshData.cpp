@@ -1,0 +1,56 @@
+#include "app/FreshData.hpp"
+
+#include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/analytics/RemoteAnalytics.hpp"
+#include "platform/prefs/PrefStore.hpp"
+
+#include <vector>
+
+namespace tb {
+
+namespace fs = std::filesystem;
+
+bool isGameDataFile(const std::string& name) {
+    return PrefStore::ownsFile(name) || name == EngineAnalytics::kFile || name == RemoteAnalytics::kFile;
+}
+
+bool clearGameData(const fs::path& dir, std::string& why) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(dir, ec);
+    if (!fs::exists(st)) return true;
+    if (!fs::is_directory(fs::status(dir, ec))) {
+        why = dir.string() + " is not a folder; leaving it as it is";
+        return false;
+    }
+    std::vector<fs::path> own;
+    std::vector<std::string> foreign;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        // A folder under one of our names is not ours; a link under one is (the link, not its target).
+        std::error_code sec;
+        if (isGameDataFile(name) && e.symlink_status(sec).type() != fs::file_type::directory)
+            own.push_back(e.path());
+        else
+            foreign.push_back(name);
+    }
+    if (ec) {
+        why = "cannot list " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    if (!foreign.empty()) {
+        std::string list;
+        for (size_t i = 0; i < foreign.size() && i < 3; ++i) list += (i ? ", " : "") + foreign[i];
+        if (foreign.size() > 3) list += " and " + std::to_string(foreign.size() - 3) + " more";
+        why = dir.string() + " holds files that are not the game's (" + list + "); not emptying it";
+        return false;
+    }
+    for (const auto& p : own) {
+        if (!fs::remove(p, ec) && ec) {
+            why = "cannot remove " + p.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tb
