@@ -10,6 +10,8 @@ want=(build-essential cmake ninja-build pkg-config
 if [ "${1:-play}" = test ]; then
   # The window tests run on a virtual screen with Mesa's software renderer.
   want+=(xvfb xauth libgl1-mesa-dri libopenal1)
+  # The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+  want+=(clang libclang-rt-dev)
 fi
 
 missing=()

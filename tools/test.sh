@@ -1,11 +1,46 @@
 #!/usr/bin/env bash
 # Builds Town Bus with warnings as errors and runs every test: unit tests, scenario scripts,
-# the content check and the window tests on a virtual screen.
+# the content check and the window tests on a virtual screen. Then builds it again with
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, runs the whole suite under
+# them, and runs each fuzz target for a bounded time (clang with libFuzzer; without them the
+# sanitizer build uses the default compiler and the fuzzing is skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh test
+jobs=$(nproc)
+
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+cmake --build "$build" -j"$jobs"
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+
+# ---- the same suite under the sanitizers
+san=build-sanitize
+fuzz=OFF
+san_env=()
+if command -v clang++ >/dev/null && command -v clang >/dev/null &&
+   echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+     clang++ -x c++ -fsanitize=fuzzer,address - -o /tmp/townbus-fuzz-probe.$$ 2>/dev/null; then
+  rm -f /tmp/townbus-fuzz-probe.$$
+  fuzz=ON
+  san_env=(CC=clang CXX=clang++)
+else
+  echo "test: no clang with libFuzzer here; the sanitizer build uses the default compiler and fuzzing is skipped"
+fi
+# Benchmarks are measured in the normal build; here they would only cost time.
+env "${san_env[@]}" cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_SANITIZE=ON \
+  -DTOWNBUS_BENCH=OFF -DTOWNBUS_FUZZ="$fuzz" >/dev/null
+cmake --build "$san" -j"$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitize/lsan.supp:print_suppressions=0"
+(cd "$san" && ctest --output-on-failure -j"$jobs" --timeout 900 -LE desktop)
+# The window tests load Mesa's GL driver, which is unloaded before the leak report and so leaves
+# its frames nameless; loaded from the start it stays, and its leaks are told by name.
+mesa=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+(cd "$san" && LD_PRELOAD="${mesa}" ctest --output-on-failure -j"$jobs" --timeout 900 -L desktop)
+
+if [ "$fuzz" = ON ]; then
+  bash fuzz/run.sh "$san" "${TOWNBUS_FUZZ_SECONDS:-30}"
+fi

@@ -1,0 +1,131 @@
+// Soak: the autopilot plays level after level in one process, as a player's long session does,
+// and the peak memory of each level is printed. After the first levels have warmed every cache
+// the peaks must stay flat; a leak shows as a slope.
+//
+//   soak_autopilot [LEVELS=200] [parking|pickdrop|both=both]
+//
+// Levels go 0..9 of a mode, then the next mode. Prints one line per level and a verdict; exits 1
+// when a level is not completed or memory after warm-up grows by more than 2 MB.
+#include "app/Game.hpp"
+#include "app/HeadlessHost.hpp"
+#include "app/ScenarioHooks.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/prefs/PrefStore.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kLimit = 900;  // simulated seconds before a level counts as stuck
+constexpr int kWarmUp = 20;
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+// Linux resets the peak resident size (VmHWM) to the current one on "5" in clear_refs.
+void resetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+}
+
+bool completePanelShown(const tb::Engine& engine) {
+    const ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
+    return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int levels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const std::string modes = argc > 2 ? argv[2] : "both";
+    std::vector<int> modeList;
+    if (modes == "parking" || modes == "both") modeList.push_back(0);
+    if (modes == "pickdrop" || modes == "both") modeList.push_back(2);
+    if (modeList.empty()) {
+        std::fprintf(stderr, "usage: soak_autopilot [LEVELS] [parking|pickdrop|both]\n");
+        return 2;
+    }
+    tb::Log::setEcho(false);
+    const auto dataDir = std::filesystem::temp_directory_path() / ("townbus-soak-" + std::to_string(::getpid()));
+    tb::GameOptions o;
+    o.dataDir = dataDir;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.seed = 1;
+    o.seedGiven = true;
+    tb::Game game(o);
+    game.start("Splash");
+    tb::Engine& engine = game.engine();
+
+    std::vector<long> peaks;
+    int failed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::printf("level  mode  index  frames  peak_rss_MB  rss_MB\n");
+    for (int i = 0; i < levels; ++i) {
+        const int mode = modeList[size_t(i / 10) % modeList.size()];
+        const int index = i % 10;
+        resetPeak();
+        auto& prefs = tb::PrefStore::current();
+        prefs.SetInt(Playerprefz::MODE_Current, mode);
+        prefs.SetInt(Playerprefz::LVL_Current, index);
+        prefs.SetInt(Playerprefz::LVL_Unlocked + std::to_string(mode), 9);
+        engine.time().timeScale = 1;
+        const int built = engine.scenesBuilt();
+        engine.loadScene("1");
+        while (engine.scenesBuilt() == built) engine.frame(tb::HeadlessHost::kFrame);
+        tb::ScenarioHooks::autopilot()(true);
+        long long n = 0;
+        tb::HeadlessHost::run(
+            engine,
+            [&] {
+                if (completePanelShown(engine)) return false;
+                tb::ScenarioHooks::beforeFrame()();
+                ++n;
+                return true;
+            },
+            (long long)(kLimit / tb::HeadlessHost::kFrame));
+        const bool done = completePanelShown(engine);
+        tb::ScenarioHooks::autopilot()(false);
+        if (!done) ++failed;
+        const long peak = statusKb("VmHWM:");
+        peaks.push_back(peak);
+        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1, mode == 0 ? "park" : "pick", index, n, peak / 1024.0,
+                    statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
+        std::fflush(stdout);
+    }
+    game.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int code = failed ? 1 : 0;
+    std::printf("%d levels in %.0f s, %d not completed\n", levels, wall, failed);
+    if (int(peaks.size()) > kWarmUp + 10) {
+        // The highest peak of the ten levels after warm-up against the highest of the last ten.
+        const long early = *std::max_element(peaks.begin() + kWarmUp, peaks.begin() + kWarmUp + 10);
+        const long late = *std::max_element(peaks.end() - 10, peaks.end());
+        const long lo = *std::min_element(peaks.begin() + kWarmUp, peaks.end());
+        const long hi = *std::max_element(peaks.begin() + kWarmUp, peaks.end());
+        const bool flat = late - early <= 2048;
+        std::printf("peak after warm-up: %.1f to %.1f MB; levels %d-%d peak %.1f MB, last ten %.1f MB: %s\n", lo / 1024.0,
+                    hi / 1024.0, kWarmUp + 1, kWarmUp + 10, early / 1024.0, late / 1024.0, flat ? "flat" : "GROWING");
+        if (!flat) code = 1;
+    }
+    return code;
+}
