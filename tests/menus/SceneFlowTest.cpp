@@ -159,7 +159,8 @@ TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) 
 }
 
 
-// The game's own first scene and menu, with a stand-in driving scene and town.
+// The game's own first scene and menu (with the templates its showroom uses), a stand-in driving
+// scene and town.
 struct RealMenuFlow : SceneFlow {
     void SetUp() override {
         SceneFlow::SetUp();
@@ -168,6 +169,11 @@ struct RealMenuFlow : SceneFlow {
             std::filesystem::copy_file(from, dir.path / "scenes" / (std::string(name) + ".json"),
                                        std::filesystem::copy_options::overwrite_existing);
         }
+        // The showroom's trees, lamps and parked cars.
+        std::filesystem::create_directories(dir.path / "templates");
+        for (const auto& t : std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / "templates"))
+            std::filesystem::copy_file(t.path(), dir.path / "templates" / t.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 };
 
@@ -185,8 +191,12 @@ TEST_F(RealMenuFlow, FromTheSplashThroughThePlayButtonIntoTheDrivingSceneAndTheT
     ASSERT_TRUE(audio->AudSrc_BGmusic->isPlaying());
     EXPECT_EQ(audio->AudSrc_BGmusic->clip->name(), audio->Music_MainMenu.at(0)->name());
 
-    ASSERT_TRUE(comp<tb::Button>("Canvas/PlayButton")->tap());
-    EXPECT_TRUE(obj("Canvas/LoadingPanel")->activeSelf());
+    ASSERT_TRUE(comp<tb::Button>("Canvas/Privacy/Card/Accept")->tap());
+    ASSERT_TRUE(comp<tb::Button>("Canvas/BottomBar/NextButton")->tap());
+    ASSERT_TRUE(comp<tb::Button>("Canvas/ModeScreen/ModeList/Parking")->tap());
+    ASSERT_TRUE(comp<tb::Button>("Canvas/ModeScreen/LevelArea/Levels/Grid/Level0")->tap());
+    ASSERT_TRUE(comp<tb::Button>("Canvas/BottomBar/NextButton")->tap());
+    EXPECT_TRUE(obj("Canvas/LoadingPanel")->activeSelf()) << "no ad manager: the loading panel comes at once";
     run(3.9f);
     EXPECT_EQ(activeScene(), "MainMenu") << "the level loader waits 4 s";
     run(0.2f);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the driving scene "1", the town "2", the ad manager and their object templates into content/.
+"""Writes the first scene, the menu, the driving scene "1", the town "2", the ad manager and their
+object templates into content/.
 
     python3 tools/scenegen/scenegen.py            # rewrite the files
     python3 tools/scenegen/scenegen.py --check    # exit 1 if the committed files differ
@@ -15,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ads  # noqa: E402
+import menu  # noqa: E402
 import town  # noqa: E402
 from jsonlib import dumps  # noqa: E402
 
@@ -34,6 +36,8 @@ def outputs():
         files["scenes/1.json"] = dumps(driving.build())
         for name, t in driving.templates().items():
             files[f"templates/{name}.json"] = dumps(t)
+    files["scenes/MainMenu.json"] = dumps(menu.build_menu())
+    files["scenes/Splash.json"] = dumps(menu.build_splash())
     return files
 
 

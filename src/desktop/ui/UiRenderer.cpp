@@ -217,7 +217,8 @@ private:
                 alpha *= p.alpha;
             }
         }
-        if (Button* b = obj.GetComponent<Button>(); b && b->enabled()) {
+        // A switched-off button still shows, in its disabled look.
+        if (Button* b = obj.GetComponent<Button>()) {
             if (Graphic* g = b->shownGraphic()) looks_[g] = b;
             // A pressed button sinks a little about its middle, with everything on it.
             if (b->look() == Button::Look::Pressed) {
