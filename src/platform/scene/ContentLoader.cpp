@@ -319,6 +319,12 @@ void ContentLibrary::build(Engine& engine, Scene& scene) {
     const std::string display = "scenes/" + scene.name + ".json";
     const json objects = readSceneDocument(dir_ / "scenes" / (scene.name + ".json"), display);
     const BuildResult built = buildObjects(engine, scene, nullptr, objects, display, "/objects", this, false, false);
+    std::vector<ContentProblem> problems;
+    applySceneRules(scene, *this, problems);
+    if (!problems.empty()) {
+        for (SceneObject* r : built.roots) engine.discard(r);
+        throw ContentError(std::move(problems));
+    }
     if (engine.beforeSceneWakes) engine.beforeSceneWakes(scene, built.roots);
     engine.activateBuilt(built.roots);
 }
@@ -363,6 +369,20 @@ std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::st
 
 void addContentRule(std::string name, ContentRule rule) { rules().emplace_back(std::move(name), std::move(rule)); }
 
+namespace {
+std::vector<std::pair<std::string, SceneRule>>& sceneRules() {
+    static std::vector<std::pair<std::string, SceneRule>> r;
+    return r;
+}
+}  // namespace
+
+void addSceneRule(std::string sceneName, SceneRule rule) { sceneRules().emplace_back(std::move(sceneName), std::move(rule)); }
+
+void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    for (auto& [name, rule] : sceneRules())
+        if (name == scene.name) rule(scene, lib, out);
+}
+
 std::vector<ContentProblem> ContentLibrary::check() {
     std::vector<ContentProblem> out;
     Engine engine;
@@ -384,6 +404,7 @@ std::vector<ContentProblem> ContentLibrary::check() {
         try {
             const json objects = readSceneDocument(dir_ / "scenes" / (name + ".json"), display);
             buildObjects(engine, s, nullptr, objects, display, "/objects", this, false, false);
+            applySceneRules(s, *this, out);
         } catch (const ContentError& e) {
             for (auto& p : e.problems()) out.push_back(p);
             allBuilt = false;

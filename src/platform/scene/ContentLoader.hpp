@@ -54,6 +54,13 @@ private:
 using ContentRule = std::function<void(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out)>;
 void addContentRule(std::string name, ContentRule rule);
 
+// Rules of one scene, on that scene's objects as the loader built them. check() applies them, and
+// so does every build of the scene in the game, before any of its objects wakes: a scene that
+// breaks them does not start, and the load throws ContentError naming file, place and reason.
+using SceneRule = std::function<void(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out)>;
+void addSceneRule(std::string sceneName, SceneRule rule);
+void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out);
+
 // Builds objects from JSON. `parent` may be null (roots of `scene`). With `activate` the built
 // objects get their Awake/OnEnable; otherwise they stay inert (checks and tools).
 struct BuildResult {
