@@ -147,7 +147,7 @@ struct Checker {
             if (b->GetComponents<Animator>().size() != 1)
                 problem(b, nullptr, "", fmt::format("level button {} needs exactly one Animator", quoted(b)));
             SceneObject* label = childAt(b, 1);
-            if (!label || !label->GetComponentInChildren<Text>(true))
+            if (!label || !label->GetComponent<Text>())
                 problem(b, nullptr, "", fmt::format("level button {} has no time label (a Text in its child 2)", quoted(b)));
             if (!childAt(b, 2)) problem(b, nullptr, "", fmt::format("level button {} has no selection frame (its child 3)", quoted(b)));
             int numbered = 0;

@@ -219,8 +219,9 @@ def level_button(i):
     ], children=[
         obj("Number", comps=[rt((0.5, 1), (0, -22), (200, 100), pivot=(0.5, 1)), text("", 84, "#FFFFFF", bold=True),
                              {"type": "Mode_Level", "ActiveForLevel": True, "LevelNo": i, "txt_lvlno": f"@{path[1:]}/Number#Text"}]),
-        obj("Time", comps=[rt((0.5, 0), (0, 22), (190, 50), pivot=(0.5, 0)), image("pill", "#00000040", False)],
-            children=[obj("Label", comps=[rt(stretch=FULL), text("00:00:00", 32, "#FFFFFF", bold=True)])]),
+        # The best time: the label itself sits on child 1, over its own backing.
+        obj("Time", comps=[rt((0.5, 0), (0, 22), (190, 50), pivot=(0.5, 0)), image("pill", "#00000040", False),
+                           text("00:00:00", 32, "#FFFFFF", bold=True)]),
         obj("Frame", active=False, comps=[rt((0.5, 0.5), (0, 0), (250, 240)), image("panel_outline", GOLD, False)]),
     ])
 
@@ -480,7 +481,7 @@ def controller():
 def level_times():
     la = f"{C}/ModeScreen/LevelArea/Levels/Grid"
     return obj("LevelTimes", comps=[{"type": "TimeDisplay",
-                                     "AllLevels": [f"{la}/Level{i}/Time/Label#Text" for i in range(LEVELS)],
+                                     "AllLevels": [f"{la}/Level{i}/Time#Text" for i in range(LEVELS)],
                                      "AllButtons": [f"{la}/Level{i}" for i in range(LEVELS)]}])
 
 
