@@ -109,11 +109,12 @@ struct Checker {
     }
 
     void run() {
+        // A scene under the menu's name without a controller is a stand-in (tests build those);
+        // check-content asks for the controller separately.
         auto menus = all<MainMenuController>(scene);
-        if (menus.size() != 1) {
+        if (menus.empty()) return;
+        if (menus.size() > 1)
             out.push_back({places.file(), "", fmt::format("the menu needs one MainMenuController, found {}", menus.size())});
-            if (menus.empty()) return;
-        }
         MainMenuController& m = *menus.front();
         levelButtons(m);
         modeButtons(m);
@@ -276,6 +277,11 @@ void checkMenuScene(const Scene& scene, const ContentLibrary& lib, std::vector<C
 namespace {
 [[maybe_unused]] const bool registered = [] {
     addSceneRule(kMenuScene, checkMenuScene);
+    addContentRule("menu scene", [](Engine& engine, const ContentLibrary&, std::vector<ContentProblem>& out) {
+        for (const auto& s : engine.scratchScenes())
+            if (s->name == kMenuScene && all<MainMenuController>(*s).empty())
+                out.push_back({std::string("scenes/") + kMenuScene + ".json", "", "the menu needs a MainMenuController"});
+    });
     return true;
 }();
 }  // namespace

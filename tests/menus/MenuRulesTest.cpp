@@ -2,6 +2,7 @@
 // JSON pointer and reason, by check-content and by the game when it builds the scene.
 #include "support/TempDir.hpp"
 
+#include "platform/audio/AudioClip.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/scene/ContentLoader.hpp"
 
@@ -68,9 +69,14 @@ const std::string kGrid = "Canvas/ModeScreen/LevelArea/Levels/Grid";
 struct MenuRules : ::testing::Test {
     tbtest::TempDir dir;
     void SetUp() override {
-        std::filesystem::create_directories(dir.path / "templates");
-        for (const auto& t : std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / "templates"))
-            std::filesystem::copy_file(t.path(), dir.path / "templates" / t.path().filename());
+        // The game's sounds, whatever an earlier case left loaded.
+        tb::AudioClips::loadDirectory(std::string(TB_SOURCE_CONTENT) + "/sounds");
+        // Everything the menu refers to beside its own scene.
+        for (const char* sub : {"templates", "sounds", "sprites"}) {
+            std::filesystem::create_directories(dir.path / sub);
+            for (const auto& t : std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / sub))
+                std::filesystem::copy_file(t.path(), dir.path / sub / t.path().filename());
+        }
     }
     std::vector<tb::ContentProblem> check(const json& menu) {
         dir.write("scenes/MainMenu.json", menu.dump(1));
@@ -84,6 +90,17 @@ struct MenuRules : ::testing::Test {
 
 TEST_F(MenuRules, TheGamesOwnMenuKeepsEveryRule) {
     for (const auto& p : check(readMenu())) ADD_FAILURE() << p.text();
+}
+
+TEST_F(MenuRules, AMenuWithoutItsControllerFailsTheCheckButAStandInStillLoads) {
+    const json standIn = json::parse(R"({"objects": [{"name": "MenuMarker"}]})");
+    const auto problems = check(standIn);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "the menu needs a MainMenuController");
+    auto lib = std::make_shared<tb::ContentLibrary>(dir.path);
+    tb::Engine engine;
+    engine.setSceneSource(lib);
+    EXPECT_NO_THROW(engine.loadFirstScene("MainMenu"));
 }
 
 TEST_F(MenuRules, EachBrokenRuleIsNamedWithItsPlaceAndReason) {
