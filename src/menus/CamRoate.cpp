@@ -16,9 +16,16 @@ TB_REGISTER_TYPE(CamRoate) {
     t.field("y", &CamRoate::y);
 }
 
+void CamRoate::Start() {
+    // Usually it sits on the main camera itself; finding it among every component each frame
+    // would cost more than the rest of the menu's frame.
+    camera_ = gameObject()->GetComponent<Camera>();
+    if (!camera_ || !gameObject()->CompareTag("MainCamera")) camera_ = Camera::main();
+}
+
 void CamRoate::Update() {
     const float dt = Time::deltaTime();
-    Camera* camera = Camera::main();
+    Camera* camera = camera_;
     auto easeView = [&] {
         if (camera) camera->fieldOfView = lerp(camera->fieldOfView, 60.0f, dt);
     };

@@ -4,8 +4,9 @@
 #include "platform/core/Component.hpp"
 
 namespace tb {
+class Camera;
 class Transform;
-}
+}  // namespace tb
 
 class CamRoate : public tb::Component {
     TB_COMPONENT(CamRoate)
@@ -16,5 +17,9 @@ public:
     float x = 0;  // the turn rate, degrees per frame
     float y = 0;
 
+    void Start() override;
     void Update() override;
+
+private:
+    tb::Camera* camera_ = nullptr;  // the main camera, looked up once
 };

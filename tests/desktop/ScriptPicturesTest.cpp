@@ -143,4 +143,36 @@ TEST(ParkingPictures, ALevelOneRunIsPicturedAtItsFourMoments) {
     EXPECT_GT(coverage(shots[0], 300, 330, 60, 20, {238, 240, 242}, 18), 0.9);
 }
 
+TEST(MenuPictures, TheMenuIsPicturedFromThePrivacyNoticeToTheGarage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
+    ScratchDir dir;
+    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/menu_pictures.tbs"));
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const char* names[] = {"menu-privacy.png", "menu-home.png", "menu-modes.png", "menu-levels.png", "menu-garage.png"};
+    std::vector<tb::Image8> shots;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        tb::Image8 img;
+        std::string error;
+        ASSERT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
+        ASSERT_EQ(img.width, 1280);
+        ASSERT_EQ(img.height, 720);
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < img.height; y += 4)
+            for (int x = 0; x < img.width; x += 4) colours.insert(img.at(x, y) & 0xF0F0F0);
+        EXPECT_GT(colours.size(), 40u) << "the showroom and the panels hold many colours";
+        shots.push_back(std::move(img));
+    }
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_GT(meanDifference(shots[i], shots[j]), 4.0) << names[i] << " looks like " << names[j];
+    // The privacy notice is a near-white card in the middle; the home screen's play button is a
+    // green one at the bottom right, and the garage's, on a bus not owned, a faded one there.
+    EXPECT_GT(coverage(shots[0], 400, 430, 60, 20, {246, 246, 246}, 18), 0.9);
+    const Rgb play = meanColour(shots[1], 1200, 640), fadedPlay = meanColour(shots[4], 1200, 640);
+    EXPECT_GT(play.g, play.r + 60) << "green";
+    EXPECT_GT(fadedPlay.r, play.r + 40) << "the garage's play button is faded on a bus not owned";
+}
+
 }  // namespace

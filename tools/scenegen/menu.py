@@ -116,7 +116,7 @@ def showroom():
 
 def world():
     return [
-        obj("Main Camera", tag="MainCamera", pos=[0, 4.6, -14.5], rot=[12, 0, 0],
+        obj("Main Camera", tag="MainCamera", pos=[0, 4.4, -14.5], rot=[8, 0, 0],
             comps=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400},
                    {"type": "CamRoate", "TouchRotateSpeed": 5, "cameraRotateSpeed": 5, "vehicleRoot": "@Showroom/Turntable"}]),
         obj("World", comps=[{"type": "RenderSettings", "ambientColor": "#8A96A8", "fog": True, "fogColor": "#CFE6F2",
@@ -170,10 +170,11 @@ def home():
              call(f"{C}/BottomBar/ModeHint", "SetActive", arg=False), call(f"{C}/BottomBar/ModesButton", "SetActive", arg=False),
              call("@Showroom", "ShowCurrent", "ShowroomBus")]
     return obj("Home", active=False, comps=[rt(stretch=FULL), {"type": "OnShow", "calls": shows}], children=[
-        obj("TitleShade", comps=[rt((0.5, 1), (-170, -30), (1150, 280), pivot=(0.5, 1)), image("panel", "#13233A80", False)]),
-        title("Title", (-170, -45), size=150),
-        obj("Tagline", comps=[rt((0.5, 1), (-170, -225), (1100, 70), pivot=(0.5, 1)),
-                              text("Park it. Pick them up. Drop them off.", 44, "#FFFFFF", bold=True)]),
+        # Below the banner the ad manager shows at the top of the menu.
+        obj("TitleShade", comps=[rt((0.5, 1), (-170, -170), (1100, 250), pivot=(0.5, 1)), image("panel", "#13233A80", False)]),
+        title("Title", (-170, -180), size=140),
+        obj("Tagline", comps=[rt((0.5, 1), (-170, -345), (1050, 70), pivot=(0.5, 1)),
+                              text("Park it. Pick them up. Drop them off.", 42, "#FFFFFF", bold=True)]),
     ] + side + [
         obj("SwipeHint", comps=[rt((0.5, 0), (0, 60), (700, 60), pivot=(0.5, 0)),
                                 text("Swipe to look around your bus", 36, "#FFFFFF")]),
@@ -262,9 +263,9 @@ def mode_screen():
         obj("Title", comps=[rt((0.5, 1), (0, -170), (1200, 90), pivot=(0.5, 1)), text("CHOOSE A MODE", 70, "#FFFFFF", bold=True)]),
     ] + modes + [hand("Hand", (0.5, 0.5), (-530, 70))])
     # Its picture carries its own colour: the menu tints it white, or dims it while a mode is open.
-    header = obj("Header", comps=[rt((0.5, 1), (0, -30), (900, 120), pivot=(0.5, 1)), image("header_bar", "#FFFFFF")], children=[
-        obj("Icon", comps=[rt((0, 0.5), (40, 0), (90, 90)), image("icon_bus", "#FFFFFF", False)]),
-        obj("Text", comps=[rt(pos=(40, 0), size=(700, 100)), text("TOWN BUS", 64, "#FFFFFF", bold=True)]),
+    header = obj("Header", comps=[rt((0, 1), (195, -48), (300, 104), pivot=(0, 1)), image("header_bar", "#FFFFFF")], children=[
+        obj("Icon", comps=[rt((0, 0.5), (22, 0), (64, 64)), image("icon_bus", "#FFFFFF", False)]),
+        obj("Text", comps=[rt(pos=(38, 0), size=(220, 90)), text("TOWN BUS", 34, "#FFFFFF", bold=True)]),
     ])
     shows = [call(M, "BackMode_fun")]
     return obj("ModeScreen", active=False, comps=[rt(stretch=FULL), image("white", "#13233A99", False), {"type": "OnShow", "calls": shows}],
@@ -353,7 +354,7 @@ def garage():
         "_txtequip": f"{g}/Card/SelectBadge/Equip#Text", "PlayButton": f"{g}/PlayButton",
     }
     return obj("Garage", active=False, comps=[rt(stretch=FULL), comp], children=[
-        obj("Title", comps=[rt((0.5, 1), (-300, -40), (900, 100), pivot=(0.5, 1)), text("GARAGE", 96, "#FFFFFF", bold=True),
+        obj("Title", comps=[rt((0, 1), (200, -40), (420, 110), pivot=(0, 1)), text("GARAGE", 84, "#FFFFFF", "MiddleLeft", bold=True),
                             {"type": "GradientText", "StartColor": "#FFE27A", "EndColor": "#F28A1E"}]),
         button("CloseButton", (0, 1), (40, -40), (130, 130), NAVY, close, icon="icon_home", sprite="circle"),
         left, right,
