@@ -239,22 +239,23 @@ Value prefValue(const PrefStore::Value& v) {
 }
 
 // Process-wide values a script reads as `field NAME OP VALUE`; they need no live component.
-const std::map<std::string, std::function<Value()>, std::less<>>& gameValues() {
-    static const std::map<std::string, std::function<Value()>, std::less<>> values = {
-        {"Playerprefz.RandomMode", [] { return Value(Playerprefz::RandomMode); }},
-        {"Playerprefz.NextLevel", [] { return Value(Playerprefz::NextLevel); }},
-        {"Playerprefz.GameCompleted", [] { return Value(Playerprefz::GameCompleted); }},
-        {"Playerprefz.PassengerPicked", [] { return Value(Playerprefz::PassengerPicked); }},
-        {"Playerprefz.No_passengers", [] { return Value(Playerprefz::No_passengers); }},
-        {"Playerprefz.CurrentTimeScale", [] { return Value(Playerprefz::CurrentTimeScale); }},
-        {"AudioListener.volume", [] { return Value(AudioListener::volume()); }},
-        {"AudioListener.pause", [] { return Value(AudioListener::pause()); }},
+using GameValue = Value (*)(const Engine&);
+const std::map<std::string, GameValue, std::less<>>& gameValues() {
+    static const std::map<std::string, GameValue, std::less<>> values = {
+        {"Playerprefz.RandomMode", [](const Engine&) { return Value(Playerprefz::RandomMode); }},
+        {"Playerprefz.NextLevel", [](const Engine&) { return Value(Playerprefz::NextLevel); }},
+        {"Playerprefz.GameCompleted", [](const Engine&) { return Value(Playerprefz::GameCompleted); }},
+        {"Playerprefz.PassengerPicked", [](const Engine&) { return Value(Playerprefz::PassengerPicked); }},
+        {"Playerprefz.No_passengers", [](const Engine&) { return Value(Playerprefz::No_passengers); }},
+        {"Playerprefz.CurrentTimeScale", [](const Engine&) { return Value(Playerprefz::CurrentTimeScale); }},
+        {"AudioListener.volume", [](const Engine&) { return Value(AudioListener::volume()); }},
+        {"AudioListener.pause", [](const Engine&) { return Value(AudioListener::pause()); }},
         {"VehicleManager.mobileController",
-         [] {
+         [](const Engine&) {
              return Value(VehicleManager::mobileController() == MobileController::SteeringWheel ? "SteeringWheel"
                                                                                                  : "TouchButtons");
          }},
-        {"Time.timeScale", [] { return Value(Engine::get().time().timeScale); }},
+        {"Time.timeScale", [](const Engine& e) { return Value(e.time().timeScale); }},
     };
     return values;
 }
@@ -408,7 +409,7 @@ std::optional<Vec3> transformReading(const Transform& t, const std::string& name
 // TARGET.member as `field`, `set`, `call` and `preset` write it.
 struct ScenarioRunner::MemberRef {
     std::string text;
-    std::function<Value()> game;  // a process-wide value
+    GameValue game = nullptr;  // a process-wide value
     TargetRef target;
     std::string member;
     int index = -1;
@@ -1194,7 +1195,7 @@ bool ScenarioRunner::check(const Condition& c, std::string& why) {
 }
 
 std::optional<Value> ScenarioRunner::read(const MemberRef& m, std::string& why) {
-    if (m.game) return m.game();
+    if (m.game) return m.game(engine_);
     if (m.target.kind == TargetRef::Kind::TransformOf) {
         SceneObject* o = resolve(*m.target.object, why);
         if (!o) return std::nullopt;
