@@ -3,6 +3,7 @@
 #include "menus/GameSceneFixture.hpp"
 
 #include "menus/LoadingGame.hpp"
+#include "platform/anim/Animator.hpp"
 #include "menus/MainMenuController.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/ui/Button.hpp"
@@ -205,6 +206,28 @@ TEST_F(RealMenuFlow, FromTheSplashThroughThePlayButtonIntoTheDrivingSceneAndTheT
     EXPECT_EQ(_AudioManagerF::_Ins(), audio) << "the audio manager outlives the loads";
     EXPECT_EQ(LoadingScreen::instance, loading);
     EXPECT_TRUE(audio->AudSrc_BGmusic->isPlaying());
+}
+
+TEST_F(RealMenuFlow, GoingHomeAndBackLeavesOneActionOnEachSharedButton) {
+    store.SetInt("privacy", 1);
+    start("MainMenu");
+    auto* menu = engine->findObjectOfType<MainMenuController>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->BTN_Next->actionCount(), 1u);
+    EXPECT_EQ(menu->BTN_backHome->actionCount(), 1u);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(menu->BTN_Next->tap());
+        EXPECT_EQ(menu->BTN_Next->actionCount(), 0u) << "nothing to start before a level is chosen";
+        EXPECT_EQ(menu->BTN_backHome->actionCount(), 1u);
+        ASSERT_TRUE(menu->BTN_backHome->tap());
+        EXPECT_EQ(menu->BTN_Next->actionCount(), 1u);
+        EXPECT_EQ(menu->BTN_backHome->actionCount(), 1u);
+    }
+    EXPECT_FALSE(menu->BottomBar->GetComponent<tb::Animator>()->enabled());
+    ASSERT_TRUE(menu->BTN_backHome->tap());
+    EXPECT_TRUE(menu->panel_Setting->activeSelf());
+    EXPECT_FALSE(menu->BottomBar->activeSelf());
+    EXPECT_FALSE(menu->panel_Level_Mode->activeSelf());
 }
 
 TEST_F(RealMenuFlow, TheCashBarFollowsTheStoredTotal) {
