@@ -13,8 +13,13 @@ namespace {
 
 Value eventArg(const json& a, std::string& err) {
     if (a.is_boolean()) return Value(a.get<bool>());
-    if (a.is_number_integer()) return Value(a.get<int>());
-    if (a.is_number()) return Value(a.get<float>());
+    if (a.is_number()) {
+        int i = 0;
+        float f = 0;
+        if (a.is_number_integer() && jsonInt32(a, i).empty()) return Value(i);
+        err = jsonFloat(a, f);
+        return err.empty() ? Value(f) : Value();
+    }
     if (a.is_string()) return Value(a.get<std::string>());
     err = "an event argument is a boolean, number or string";
     return {};
@@ -35,7 +40,7 @@ std::string number(const json& j, const char* key, float& out, float lo, float h
                    const std::string& at) {
     auto it = j.find(key);
     if (it == j.end()) return {};
-    if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
+    if (!it->is_number() || !(it->get<double>() >= lo && it->get<double>() <= hi)) {
         ctx.errorAt(at + "/" + key, "expected a number from " + fmt::format("{}", lo) + " to " + fmt::format("{}", hi));
         return "bad";
     }

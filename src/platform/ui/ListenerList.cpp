@@ -117,9 +117,14 @@ std::string loadListenerList(ListenerList& out, const json& j, LoadContext& ctx)
             call.hasArg = true;
             std::string path, type;
             if (a->is_boolean()) call.arg = Value(a->get<bool>());
-            else if (a->is_number_integer()) call.arg = Value(a->get<int>());
-            else if (a->is_number()) call.arg = Value(a->get<float>());
-            else if (a->is_string() && parseReference(a->get<std::string>(), path, type)) {
+            else if (a->is_number()) {
+                // Whole numbers stay ints; either kind is range-checked before it is converted.
+                int i = 0;
+                float f = 0;
+                if (a->is_number_integer() && jsonInt32(*a, i).empty()) call.arg = Value(i);
+                else if (auto err = jsonFloat(*a, f); err.empty()) call.arg = Value(f);
+                else ctx.errorAt(at + "/arg", err);
+            } else if (a->is_string() && parseReference(a->get<std::string>(), path, type)) {
                 ListenerCall* slot = &call;
                 defer(at + "/arg", a->get<std::string>(), [slot](SceneObject* o) {
                     slot->arg = Value(o);

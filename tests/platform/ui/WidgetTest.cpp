@@ -302,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListenerErrorCase{R"([{"op": "Hit", "target": "Probe"}])", "/onClick/0/target: a call needs a \"target\""},
         ListenerErrorCase{R"([{"target": "@Nowhere", "op": "Hit"}])", "/onClick/0/target"},
         ListenerErrorCase{R"([{"target": "@Probe", "op": "Hit", "delay": 1}])", "/onClick/0/delay: unknown call field"},
-        ListenerErrorCase{R"({"target": "@Probe"})", "expected an array of calls"}));
+        ListenerErrorCase{R"({"target": "@Probe"})", "expected an array of calls"},
+        ListenerErrorCase{R"([{"target": "@Probe", "op": "Level", "arg": 1e39}])",
+                          "/onClick/0/arg: number 1e+39 is out of range"}));
 
 TEST_F(UiScene, ListenerCallsSwitchObjectsPassValuesAndSurviveAMissingTarget) {
     load(R"([
