@@ -50,12 +50,22 @@ int checkContent(const std::string& dirArg) {
     return 0;
 }
 
+// The log of this run goes to townbus.log in the data folder; the previous run's is kept beside
+// it as townbus.log.old. A folder that cannot be written only loses the file, never the game.
+void openLogFile(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    const auto file = dataDir / "townbus.log";
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, dataDir / "townbus.log.old", ec);
+    Log::setFile(file.string());
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv, WindowRunner windowRunner) {
     CLI::App app{"Town Bus: drive the town's bus, park it, pick up and drop off passengers.", "townbus"};
     app.set_version_flag("--version", std::string("townbus ") + TB_VERSION);
-    bool headless = false, fullscreen = false, freshData = false, quiet = false;
+    bool headless = false, fullscreen = false, freshData = false, quiet = false, verbose = false;
     std::string script, startScene = "Splash", dataDir, contentDir, screenshot;
     std::string seedText;
     unsigned long long seed = 0;
@@ -81,7 +91,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
     app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
-    app.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    app.add_flag("--verbose", verbose, "Also echo the game's log to the terminal (it always goes to townbus.log in the data folder)");
+    app.add_flag("--quiet", quiet, "Echo nothing of the log to the terminal, even with --verbose");
     // The simulated ad network and the device the game believes it runs on.
     double adsFill = -1, adsLatency = -1, adsInitDelay = -1, rewardedLength = -1, interstitialCountdown = -1;
     bool adsOffline = false, offline = false;
@@ -122,7 +133,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         freshData = false;
     }
 
-    Log::setEcho(!quiet);
+    Log::setEcho(verbose && !quiet);
+    Log::setVerbose(verbose && !quiet);
     {
         ads::NetworkSettings& net = ads::MobileAds::defaultSettings();
         if (adsFill >= 0) net.fillRate = adsFill;
@@ -158,6 +170,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     opts.seedGiven = seedOpt->count() > 0;
     opts.freshData = freshData;
     Game game(opts);
+    openLogFile(Paths::dataDir());
 
     std::unique_ptr<ScenarioRunner> runner;
     if (!script.empty()) {
@@ -216,6 +229,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         crash = e.what();
     }
     game.shutdown();
+    Log::setFile({});
     if (!crash.empty()) {
         std::fprintf(stderr, "townbus: %s\n", crash.c_str());
         return 2;

@@ -38,6 +38,19 @@ std::string findFont(const std::string& contentDir) {
     return candidates.front().string();
 }
 
+std::string findIcon(const std::string& contentDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const fs::path& p : {fs::path(contentDir) / "icons/townbus.png", fs::path(TB_SOURCE_CONTENT) / "icons/townbus.png"})
+        if (!p.empty() && fs::exists(p, ec)) return p.string();
+    return {};
+}
+
+bool altEnter(const SDL_KeyboardEvent& k) {
+    return (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (k.keysym.mod & KMOD_ALT);
+}
+
 }  // namespace
 
 struct DesktopHost::Parts {
@@ -82,6 +95,7 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     ws.fullscreen = options_.fullscreen;
     ws.vsync = options_.vsync;
     ws.hidden = options_.hiddenWindow;
+    ws.iconFile = findIcon(options_.contentDir);
     if (!parts_->window.open(ws, error) || !parts_->renderer.init(error)) {
         parts_.reset();
         return false;
@@ -125,8 +139,20 @@ void DesktopHost::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) stop_ = true;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3)
-            p.overlay.toggle();
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            const SDL_Scancode key = e.key.keysym.scancode;
+            if (key == SDL_SCANCODE_F3) p.overlay.toggle();
+            if (key == SDL_SCANCODE_F11 || altEnter(e.key)) {
+                p.window.toggleFullscreen();
+                continue;  // Alt+Enter is not also a Return for the game
+            }
+            if (key == SDL_SCANCODE_Q && (e.key.keysym.mod & KMOD_CTRL)) {
+                // The game's progress is flushed when the run ends, as on closing the window.
+                log("desktop: Ctrl+Q, quitting");
+                stop_ = true;
+                continue;
+            }
+        }
         p.input.handle(e);
     }
     p.input.pollControllers();

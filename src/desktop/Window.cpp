@@ -1,8 +1,35 @@
 #include "desktop/Window.hpp"
 
 #include <epoxy/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace tb {
+namespace {
+
+// The icon is a small RGBA PNG; a missing or broken one only leaves the window without it.
+void setIcon(SDL_Window* window, const std::string& file) {
+    if (file.empty()) return;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return;
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+        png_image_free(&image);
+        return;
+    }
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), int(image.width), int(image.height), 32,
+                                                              int(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
 
 Window::~Window() { close(); }
 
@@ -30,8 +57,17 @@ bool Window::open(const WindowSettings& s, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               s.width, s.height, flags);
+    windowedW_ = s.width;
+    windowedH_ = s.height;
+    int w = s.width, h = s.height;
+    SDL_DisplayMode desktop;
+    if (s.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        // Opened at the display's size: without a window manager to stretch it, a full-screen
+        // window keeps the size it was created with.
+        w = desktop.w;
+        h = desktop.h;
+    }
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         close();
@@ -44,6 +80,7 @@ bool Window::open(const WindowSettings& s, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    setIcon(window_, s.iconFile);
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available";
@@ -86,6 +123,25 @@ int Window::drawableHeight() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_DisplayMode desktop;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) SDL_SetWindowSize(window_, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
 }
 
 float Window::dpi() const {

@@ -13,6 +13,7 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = false;
     bool hidden = false;  // benchmarks and tests may not need to see it
+    std::string iconFile;  // a PNG for the title bar and the task switcher; empty: none
 };
 
 class Window {
@@ -34,9 +35,16 @@ public:
     int drawableHeight() const;
     float dpi() const;
 
+    // Full screen at the display's own size (the desktop mode, so nothing is switched), or back
+    // to the window it was before.
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    void toggleFullscreen() { setFullscreen(!fullscreen()); }
+
 private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    int windowedW_ = 1280, windowedH_ = 720;
     bool ownsSdl_ = false;
 };
 

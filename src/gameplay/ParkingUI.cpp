@@ -55,6 +55,7 @@ TB_REGISTER_TYPE(ParkingUI) {
     t.op("ShowRefillingIMG", &ParkingUI::ShowRefillingIMG);
     t.op("RefillFuel", &ParkingUI::RefillFuel);
     t.op("PauseGame", &ParkingUI::PauseGame);
+    t.op("PauseFromKey", &ParkingUI::PauseFromKey);
     t.op("Setting_fun", &ParkingUI::Setting_fun);
     t.op("RESUME_BTN_panel", &ParkingUI::RESUME_BTN_panel);
     t.op("RestartScene", &ParkingUI::RestartScene);
@@ -165,6 +166,12 @@ void ParkingUI::PauseGame() {
     AudioListener::setVolume(0);
     isPause = true;
     StartCoroutine(CallAds());
+}
+
+void ParkingUI::PauseFromKey() {
+    if (!GameplayUI || !GameplayUI->activeInHierarchy() || Time::timeScale() <= 0.0f || drivingOver()) return;
+    if (!VehicleLink::canControl()) return;  // the mission panel, the lights or a stop hold the bus
+    PauseGame();
 }
 
 Routine ParkingUI::CallAds() {

@@ -65,6 +65,9 @@ public:
 
     // Pause, with an interstitial before the pause panel.
     void PauseGame();
+    // The keyboard's pause (Escape, P): pauses only while the player is driving, not over the
+    // mission panel, a door button, another panel or after the level's driving is over.
+    void PauseFromKey();
     tb::Routine CallAds();
     tb::Routine ShowInterstitalAds(tb::SceneObject* _panel);
 

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -161,10 +164,30 @@ TEST_F(Cli, ABrokenPreferenceFileNeverStopsTheGame) {
     EXPECT_TRUE(keptAside);
 }
 
+// The log of a run goes to townbus.log in the data folder; the terminal sees it only with
+// --verbose, and a second run keeps the first one's log as townbus.log.old.
+TEST_F(Cli, TheLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
+    data.write("s.tbs", "scene Sandbox\nframes 2\n");
+    const std::string base = "--headless --content-dir " + contentDir() + " --data-dir " + data.path.string() +
+                             " --script " + (data.path / "s.tbs").string();
+    auto quiet = townbus(base);
+    ASSERT_EQ(quiet.code, 0) << quiet.output;
+    std::ifstream first(data.path / "townbus.log");
+    std::string logged((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(logged.empty()) << "the run's log lines are in the file";
+    EXPECT_EQ(quiet.output.find(logged.substr(0, logged.find('\n'))), std::string::npos)
+        << "without --verbose the terminal has none of them:\n" << quiet.output;
+
+    auto verbose = townbus(base + " --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find(logged.substr(0, logged.find('\n'))), std::string::npos) << verbose.output;
+    EXPECT_TRUE(std::filesystem::exists(data.path / "townbus.log.old"));
+}
+
 TEST(CliBasics, HelpAndVersion) {
     auto h = townbus("--help");
     EXPECT_EQ(h.code, 0);
-    for (const char* opt : {"--headless", "--script", "--start-scene", "--data-dir", "--content-dir", "--seed"})
+    for (const char* opt : {"--headless", "--script", "--start-scene", "--data-dir", "--content-dir", "--seed", "--verbose"})
         EXPECT_NE(h.output.find(opt), std::string::npos) << opt;
     auto v = townbus("--version");
     EXPECT_EQ(v.code, 0);

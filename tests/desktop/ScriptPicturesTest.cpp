@@ -89,6 +89,7 @@ TEST(ScreenshotCommand, PicturesTheNextFrameInTheWindowAndIsANoteWithoutOne) {
         dir.write("s.tbs", std::string("scene Showcase\nframes 3\n") + c.command + "\n");
         std::vector<std::string> args = gameArgs(dir, (dir.path / "s.tbs").string());
         if (c.headless) args.push_back("--headless");
+        args.push_back("--verbose");  // the note is a log line: on the terminal only when asked
         const GameRun run = runGameIn(dir.path, args);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;

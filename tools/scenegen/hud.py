@@ -202,6 +202,28 @@ def fuel_gauge():
     ])
 
 
+def speedometer():
+    """Speed and the gear the bus drives in, D or R, left of the parking gauge."""
+    return obj("Speedometer", comps=[rt((1, 1), (-210, -200), (300, 150)), image("panel", "#1D3557D8"),
+                                     {"type": "Speedometer", "SpeedText": f"{C}/Speedometer/Speed#Text",
+                                      "GearText": f"{C}/Speedometer/GearBox/Gear#Text"}], children=[
+        obj("Speed", comps=[rt((0, 0.5), (20, 16), (150, 84)), text("0", 70, "#FFFFFF", "MiddleRight", bold=True)]),
+        obj("Unit", comps=[rt((0, 0.5), (20, -40), (150, 34)), text("km/h", 28, "#C7D3DD", "MiddleRight")]),
+        obj("GearBox", comps=[rt((1, 0.5), (-20, 0), (100, 100)), image("rounded_small", GOLD, False)], children=[
+            obj("Gear", comps=[rt(stretch=FULL), text("D", 70, NAVY, bold=True)])]),
+    ])
+
+
+CONTROLS_HINT = "Arrows/WASD drive \u00b7 Space brakes \u00b7 at a stop hold Down to reverse (or tap GEAR) \u00b7 Esc pauses"
+
+
+def controls_hint():
+    """One line of controls, shown the first time a level starts."""
+    return obj("ControlsHint", comps=[rt((0.5, 1), (0, -330), (1760, 64), pivot=(0.5, 1)), image("panel", "#0E1724D0"),
+                                      {"type": "ControlsHint", "seconds": 12}], children=[
+        obj("Label", comps=[rt(stretch=FULL), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
+
+
 def parking_gauge():
     """The parking hold: a ring that fills around the P while the bus stands in the bay."""
     return obj("ParkingGauge", comps=[rt((1, 1), (-40, -200), (150, 150))], children=[
@@ -302,10 +324,13 @@ def settings_panel():
         ]))
     kids.append(button("Resume", (0.5, 0), (0, 50), (420, 120), GREEN, [call(f"{C}#ParkingUI", "RESUME_BTN_panel")],
                        icon="icon_play", label="RESUME"))
-    return card("SettingPanel", (1100, 700), "SETTINGS", children=kids)
+    # Back (Escape) goes back to driving, as the resume button does.
+    closable = {"type": "ClosablePanel", "onClose": [call(f"{C}#ParkingUI", "RESUME_BTN_panel")]}
+    return card("SettingPanel", (1100, 700), "SETTINGS", children=kids, comps=[closable])
 
 
-def result_panel(name, title, colour, stars, buttons, extra=(), ads=()):
+def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=None):
+    """`back`: the button that the Back key taps on this panel (the pause panel's resume)."""
     p = f"{C}/{name}/Card"
     kids = []
     if stars:
@@ -338,12 +363,16 @@ def result_panel(name, title, colour, stars, buttons, extra=(), ads=()):
             "gameloding": f"{C}/LevelLoading"}
     if stars:
         comp["RateUsDialoug"] = f"{p}/RateUs"
+    comps = [comp]
+    if back:
+        comps.append({"type": "ClosablePanel", "onClose": [call(f"{p}/{back}", "Tap", "Button")]})
     # As wide as the mission card, so a panel opened over it hides it wholly.
-    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[comp, *ads])
+    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[*comps, *ads])
 
 
 def rate_dialog():
-    return obj("RateUs", active=False, comps=[rt(stretch=FULL), image("panel", "#FFFFFF")], children=[
+    # Back closes it, as "later" does.
+    return obj("RateUs", active=False, comps=[rt(stretch=FULL), image("panel", "#FFFFFF"), {"type": "ClosablePanel"}], children=[
         obj("Question", comps=[rt((0.5, 1), (0, -120), (900, 200), pivot=(0.5, 1)),
                                dict(text("Enjoying Town Bus? Tell us with a rating!", 54, NAVY, bold=True), wrap=True)]),
         button("Rate", (0.5, 0), (-180, 120), (320, 130), GREEN,
@@ -437,6 +466,8 @@ def canvas():
         gameplay_ui(),
         fuel_gauge(),
         parking_gauge(),
+        speedometer(),
+        controls_hint(),
         *door_controls(),
         mission_panel(),
         start_lights(),
@@ -444,7 +475,7 @@ def canvas():
         status_banner(),
         loading_picture("LoadingTemp", "Loading"),
         settings_panel(),
-        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons,
+        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons, back="Resume",
                      ads=[{"type": "NativeBanner", "bottomright": False}]),
         result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()],
                      # The bonus video waits until the level-win interstitial has been and gone.
@@ -456,4 +487,6 @@ def canvas():
         loading_picture("LevelLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "1"}]),
         loading_picture("HomeLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "MainMenu"}]),
     ]
-    return obj("Canvas", comps=[{"type": "Canvas"}, rt(stretch=FULL), parking_ui_component()], children=kids)
+    # Escape (or P) closes the topmost panel, or pauses while driving.
+    keys = {"type": "EscapeKey", "alsoP": True, "onBack": [call(f"{C}#ParkingUI", "PauseFromKey")]}
+    return obj("Canvas", comps=[{"type": "Canvas"}, rt(stretch=FULL), parking_ui_component(), keys], children=kids)

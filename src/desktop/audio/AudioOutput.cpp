@@ -7,14 +7,32 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 
 namespace tb {
 namespace {
+
+// ALSA writes its own complaints (no card, no configuration for a device) straight to stderr
+// while OpenAL probes it. Unless the player asked for diagnostics, hand ALSA a handler that
+// drops them; the library stays loaded so OpenAL finds the same copy with the handler set.
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibraries() {
+    if (Log::verbose()) return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&dropAlsaMessage);
+}
 
 class Output {
 public:
@@ -23,6 +41,7 @@ public:
     bool open() {
         if (tried_) return device_ != nullptr;
         tried_ = true;
+        quietSoundLibraries();
         device_ = alcOpenDevice(nullptr);
         if (!device_) {
             log("audio: no audio device, the game plays on silently");

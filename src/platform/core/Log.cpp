@@ -8,6 +8,7 @@ namespace {
 struct LogState {
     std::vector<std::string> lines;
     bool echo = false;
+    bool verbose = false;
     std::FILE* file = nullptr;
     std::mutex mutex;  // the ads SDK's threads may log too
 };
@@ -47,6 +48,9 @@ void Log::clear() {
 }
 
 void Log::setEcho(bool echo) { state().echo = echo; }
+
+void Log::setVerbose(bool verbose) { state().verbose = verbose; }
+bool Log::verbose() { return state().verbose; }
 
 void Log::setFile(const std::string& path) {
     auto& s = state();

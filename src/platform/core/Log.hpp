@@ -18,6 +18,10 @@ public:
     static void clear();
     static void setEcho(bool echo);
     static void setFile(const std::string& path);  // empty closes it
+    // Whether the player asked for diagnostics on the terminal (--verbose): hosts then also let
+    // the libraries they open (the sound system) report on stderr; otherwise those stay silent.
+    static void setVerbose(bool verbose);
+    static bool verbose();
 };
 
 inline void log(std::string_view line) { Log::write(line); }

@@ -114,7 +114,9 @@ void BusDynamics::setGear(int gear) {
 
 void BusDynamics::shiftUp() { setGear(gear_ == kReverse ? 1 : gear_ + 1); }
 
-void BusDynamics::shiftDown() { setGear(gear_ == 1 ? kReverse : gear_ - 1); }
+// With the automatic gearbox the lever is only "drive" and "reverse": the forward gears are the
+// gearbox's business, so one press down always backs up, whatever gear it had reached.
+void BusDynamics::shiftDown() { setGear(gear_ == 1 || automatic_ ? kReverse : gear_ - 1); }
 
 float BusDynamics::forwardSpeed() const {
     const btVector3 nose = chassis_.getWorldTransform().getBasis().getColumn(2);

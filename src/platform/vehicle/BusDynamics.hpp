@@ -7,7 +7,8 @@
 // from first goes straight into reverse and shifting up from reverse goes to first, so the game's
 // single "direction" button (one press down, one press up) always flips between driving forward
 // and backing up. With the automatic gearbox on (the default) the forward gears also change by
-// themselves with engine speed; it never shifts into or out of reverse on its own.
+// themselves with engine speed; it never shifts into or out of reverse on its own, and shifting
+// down with it on goes straight into reverse from any forward gear.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

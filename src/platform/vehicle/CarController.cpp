@@ -149,7 +149,7 @@ void CarController::ShiftUp() {
 
 void CarController::ShiftDown() {
     if (dynamics_) dynamics_->shiftDown();
-    else pendingGear_ = pendingGear_ <= 1 ? BusDynamics::kReverse : pendingGear_ - 1;
+    else pendingGear_ = pendingGear_ <= 1 || automaticGearbox ? BusDynamics::kReverse : pendingGear_ - 1;
     currentGear = gear();
 }
 

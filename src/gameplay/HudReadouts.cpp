@@ -1,0 +1,52 @@
+#include "gameplay/HudReadouts.hpp"
+
+#include "gameplay/ParkingUI.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/vehicle/CarController.hpp"
+#include "platform/vehicle/VehicleManager.hpp"
+
+#include <cmath>
+#include <string>
+
+using namespace tb;
+
+void Speedometer::Update() {
+    CarController* car = VehicleManager::activePlayerVehicle();
+    const bool reverse = car && car->inReverse();
+    const int kmh = car ? int(std::lround(std::abs(car->speedKmh()))) : 0;
+    if (SpeedText) SpeedText->setText(std::to_string(kmh));
+    if (GearText) GearText->setText(reverse ? "R" : "D");
+
+    ParkingUI* ui = ParkingUI::Instance;
+    if (!ui || !car) return;
+    // The button's toggle counts 1 for reverse; kept in step so its next tap flips the real gear.
+    ui->count_forward = reverse ? 1 : 0;
+    if (ui->ReverseForward_Btn && ui->forwardImg.size() >= 2)
+        if (auto* img = ui->ReverseForward_Btn->GetComponent<Image>()) img->setSprite(ui->forwardImg[reverse ? 0 : 1]);
+}
+
+void ControlsHint::Start() {
+    PrefStore& prefs = PrefStore::current();
+    if (prefs.HasKey(kShownKey)) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    prefs.SetInt(kShownKey, 1);
+    StartCoroutine(HideLater());
+}
+
+Routine ControlsHint::HideLater() {
+    co_await WaitForSeconds{seconds};
+    gameObject()->SetActive(false);
+}
+
+TB_REGISTER_TYPE(Speedometer) {
+    t.field("SpeedText", &Speedometer::SpeedText);
+    t.field("GearText", &Speedometer::GearText);
+}
+
+TB_REGISTER_TYPE(ControlsHint) { t.field("seconds", &ControlsHint::seconds); }
