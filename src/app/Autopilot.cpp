@@ -4,6 +4,7 @@
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
+#include "gameplay/LevelRoute.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 
 namespace tb {
@@ -32,7 +34,31 @@ struct State {
     // while the bus is inside the bay).
     const BusTrigger* trigger = nullptr;
     float lastTimei = 0;
+    // The careful driver.
+    Autopilot::Profile profile = Autopilot::Profile::Standard;
+    const LevelRoute* route = nullptr;
+    float progress = 0;  // metres along the route driven so far
+    std::deque<std::pair<double, AutopilotInput>> decided;  // waiting out the reaction time
+    float steer = 0;     // the wheel as the driver has turned it
 };
+
+// The careful driver's manner.
+constexpr double kReaction = 0.3;       // seconds from seeing to doing
+constexpr float kSteerRate = 1.8f;      // wheel units per second it can turn the wheel
+constexpr float kTurnIn = 9.0f;         // metres before a corner it starts to turn
+constexpr float kHumanCruise = 8.3f;    // m/s, 30 km/h
+constexpr float kHumanCorner = 3.0f;
+constexpr float kHumanDecel = 2.2f;     // it leaves its braking late, then brakes firmly
+
+void useProfile(State& s) {
+    AutopilotDriver fresh;
+    if (s.profile == Autopilot::Profile::Human) {
+        fresh.cruiseSpeed = kHumanCruise;
+        fresh.cornerSpeed = kHumanCorner;
+        fresh.planningDecel = kHumanDecel;
+    }
+    s.driver = fresh;
+}
 
 State& state() {
     static State s;
@@ -94,10 +120,22 @@ void pressDoorButtons(Engine& engine, const CarController& car) {
 
 }  // namespace
 
+void Autopilot::setProfile(Profile profile) {
+    State& s = state();
+    s.profile = profile;
+    useProfile(s);
+}
+
+Autopilot::Profile Autopilot::profile() { return state().profile; }
+
 void Autopilot::setEnabled(bool on) {
     State& s = state();
     if (on && !s.enabled) {
         s.driver.reset();
+        s.route = nullptr;
+        s.progress = 0;
+        s.decided.clear();
+        s.steer = 0;
         s.lastTime = -1;
         s.trigger = nullptr;
     }
@@ -156,6 +194,43 @@ std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
     return goal;
 }
 
+namespace {
+
+// The careful driver's next point: the next corner of the level's route before the current
+// target, turned into some metres early so the bus sweeps round it in its lane; else the target,
+// approached along the route's last straight.
+std::optional<AutopilotGoal> alongTheRoute(Engine& engine, const AutopilotBus& bus, AutopilotGoal goal) {
+    State& s = state();
+    LevelManager* set = LevelManager::Instance;
+    const LevelRoute* route = live(engine, set) && set->CurrentLevel ? set->CurrentLevel->gameObject()->GetComponent<LevelRoute>()
+                                                                      : nullptr;
+    if (route != s.route) {
+        s.route = route;
+        s.progress = 0;
+    }
+    if (!route || route->points.size() < 2) return goal;
+    s.progress = std::max(s.progress, route->progressOf(bus.position, s.progress));
+    const float target = route->progressOf(goal.point, s.progress);
+    for (size_t i = 1; i + 1 < route->points.size(); ++i) {
+        const float corner = route->vertexAlong(i);
+        if (corner >= target - 0.5f) break;
+        if (corner - kTurnIn <= s.progress) {
+            // Past the turn-in point of this corner: on along the next leg.
+            goal.from = route->points[i];
+            continue;
+        }
+        AutopilotGoal toCorner;
+        toCorner.point = route->points[i];
+        toCorner.from = route->points[i - 1];
+        toCorner.after = route->points[i + 1];
+        return toCorner;
+    }
+    if (!goal.from) goal.from = route->points.front();
+    return goal;
+}
+
+}  // namespace
+
 void Autopilot::frame(Engine& engine) {
     State& s = state();
     if (!s.enabled) return;
@@ -179,6 +254,7 @@ void Autopilot::frame(Engine& engine) {
     bus.maxSteerDegrees = car->tuning.maxSteerDegrees;
 
     std::optional<AutopilotGoal> goal = s.source ? s.source(engine) : currentGoal(engine);
+    if (s.profile == Profile::Human && goal && !s.source) goal = alongTheRoute(engine, bus, *goal);
     if (goal && goal->stopInside) {
         // The bay's countdown runs only while the bus is inside it; then the bus must be still
         // before it ends, because the game takes control and lets it roll.
@@ -194,7 +270,21 @@ void Autopilot::frame(Engine& engine) {
     }
 
     pressDoorButtons(engine, *car);
-    s.last = s.driver.drive(bus, goal, dt);
+    AutopilotInput in = s.driver.drive(bus, goal, dt);
+    if (s.profile == Profile::Human) {
+        // What it decided a reaction time ago is what its hands and feet do now.
+        s.decided.emplace_back(now, in);
+        AutopilotInput act = s.last;
+        while (!s.decided.empty() && now - s.decided.front().first >= kReaction) {
+            act = s.decided.front().second;
+            s.decided.pop_front();
+        }
+        const float turn = kSteerRate * dt;
+        s.steer = std::clamp(act.steer, s.steer - turn, s.steer + turn);
+        act.steer = s.steer;
+        in = act;
+    }
+    s.last = in;
     VehicleManager::setScriptedInput(s.last.throttle, s.last.steer, s.last.brake);
 }
 
@@ -204,6 +294,14 @@ namespace {
 [[maybe_unused]] const bool installed = [] {
     ScenarioHooks::autopilot() = [](bool on) -> std::string {
         Autopilot::setEnabled(on);
+        return {};
+    };
+    ScenarioHooks::autopilotProfile() = [](const std::string& name) -> std::string {
+        const Autopilot::Profile p = name == "human" ? Autopilot::Profile::Human : Autopilot::Profile::Standard;
+        if (p != Autopilot::profile()) {
+            Autopilot::setEnabled(false);  // a new driver starts afresh
+            Autopilot::setProfile(p);
+        }
         return {};
     };
     ScenarioHooks::beforeFrame() = [] {

@@ -17,6 +17,14 @@ class SceneObject;
 
 class Autopilot {
 public:
+    // Standard drives target to target as fast as the level allows. Human drives like a careful
+    // person: along the level's route (LevelRoute) through the corners, on the streets and
+    // through the marked entrances only, at town speed; it reacts 0.3 s late, turns the wheel
+    // at a limited rate and brakes late and firmly. It is what shows that a level is fair.
+    enum class Profile { Standard, Human };
+    static void setProfile(Profile profile);
+    static Profile profile();
+
     // Off releases the inputs it held.
     static void setEnabled(bool on);
     static bool enabled();

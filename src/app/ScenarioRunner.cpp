@@ -28,6 +28,10 @@ std::function<std::string(float, float, float)>& ScenarioHooks::drive() {
     static std::function<std::string(float, float, float)> f;
     return f;
 }
+std::function<std::string(const std::string&)>& ScenarioHooks::autopilotProfile() {
+    static std::function<std::string(const std::string&)> f;
+    return f;
+}
 std::function<std::string(bool)>& ScenarioHooks::autopilot() {
     static std::function<std::string(bool)> f;
     return f;
@@ -728,15 +732,19 @@ struct ScenarioCommands {
     }
 
     static bool parseAutopilot(Line& l, std::string& err) {
-        if (l.args[0].text != "on" && l.args[0].text != "off") {
-            err = "autopilot on or autopilot off";
+        if (l.args[0].text != "on" && l.args[0].text != "off" && l.args[0].text != "human") {
+            err = "autopilot on, autopilot human or autopilot off";
             return false;
         }
         return true;
     }
     static Status runAutopilot(R& r, const Line& l) {
         auto& hook = ScenarioHooks::autopilot();
-        const std::string err = !hook ? "the autopilot is not available in this build" : hook(l.args[0].text == "on");
+        auto& profile = ScenarioHooks::autopilotProfile();
+        const std::string& word = l.args[0].text;
+        std::string err = !hook ? "the autopilot is not available in this build" : "";
+        if (err.empty() && word != "off" && profile) err = profile(word == "human" ? "human" : "standard");
+        if (err.empty()) err = hook(word != "off");
         if (!err.empty()) return r.fail(l, err), Status::Failed;
         return Status::Done;
     }

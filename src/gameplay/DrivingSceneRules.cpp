@@ -1,5 +1,7 @@
 #include "gameplay/DrivingSceneRules.hpp"
 
+#include "gameplay/LevelRoute.hpp"
+
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Collider.hpp"
@@ -443,6 +445,144 @@ struct Checker {
                                                quoted(reveal[k]), quoted(o->object), places.file(o->object)));
             from = ground(reveal[k]);
             fromObj = reveal[k];
+        }
+        route(index, lv, name, reveal, levels);
+    }
+
+    // ---- the route a person drives
+
+    // A zone's box contains a ground point (any height of the box).
+    static bool boxHolds(const Collider& c, Vec3 p) {
+        const auto* box = dynamic_cast<const BoxCollider*>(&c);
+        if (!box) return false;
+        const Vec3 local = c.transform().inverseTransformPoint(Vec3(p.x, c.transform().position().y, p.z)) - box->center;
+        const Vec3 half = box->size * 0.5f;
+        return std::fabs(local.x) <= half.x && std::fabs(local.z) <= half.z;
+    }
+
+    // The junction zones that can be live while level `lv` runs: its own, and those outside every
+    // level in the driving scene and the town.
+    std::vector<const Collider*> junctionZones(SceneObject* lv, const std::vector<SceneObject*>& levels) {
+        std::vector<const Collider*> out;
+        std::vector<SceneObject*> roots;
+        if (town) roots.insert(roots.end(), town->roots.begin(), town->roots.end());
+        roots.insert(roots.end(), driving->roots.begin(), driving->roots.end());
+        std::function<void(SceneObject*)> visit = [&](SceneObject* o) {
+            // Another level's zones are live only while that level runs (of either mode).
+            if (o != lv && (std::find(levels.begin(), levels.end(), o) != levels.end() || componentOf(o, "Level"))) return;
+            if (o->tag == "chowk")
+                for (Collider* c : o->GetComponents<Collider>())
+                    if (c->isTrigger) out.push_back(c);
+            for (Transform* ch : o->transform().children()) visit(ch->gameObject());
+        };
+        for (SceneObject* r : roots) visit(r);
+        return out;
+    }
+
+    // The highest point of what is drawn of a target, above the ground.
+    static float drawnTop(SceneObject* o) {
+        float top = 0;
+        std::function<void(SceneObject*)> visit = [&](SceneObject* x) {
+            if (componentOf(x, "MeshRenderer")) {
+                const Transform& t = x->transform();
+                top = std::max(top, t.position().y + 0.5f * std::fabs(t.lossyScale().y));
+            }
+            for (Transform* ch : x->transform().children()) visit(ch->gameObject());
+        };
+        visit(o);
+        return top;
+    }
+
+    void route(int index, SceneObject* lv, const std::string& name, const std::vector<SceneObject*>& reveal,
+               const std::vector<SceneObject*>& levels) {
+        auto* r = dynamic_cast<LevelRoute*>(componentOf(lv, "LevelRoute"));
+        if (!r) return;  // levels without route data are held to the straight-run rules only
+        (void)index;
+        const auto& pts = r->points;
+        if (pts.size() < 2) {
+            problem(lv, name + ": LevelRoute.points needs the spawn point and the final target at least");
+            return;
+        }
+        auto at = [](Vec3 p) { return fmt::format("({:.1f}, {:.1f})", p.x, p.z); };
+
+        // On drivable ground all the way: streets, or through a marked entrance into a yard.
+        const StreetMap* map = town ? dynamic_cast<StreetMap*>(findComponent(*town, "StreetMap")) : nullptr;
+        if (!map) problem(lv, name + ": the town has no StreetMap to check the route against");
+        for (size_t k = 1; map && k < pts.size(); ++k) {
+            const Vec3 a = pts[k - 1], b = pts[k];
+            const float len = std::hypot(b.x - a.x, b.z - a.z);
+            for (float d = 0; d <= len; d += 0.5f) {
+                const Vec3 p = a + (b - a) * (len > 0 ? d / len : 0.0f);
+                if (!map->drivable(p.x, p.z)) {
+                    problem(lv, name + fmt::format(": the route from {} to {} leaves the road at {}; a route runs on the "
+                                                   "streets and crosses a pavement only through a marked entrance",
+                                                   at(a), at(b), at(p)));
+                    break;
+                }
+            }
+        }
+
+        // Every target on the route, in the order they are shown.
+        std::vector<float> progress;
+        float along = 0;
+        for (SceneObject* t : reveal) {
+            float off = 0;
+            along = r->progressOf(ground(t), along, &off);
+            if (off > kOnRoute)
+                problem(t, name + fmt::format(": target {} stands {:.1f} m off the level's route", quoted(t), off));
+            progress.push_back(along);
+            const float top = drawnTop(t);
+            if (t != reveal.back() && top < kSeenFrom60m)
+                problem(t, name + fmt::format(": checkpoint {} stands {:.1f} m tall; it needs {:.0f} m to be seen from 60 m",
+                                              quoted(t), top, kSeenFrom60m));
+        }
+
+        // Turns: a junction zone on the corner that the bus enters past the target before the
+        // turn, with the next target just beyond the corner; no zone where the route goes straight.
+        const auto zones = junctionZones(lv, levels);
+        std::set<const Collider*> used;
+        for (size_t i = 1; i + 1 < pts.size(); ++i) {
+            const Vec3 in = glm::normalize(Vec3(pts[i].x - pts[i - 1].x, 0, pts[i].z - pts[i - 1].z));
+            const Vec3 out = glm::normalize(Vec3(pts[i + 1].x - pts[i].x, 0, pts[i + 1].z - pts[i].z));
+            if (glm::degrees(std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f))) < kTurnDegrees) continue;
+            const float corner = r->vertexAlong(i);
+            const Collider* zone = nullptr;
+            for (const Collider* z : zones)
+                if (std::hypot(z->transform().position().x - pts[i].x, z->transform().position().z - pts[i].z) <= kZoneOnCorner)
+                    zone = z;
+            if (!zone) {
+                problem(lv, name + fmt::format(": the route turns at {} with no junction zone (tag \"chowk\") on the corner",
+                                               at(pts[i])));
+                continue;
+            }
+            used.insert(zone);
+            float reach = 0;
+            while (reach < 80 && boxHolds(*zone, pts[i] - in * (reach + 0.5f))) reach += 0.5f;
+            if (reach < kZoneMinReach)
+                problem(zone->gameObject(), name + fmt::format(": the junction zone {} reaches only {:.1f} m back from its turn; "
+                                                               "the hint needs {:.0f} m", quoted(zone->gameObject()), reach, kZoneMinReach));
+            size_t next = 0;
+            while (next < progress.size() && progress[next] <= corner + 0.5f) ++next;
+            if (next < progress.size() && progress[next] - corner > kNextTargetPast)
+                problem(zone->gameObject(), name + fmt::format(": after the turn at {} the next target, {}, is {:.0f} m on; "
+                                                               "the hint points at it, so it must be within {:.0f} m of the turn",
+                                                               at(pts[i]), quoted(reveal[next]), progress[next] - corner, kNextTargetPast));
+            // The bus reaches the checkpoint's gate (its front at the gate's near side) before its
+            // front reaches the zone.
+            if (next > 0 && progress[next - 1] + kGateHalfDepth > corner - reach + 0.01f)
+                problem(zone->gameObject(), name + fmt::format(": the junction zone {} starts before target {} is reached, "
+                                                               "so its hint points at that target instead of the way on",
+                                                               quoted(zone->gameObject()), quoted(reveal[next - 1])));
+        }
+        for (const Collider* z : zones) {
+            if (used.count(z)) continue;
+            for (float d = 0; d <= r->length(); d += 1.0f)
+                if (boxHolds(*z, r->pointAt(d))) {
+                    problem(z->gameObject(), name + fmt::format(": the junction zone {} lies on the route at {}, where it does "
+                                                                "not turn; its hint would send the driver off the route",
+                                                                quoted(z->gameObject()), at(r->pointAt(d))));
+                    break;
+                }
         }
     }
 

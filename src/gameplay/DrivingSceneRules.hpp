@@ -30,6 +30,18 @@ inline constexpr float kRunBottom = 0.15f;
 inline constexpr float kRunTop = 3.3f;
 // Past the bay's centre the bus still needs half its length.
 inline constexpr float kBusHalfLength = 6.0f;
+// The route a person drives (a level's LevelRoute): a target this far off it is not on it; a bend
+// of this many degrees is a turn; its junction zone stands this near the corner, reaches at least
+// this far back along the way in, and the next target lies at most this far past the corner.
+inline constexpr float kOnRoute = 4.0f;
+inline constexpr float kTurnDegrees = 30.0f;
+inline constexpr float kZoneOnCorner = 4.0f;
+inline constexpr float kZoneMinReach = 8.0f;
+inline constexpr float kNextTargetPast = 30.0f;
+inline constexpr float kGateHalfDepth = 2.0f;  // a checkpoint counts as reached this far before its middle
+// A checkpoint's drawn top stands this high, so the driving camera sees it from 60 m over the
+// cars and the bus's own roof.
+inline constexpr float kSeenFrom60m = 9.0f;
 
 // A solid collider that never moves, seen from above: an oriented rectangle with a height band.
 struct Obstacle {

@@ -163,6 +163,17 @@ void turningCircle() {
     std::printf("%-44s %8.2f m\n", "  (centre of the bus)", across(centre));
 }
 
+// Off the gas in gear: the engine's drag slows the bus enough to judge a turn.
+void coasting() {
+    Run r;
+    r.reachKmh(31);
+    r.driveUntil({1, 0, 0}, 10, [&] { return r.kmh() >= 30.5f; });
+    r.driveUntil({0, 0, 0}, 10, [&] { return r.kmh() <= 30.0f; });
+    const float from = r.time;
+    const bool slowed = r.driveUntil({0, 0, 0}, 30, [&] { return r.kmh() <= 10.0f; });
+    report("coasting in gear, 30 to 10 km/h", slowed ? r.time - from : INFINITY, 3, 5, "s");
+}
+
 void brakingDistance() {
     Run r;
     r.reachKmh(40);
@@ -270,6 +281,7 @@ int main() {
     reverseSpeed();
     zeroToThirty();
     turningCircle();
+    coasting();
     brakingDistance();
     fullLockAtForty();
     wallAtTopSpeed();

@@ -224,6 +224,13 @@ def controls_hint():
         obj("Label", comps=[rt(stretch=FULL), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
 
 
+def minimap():
+    """The town map at the top left, under the buttons: streets, the route, the next target and
+    the bus, north up."""
+    return obj("Minimap", comps=[rt((0, 1), (40, -190), (380, 380)), image("panel", "#1D3557C8"),
+                                 {"type": "Minimap", "worldMin": [-185, -185], "worldSize": 370}])
+
+
 def parking_gauge():
     """The parking hold: a ring that fills around the P while the bus stands in the bay."""
     return obj("ParkingGauge", comps=[rt((1, 1), (-40, -200), (150, 150))], children=[
@@ -467,6 +474,7 @@ def canvas():
         fuel_gauge(),
         parking_gauge(),
         speedometer(),
+        minimap(),
         controls_hint(),
         *door_controls(),
         mission_panel(),

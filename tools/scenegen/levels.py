@@ -29,6 +29,11 @@ BAY_LENGTH = 14.0
 BAY_CORE_AHEAD = 4.0  # the bay's trigger core, past the bay's middle toward the stop bar
 SPAWN_Y = 1.0
 ZONE_Y = 2.0         # trigger zones stand 2 m up, 4 m tall: the bus body is 0.45 to 3.35 m
+ZONE_BEFORE = 12.0   # a junction zone reaches this far back from the turn's corner (its checkpoint is 16 m back)
+ZONE_AFTER = 3.0     # and this far past it
+ARROW_BACK = (8.0, 28.0)  # painted turn arrows, this far before the corner
+LINE_PAINT = "#F4F1E6"
+GATE_HEIGHT = 10.0   # checkpoint gates stand this tall, seen from 60 m over cars and the bus itself
 
 HEADINGS = {"N": (0, 1), "E": (1, 0), "S": (0, -1), "W": (-1, 0)}
 YAW = {"N": 0, "E": 90, "S": 180, "W": 270}
@@ -93,48 +98,94 @@ def lot_heading(lot):
     return {0: "N", 90: "E", 180: "S", 270: "W"}[town.LOTS[lot]["yaw"]]
 
 
+def lane_corner(j, h_in, h_out):
+    """Where the bus's lane into a junction meets its lane out of it: the corner of the route."""
+    return add(add(j, right_of(HEADINGS[h_in]), LANE), right_of(HEADINGS[h_out]), LANE)
+
+
+def turn_guides(prefix, corner, h_in, h_out, before=None):
+    """What a driver gets at a turn of the route: the junction zone (tag "chowk") standing on the
+    corner, reaching ZONE_BEFORE metres back along the way in (past the checkpoint before the
+    turn, so the hint points at the target beyond the corner) and ZONE_AFTER past it; and a
+    painted arrow in the lane before the turn, bent the way the route goes."""
+    h = HEADINGS[h_in]
+    before = ZONE_BEFORE if before is None else before
+    length = before + ZONE_AFTER
+    zone = obj(f"{prefix}Zone", tag="chowk", pos=[round(corner[0], 3), 1.5, round(corner[1], 3)],
+               rot=[0, YAW[h_in], 0],
+               comps=[box_collider([2 * town.HALF_ROAD, 3, round(length, 3)], trigger=True,
+                                   center=[0, 0, round((ZONE_AFTER - before) / 2, 3)])])
+    turn = 1 if right_of(h) == HEADINGS[h_out] else -1
+    arrows = []
+    for k, back in enumerate(ARROW_BACK):
+        ax, az = add(corner, h, -back)
+        arrows.append(obj(f"{prefix}Arrow{k}", pos=[round(ax, 3), 0.035, round(az, 3)], rot=[0, YAW[h_in] + 35 * turn, 0],
+                          scale=[1.4, 0.02, 3.4], comps=[mesh("arrow", LINE_PAINT, shadow=False)]))
+    return [zone] + arrows
+
+
+def path_turns(h0, path, out_last):
+    """The turns of a route through the junctions `path` (points), entered heading h0 and left
+    heading out_last: (junction, corner, heading in, heading out) for each junction it turns at."""
+    turns, heading = [], h0
+    for k, j in enumerate(path):
+        out = heading_between(j, path[k + 1]) if k + 1 < len(path) else out_last
+        if out != heading:
+            turns.append((j, lane_corner(j, heading, out), heading, out))
+        heading = out
+    return turns
+
+
 def route(level):
     """The spawn (point, heading), the checkpoints in the order they are driven through, as
-    (point, heading of the gate), and the bay's centre."""
+    (point, heading of the gate), the bay's centre and heading, the route's polyline (spawn, the
+    corner of every turn, the bay) and its turns (corner, heading in, heading out)."""
     lot = level["lot"]
     origin = town.LOTS[lot]["origin"]
     into_lot = lot_heading(lot)
-    cps = []
+    lot_right = right_of(HEADINGS[into_lot])
+    cps, turns = [], []
 
     def push(p, heading, min_gap=0.0):
         if cps and min_gap and math.dist(cps[-1][0], p) < min_gap:
             return
         cps.append((p, heading))
 
+    bay = town.lot_point(lot, town.LOT_BAY_U, level["bay_v"])
+    gate = town.lot_point(lot, GATE_U, level["bay_v"])
     if level["start"] is None:
-        spawn = (town.lot_point(lot, 0, 0), into_lot)
+        spawn = (town.lot_point(lot, 0, level["bay_v"]), into_lot)
     else:
         j0, h0, before = level["start"]
         spawn = (lane_point(town.junction(*j0), h0, -before), h0)
-        heading = h0
         path = [town.junction(*j) for j in level["path"]]
+        last_out = heading_between(path[-1], origin)
+        heading = h0
         for k, j in enumerate(path):
             nxt = path[k + 1] if k + 1 < len(path) else None
-            # The way out of this junction: toward the next one, or toward the car park entrance.
-            out = heading_between(j, nxt) if nxt else heading_between(j, origin)
+            out = heading_between(j, nxt) if nxt else last_out
             if out != heading:
-                push(lane_point(j, heading, -TURN_CP), heading)
+                push(lane_point(j, heading, -TURN_CP), heading, MIN_GAP)
                 push(lane_point(j, out, TURN_CP), out)
+                turns.append((lane_corner(j, heading, out), heading, out, ZONE_BEFORE))
             if nxt and level["mids"] and math.dist(j, nxt) >= 80:
                 push(lane_point(j, out, MID_CP), out, MIN_GAP)
             heading = out
-        # Along the street to the entrance.
-        h = HEADINGS[heading]
-        to_origin = (origin[0] - path[-1][0]) * h[0] + (origin[1] - path[-1][1]) * h[1]
-        push(lane_point(path[-1], heading, to_origin - ENTRY_CP), heading, MIN_GAP)
-    cps.append((town.lot_point(lot, GATE_U, level["bay_v"]), into_lot))
-    bay = town.lot_point(lot, town.LOT_BAY_U, level["bay_v"])
-    return spawn, cps, (bay, into_lot)
+        # The turn off the street into the car park, across its driveway on the bay's line.
+        h = HEADINGS[last_out]
+        along = level["bay_v"] * (lot_right[0] * h[0] + lot_right[1] * h[1])
+        corner = add(add(origin, h, along), right_of(h), LANE)
+        push(add(corner, h, -TURN_CP), last_out, MIN_GAP)
+        # Its zone starts past the checkpoint before it, which may stand closer than usual when
+        # the car park follows a turn.
+        turns.append((corner, last_out, into_lot, min(ZONE_BEFORE, math.dist(cps[-1][0], corner) - 2.5)))
+    cps.append((gate, into_lot))
+    points = [spawn[0]] + [t[0] for t in turns] + [bay]
+    return spawn, cps, (bay, into_lot), points, turns
 
 
-def route_length(spawn, cps, bay):
-    pts = [spawn[0]] + [p for p, _ in cps] + [bay[0]]
-    return sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
+def route_length(points):
+    return sum(math.dist(a, b) for a, b in zip(points, points[1:]))
 
 
 # ---- what a level looks like
@@ -147,12 +198,14 @@ def checkpoint(name, p, heading, width=12.0, shift=0.0):
     y = -ZONE_Y
     kids = [
         obj("Stripe", pos=[shift, y + 0.14, 0], scale=[width, 0.02, 2.0], comps=[mesh("box", CHECKPOINT_GLOW, shadow=False)]),
-        obj("PostL", pos=[shift - width / 2, y + 2.6, 0], scale=[0.35, 5.2, 0.35], comps=[mesh("box", CHECKPOINT_COLOUR)]),
-        obj("PostR", pos=[shift + width / 2, y + 2.6, 0], scale=[0.35, 5.2, 0.35], comps=[mesh("box", CHECKPOINT_COLOUR)]),
-        obj("Banner", pos=[shift, y + 5.4, 0], scale=[width + 0.35, 0.9, 0.25], comps=[mesh("box", CHECKPOINT_COLOUR)]),
-        obj("BannerStripe", pos=[shift, y + 5.4, 0], scale=[width * 0.6, 0.3, 0.3],
+        obj("PostL", pos=[shift - width / 2, y + GATE_HEIGHT / 2, 0], scale=[0.45, GATE_HEIGHT, 0.45],
+            comps=[mesh("box", CHECKPOINT_COLOUR)]),
+        obj("PostR", pos=[shift + width / 2, y + GATE_HEIGHT / 2, 0], scale=[0.45, GATE_HEIGHT, 0.45],
+            comps=[mesh("box", CHECKPOINT_COLOUR)]),
+        obj("Banner", pos=[shift, y + GATE_HEIGHT - 0.6, 0], scale=[width + 0.45, 1.2, 0.3], comps=[mesh("box", CHECKPOINT_COLOUR)]),
+        obj("BannerStripe", pos=[shift, y + GATE_HEIGHT - 0.6, 0], scale=[width * 0.6, 0.4, 0.35],
             comps=[mesh("box", "#FFFFFF", shadow=False)]),
-        obj("Marker", pos=[0, y + 8.2, 0], rot=[90, 0, 0], scale=[1.6, 1.6, 2.4],
+        obj("Marker", pos=[0, y + GATE_HEIGHT + 2.2, 0], rot=[90, 0, 0], scale=[1.8, 1.8, 2.6],
             comps=[mesh("arrow", CHECKPOINT_COLOUR, shadow=False),
                    {"type": "Animator", "states": [{"name": "bob", "clip": {"length": 1.2, "loop": True}}]}]),
     ]
@@ -233,7 +286,7 @@ def lot_cars(index, level):
 
 
 def level_object(index, level):
-    spawn, cps, final = route(level)
+    spawn, cps, final, points, turns = route(level)
     name = f"Level{index}"
     kids = [obj("Spawn", pos=[spawn[0][0], SPAWN_Y, spawn[0][1]], rot=[0, YAW[spawn[1]], 0])]
     cp_objs = []
@@ -247,12 +300,15 @@ def level_object(index, level):
     kids.append(bay("Bay", final[0], final[1], level["bay_width"]))
     cars, lines = lot_cars(index, level)
     kids += [cars, lines]
+    for k, (corner, h_in, h_out, before) in enumerate(turns):
+        kids += turn_guides(f"Turn{k}", corner, h_in, h_out, before)
     base = f"@ParkingMode/ParkingLevels/{name}"
     # The stack shows the last element first: list the route from its end to its start.
     checkpoints = [f"{base}/Checkpoint{k}" for k in reversed(range(len(cps)))]
     comp = {"type": "Level", "Checkpoints": checkpoints, "Parkingpoint": f"{base}/Bay",
             "PlayerPosition": f"{base}/Spawn#Transform"}
-    return obj(name, active=False, comps=[comp], children=kids), route_length(spawn, cps, final)
+    route_comp = {"type": "LevelRoute", "points": [[round(x, 3), 0, round(z, 3)] for x, z in points]}
+    return obj(name, active=False, comps=[comp, route_comp], children=kids), route_length(points)
 
 
 def parking_levels():

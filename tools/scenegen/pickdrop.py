@@ -15,7 +15,7 @@ import math
 import town
 import crowd
 from levels import HEADINGS, YAW, LANE, TURN_CP, MID_CP, MIN_GAP, SPAWN_Y, ZONE_Y, add, right_of, heading_between, \
-    lane_point, checkpoint
+    lane_point, checkpoint, path_turns, turn_guides
 from jsonlib import obj, mesh, box_collider
 
 KERB_LANE = 4.3     # the bus stands this far right of the centre line at a stop (the kerb is at 7)
@@ -199,6 +199,10 @@ def level_object(index, level, cars):
             kids.append(obj("Stop", pos=[stand[0][0], 0, stand[0][1]], rot=[0, YAW[h], 0]))
         else:
             kids.append(drop_zone("DropPoint", p, h, level["zone"]))
+    # The junction zones and painted arrows of the route's turns.
+    path = [town.junction(*j) for j in level["path"]]
+    for k, (_, corner, h_in, h_out) in enumerate(path_turns(level["start"][1], path, level["out"])):
+        kids += turn_guides(f"Turn{k}", corner, h_in, h_out)
     comp = {"type": "Level", "Checkpoints": list(reversed(listed)), "Parkingpoint": f"{base}/DropPoint",
             "PlayerPosition": f"{base}/Spawn#Transform", "PublicpickStop": f"{base}/Stop#Transform"}
     return obj(name, active=False, comps=[comp], children=kids), stand

@@ -85,7 +85,8 @@ def build(rng=None):
         roads(),
         blocks(rng),
         kerbside(rng),
-        junction_zones(),
+        driveways(),
+        street_map(),
         boundary(rng),
     ]
     return {"comment": "The town the bus drives in, loaded beside the driving scene. "
@@ -342,6 +343,64 @@ def kerbside(rng):
     ])
     return obj("Kerbside", children=[obj("Lamps", children=lamps), obj("Trees", children=trees),
                                      obj("ParkedCars", children=cars), obj("Bins", children=bins), shelter])
+
+
+ENTRANCE_HALF = 20.0   # half the width of a car park's painted driveway across the pavement
+
+
+def rect_of(a, b):
+    return [round(min(a[0], b[0]), 3), round(min(a[1], b[1]), 3), round(max(a[0], b[0]), 3), round(max(a[1], b[1]), 3)]
+
+
+def entrance_rect(lot):
+    """The driveway across the pavement into a car park: from the carriageway's edge to the lot's
+    tarmac, ENTRANCE_HALF either side of the lot's axis."""
+    return rect_of(lot_point(lot, HALF_ROAD - 0.5, -ENTRANCE_HALF), lot_point(lot, HALF_ROAD + PAVEMENT + 0.5, ENTRANCE_HALF))
+
+
+def yard_rects():
+    """Where a bus may drive off the streets: inside the car parks and across the fuel forecourt."""
+    out = []
+    for lot in LOTS.values():
+        i, j = lot["block"]
+        out.append([GRID[i] + HALF_ROAD + PAVEMENT, GRID[j] + HALF_ROAD + PAVEMENT,
+                    GRID[i + 1] - HALF_ROAD - PAVEMENT, GRID[j + 1] - HALF_ROAD - PAVEMENT])
+    i, j = FUEL_BLOCK
+    out.append([GRID[i] + HALF_ROAD, FUEL_LANE_Z - 9, GRID[i + 1] - HALF_ROAD, FUEL_LANE_Z + 9])
+    return out
+
+
+def road_rects():
+    lo, hi = GRID[0] - HALF_ROAD, GRID[-1] + HALF_ROAD
+    out = []
+    for g in GRID:
+        out.append([lo, g - HALF_ROAD, hi, g + HALF_ROAD])
+        out.append([g - HALF_ROAD, lo, g + HALF_ROAD, hi])
+    return out
+
+
+def driveways():
+    """A painted driveway across the pavement at each car park entrance, the kerb dropped there:
+    the way in that a driver sees."""
+    kids = []
+    for name in LOTS:
+        x0, z0, x1, z1 = entrance_rect(name)
+        yaw = LOTS[name]["yaw"]
+        kids.append(obj(f"Driveway{name}", pos=[(x0 + x1) / 2, 0.09, (z0 + z1) / 2],
+                        scale=[x1 - x0, 0.02, z1 - z0], comps=[mesh("box", "#53575F", shadow=False)]))
+        for side in (-1, 1):
+            ex, ez = lot_point(name, HALF_ROAD + PAVEMENT / 2, side * ENTRANCE_HALF)
+            kids.append(obj(f"Edge{name}{'L' if side < 0 else 'R'}", pos=[round(ex, 3), 0.1, round(ez, 3)], rot=[0, yaw, 0],
+                            scale=[0.3, 0.02, PAVEMENT + 1], comps=[mesh("box", LINE_YELLOW, shadow=False)]))
+    return obj("Driveways", children=kids)
+
+
+def street_map():
+    """The town's drivable ground for the game's map and its authoring checks: the streets, the
+    marked entrances across the pavement and the yards behind them, as [x0, z0, x1, z1]."""
+    flat = lambda rects: [v for r in rects for v in r]
+    return obj("StreetMap", comps=[{"type": "StreetMap", "roads": flat(road_rects()),
+                                    "entrances": flat(entrance_rect(k) for k in LOTS), "yards": flat(yard_rects())}])
 
 
 def junction_zones():

@@ -205,7 +205,9 @@ void BusDynamics::fixedStep(float dt) {
     if (engineRunning_ && !pulling && !shifting()) {
         // The engine drags in gear down to walking pace, where the clutch lets go.
         const float clutch = std::min(1.0f, std::abs(v) / 1.5f);
-        rearBrake += t.engineBraking * std::clamp(ratio, 0.4f, 1.0f) * clutch * 0.5f;
+        // It drags hardest near the governor and still firmly low in the gear, so lifting off
+        // slows the bus from town speed to walking pace in a few seconds.
+        rearBrake += t.engineBraking * std::clamp(ratio, 0.6f, 1.0f) * clutch * 0.5f;
     }
 
     auto& veh = *impl_->vehicle;

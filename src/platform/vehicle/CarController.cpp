@@ -4,6 +4,7 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -23,7 +24,7 @@ namespace {
 // Below this the bus counts as standing still for changing direction.
 constexpr float kStandstill = 0.6f;  // m/s
 // Share of the full-load fuel use that an idling engine burns.
-constexpr float kIdleFuelShare = 0.1f;
+constexpr float kIdleFuelShare = 0.05f;
 
 float mix(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
@@ -121,6 +122,8 @@ CarController::CarController(const CarController& other)
       fuelConsumptionRate(other.fuelConsumptionRate),
       engineSound(other.engineSound),
       engineClip(other.engineClip),
+      impactClip(other.impactClip),
+      impactSlowdown(other.impactSlowdown),
       idleEngineSoundVolume(other.idleEngineSoundVolume),
       minEngineSoundPitch(other.minEngineSoundPitch),
       maxEngineSoundPitch(other.maxEngineSoundPitch),
@@ -220,6 +223,27 @@ void CarController::Awake() {
     currentGear = pendingGear_;
     fuelAmount = std::clamp(fuelAmount, 0.0f, std::max(0.0f, tankCapacity));
     if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(gameObject(), "Engine", engineClip, true);
+    if (!impactClip.empty()) impactSound_ = makeVehicleSound(gameObject(), "Impact", impactClip, false);
+}
+
+void CarController::OnCollisionEnter(const Collision& c) {
+    // The ground and kerbs push up; a knock pushes back along the road.
+    if (std::abs(c.normal.y) > 0.6f) return;
+    const float speed = std::abs(glm::dot(c.relativeVelocity, c.normal));
+    if (speed < 1.2f) return;  // nudging something at walking pace is no knock
+    const double now = Time::time();
+    if (now - lastImpactTime_ < 0.4) return;  // one knock, however many contact points it has
+    lastImpactTime_ = now;
+    ++impacts;
+    lastImpact = std::clamp(speed / 8.0f, 0.15f, 1.0f);
+    if (impactSound_) {
+        impactSound_->volume = 0.4f + 0.6f * lastImpact;
+        impactSound_->Play();
+    }
+    if (Rigidbody* rb = body(); rb && rb->native() && !rb->isKinematic) {
+        btRigidBody* b = rb->native();
+        b->setLinearVelocity(b->getLinearVelocity() * std::clamp(impactSlowdown, 0.0f, 1.0f));
+    }
 }
 
 void CarController::OnEnable() { VehicleManager::enabled(this); }
@@ -317,8 +341,10 @@ void CarController::FixedUpdate() {
 
 void CarController::burnFuel(float dt) {
     if (engineRunning) {
-        const float load = engineLoad();
-        const float used = std::max(0.0f, fuelConsumptionRate) * mix(kIdleFuelShare, 1.0f, load) * dt;
+        // What the engine works: the pedal's load, weighed by how fast the engine turns, so a
+        // gentle pull at low revs costs far less than flooring it near the governor.
+        const float work = engineLoad() * (0.4f + 0.6f * engineSpeed01());
+        const float used = std::max(0.0f, fuelConsumptionRate) * mix(kIdleFuelShare, 1.0f, work) * dt;
         fuelAmount = std::max(0.0f, fuelAmount - used);
         if (fuelAmount <= 0.0f) engineRunning = false;  // an empty tank stops the engine
     }
@@ -359,6 +385,10 @@ TB_REGISTER_TYPE(CarController) {
     t.field("fuelConsumptionRate", &CarController::fuelConsumptionRate);
     t.field("engineSound", &CarController::engineSound);
     t.field("engineClip", &CarController::engineClip);
+    t.field("impactClip", &CarController::impactClip);
+    t.field("impactSlowdown", &CarController::impactSlowdown);
+    t.field("impacts", &CarController::impacts);
+    t.field("lastImpact", &CarController::lastImpact);
     t.field("idleEngineSoundVolume", &CarController::idleEngineSoundVolume);
     t.field("minEngineSoundPitch", &CarController::minEngineSoundPitch);
     t.field("maxEngineSoundPitch", &CarController::maxEngineSoundPitch);

@@ -9,8 +9,9 @@
 // With canControl cleared every input reads as released and the bus rolls to a stop.
 //
 // Fuel is in the game's fuel units (the HUD's thresholds are absolute amounts). The engine uses
-// fuelConsumptionRate units per second at full load, and a tenth of that idling; an empty tank
-// stops the engine. StartEngine always turns the key; an engine started on an empty tank dies
+// fuelConsumptionRate units per second at full load near the governor, less at lower revs, and a
+// twentieth of it idling; nothing is burnt while game time stands still (no physics steps run).
+// An empty tank stops the engine. StartEngine always turns the key; an engine started on an empty tank dies
 // again on the next physics step unless fuel arrives first.
 //
 // Gears follow BusDynamics: 1..N forward, -1 reverse, shifting down from first selects reverse.
@@ -51,6 +52,10 @@ public:
     // "All Audio Sources" child.
     AudioSource* engineSound = nullptr;
     std::string engineClip = "engine_loop";
+    // Hitting something solid (not the ground) at more than walking pace: a thud from this clip,
+    // a short shake of the driving camera and a little speed taken off, so the player knows.
+    std::string impactClip = "thud";
+    float impactSlowdown = 0.85f;  // share of the speed kept after a knock
     float idleEngineSoundVolume = 0.35f;
     float minEngineSoundPitch = 0.7f;
     float maxEngineSoundPitch = 1.6f;
@@ -100,7 +105,12 @@ public:
     Rigidbody* body() const;
     BusDynamics* dynamics() const { return dynamics_.get(); }  // null until the first step
 
+    // Knocks so far (scripts and tests read it) and the latest one's strength, 0..1.
+    int impacts = 0;
+    float lastImpact = 0.0f;
+
     void Awake() override;
+    void OnCollisionEnter(const Collision& collision) override;
     void OnEnable() override;
     void OnDisable() override;
     void FixedUpdate() override;
@@ -116,6 +126,8 @@ private:
     void* builtFor_ = nullptr;  // the Bullet body the wheel model was built on
     int pendingGear_ = 1;       // the lever before the wheel model exists
     DriveInput applied_;
+    AudioSource* impactSound_ = nullptr;
+    double lastImpactTime_ = -10.0;
     float enginePitch_ = 0.0f;
     float engineVolume_ = 0.0f;
 };

@@ -36,6 +36,9 @@ TB_REGISTER_TYPE(DrivingCamera) {
     t.field("turnSharpness", &DrivingCamera::turnSharpness);
     t.field("orbitDegreesPerPixel", &DrivingCamera::orbitDegreesPerPixel);
     t.field("clearance", &DrivingCamera::clearance);
+    t.field("shakeAmount", &DrivingCamera::shakeAmount);
+    t.field("shakeSeconds", &DrivingCamera::shakeSeconds);
+    t.field("topTurnDegrees", &DrivingCamera::topTurnDegrees);
     t.op("SetThirdPerson", &DrivingCamera::SetThirdPerson);
     t.op("SetTopView", &DrivingCamera::SetTopView);
     t.op("SetMode", &DrivingCamera::SetMode);
@@ -194,10 +197,17 @@ void DrivingCamera::place(const Transform& t, bool snap, float dt) {
     const Vec3 origin = t.position();
     Vec3 look, wanted, up(0, 1, 0);
     if (mode == Mode::TopView) {
-        const Vec3 fwd = flatForward(busYaw);
+        // Up the screen is the street direction nearest the bus's nose, changed only once the
+        // bus has clearly turned into another street.
+        if (snap) topHeading_ = std::round(busYaw / 90.0f) * 90.0f;
+        else if (std::fabs(deltaAngle(topHeading_, busYaw)) > topTurnDegrees)
+            topHeading_ = std::round(busYaw / 90.0f) * 90.0f;
+        if (snap) topShown_ = topHeading_;
+        else topShown_ += deltaAngle(topShown_, topHeading_) * follow(turnSharpness, dt);
+        const Vec3 fwd = flatForward(topShown_);
         look = origin;
         wanted = origin + Vec3(0, topHeight, 0) - fwd * topBack;
-        up = fwd;  // the nose points up the screen
+        up = fwd;
     } else {
         const float yaw = heading_ + orbitYaw_;
         const Vec3 fwd = flatForward(yaw);
@@ -210,9 +220,19 @@ void DrivingCamera::place(const Transform& t, bool snap, float dt) {
         wanted = look - fwd * (radius * std::cos(e)) + Vec3(0, radius * std::sin(e), 0);
     }
 
-    Vec3 pos = snap ? wanted : glm::mix(transform().position(), wanted, follow(followSharpness, dt));
+    Vec3 pos = snap ? wanted : glm::mix(smoothPos_, wanted, follow(followSharpness, dt));
+    smoothPos_ = pos;
     pos = keepInFrontOfWalls(t, look, pos);
     pos = keepOutOfBus(t, pos);
+    if (shakeLeft_ > 0.0f && shakeSeconds > 0.0f) {
+        // A quick judder that dies away: two sines per axis, out of step.
+        const float k = shakeLeft_ / shakeSeconds;
+        const float a = shakeAmount * shakeStrength_ * k;
+        const float ph = (shakeSeconds - shakeLeft_) * 60.0f;
+        const Vec3 jolt(std::sin(ph * 1.1f) * a, std::sin(ph * 1.7f + 1.0f) * a * 0.6f, 0.0f);
+        pos += Vec3(transform().right()) * jolt.x + Vec3(0, jolt.y, 0);
+        shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+    }
     transform().setPosition(pos);
     transform().lookAt(look, up);
 }
@@ -225,12 +245,16 @@ void DrivingCamera::Snap() {
         }
         place(*t, true, 0.0f);
         lastTargetPos_ = t->position();
+        impactsSeen_ = -1;
         placed_ = true;
     }
 }
 
 // Back on after another camera had the view: no swoop from wherever it was left.
-void DrivingCamera::OnEnable() { placed_ = false; }
+void DrivingCamera::OnEnable() {
+    placed_ = false;
+    shakeLeft_ = 0.0f;
+}
 
 void DrivingCamera::LateUpdate() {
     readOrbitDrags();
@@ -243,6 +267,13 @@ void DrivingCamera::LateUpdate() {
         snap = true;
     }
     if (glm::distance(t->position(), lastTargetPos_) > kJump) snap = true;
+    if (auto* car = t->gameObject()->GetComponent<CarController>()) {
+        if (impactsSeen_ >= 0 && car->impacts > impactsSeen_) {
+            shakeLeft_ = shakeSeconds;
+            shakeStrength_ = car->lastImpact;
+        }
+        impactsSeen_ = car->impacts;
+    }
     place(*t, snap, Time::deltaTime());
     lastTargetPos_ = t->position();
     placed_ = true;

@@ -43,6 +43,13 @@ public:
     float orbitDegreesPerPixel = 0.3f;
     // Kept between the camera and the bus's body or a wall, in metres.
     float clearance = 0.6f;
+    // A knock of the followed bus shakes the view this far (metres, at full strength) for
+    // shakeSeconds.
+    float shakeAmount = 0.35f;
+    float shakeSeconds = 0.35f;
+    // Top view: the picture turns only when the bus has turned this far from the street
+    // direction it shows, so steering does not swing the map around.
+    float topTurnDegrees = 60.0f;
 
     // The game sets the mode through these.
     void SetThirdPerson() { mode = Mode::ThirdPerson; }
@@ -57,6 +64,10 @@ public:
     Transform* followed() const;
     // The orbit swing in degrees (yaw about the bus, and elevation added to the usual one).
     Vec2 orbit() const { return {orbitYaw_, orbitPitch_}; }
+    // Seconds of shake left (0: steady).
+    float shaking() const { return shakeLeft_; }
+    // The street direction the top view shows up the screen, degrees.
+    float topHeading() const { return topHeading_; }
     // Places the camera where it wants to be now, without smoothing.
     void Snap();
 
@@ -74,8 +85,14 @@ private:
     bool placed_ = false;
     float heading_ = 0.0f;  // the yaw the camera has caught up with, degrees
     float orbitYaw_ = 0.0f;
+    float topHeading_ = 0.0f;     // the top view's up direction, a multiple of 90 degrees
+    float topShown_ = 0.0f;       // where its turn toward topHeading_ has got to
+    int impactsSeen_ = -1;
+    float shakeLeft_ = 0.0f;
+    float shakeStrength_ = 0.0f;
     float orbitPitch_ = 0.0f;
     Vec3 lastTargetPos_{0.0f};
+    Vec3 smoothPos_{0.0f};  // the followed place before walls pull it in (they let go again)
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};  // the bus's solid colliders, in its own space
     bool hasBounds_ = false;
     std::set<int> orbitFingers_;

@@ -88,7 +88,27 @@ TEST_F(BusTest, InReverseTheGasBacksTheBusUpAndShiftingUpDrivesItForwardAgain) {
     EXPECT_GT(car->speedKmh(), 10.0f) << "forward again out of reverse";
 }
 
-// ---- fuel
+// ---- fuel and engine braking
+
+// Off the gas in gear the bus slows from town speed to walking pace in a few seconds, so a
+// driver can lift off before a turn instead of braking hard.
+TEST_F(BusTest, CoastingFromThirtyToTenTakesThreeToFiveSeconds) {
+    CarController* car = bus("Bus");
+    step();
+    TouchDrive::gas = 1;
+    for (int i = 0; i < 60 * 30 && car->speedKmh() < 30.5f; ++i) step();
+    ASSERT_GE(car->speedKmh(), 30.5f);
+    TouchDrive::gas = 0;
+    while (car->speedKmh() > 30.0f) step();
+    int steps = 0;
+    while (car->speedKmh() > 10.0f && steps < 60 * 30) {
+        step();
+        ++steps;
+    }
+    const float seconds = steps * kStep;
+    EXPECT_GE(seconds, 3.0f);
+    EXPECT_LE(seconds, 5.0f);
+}
 
 TEST_F(BusTest, FuelUseGrowsWithEngineLoad) {
     CarController* car = bus("Bus");
@@ -105,6 +125,28 @@ TEST_F(BusTest, FuelUseGrowsWithEngineLoad) {
     const float pulling = before - car->fuelAmount;
     EXPECT_GT(pulling, 4.0f * idling);
     EXPECT_LE(pulling, 2.0f * 4.0f + 1e-3f) << "never more than the rate at full load";
+}
+
+// Standing with the engine on costs little; a paused game (time scale 0) costs nothing, however
+// long the pause and whatever the player holds.
+TEST_F(BusTest, IdlingBurnsLittleAndAPausedGameNothing) {
+    CarController* car = bus("Bus");
+    car->fuelConsumptionRate = 1.0f;
+    step();
+    float before = car->fuelAmount;
+    run(60);
+    EXPECT_GT(before - car->fuelAmount, 0.0f);
+    EXPECT_LE(before - car->fuelAmount, 0.06f * 60.0f) << "idling a minute burns at most 6% of a minute at full load";
+    EXPECT_TRUE(car->engineRunning);
+
+    TouchDrive::gas = 1;
+    engine.time().timeScale = 0;
+    before = car->fuelAmount;
+    run(30);
+    EXPECT_EQ(car->fuelAmount, before) << "paused";
+    engine.time().timeScale = 1;
+    run(1);
+    EXPECT_LT(car->fuelAmount, before) << "and it burns again once the game runs";
 }
 
 TEST_F(BusTest, AnEmptyTankStopsTheEngineAndTheGaugeKeepsHearingOfIt) {

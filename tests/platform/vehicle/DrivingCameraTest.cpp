@@ -96,8 +96,9 @@ TEST_P(CameraModes, SitsBehindOrAboveTheBusWhicheverWayItFaces) {
             EXPECT_EQ(cam->mode, tb::DrivingCamera::Mode::TopView);
             EXPECT_GT(p.y, 25.0f);
             EXPECT_LT(camObj->transform().forward().y, -0.95f) << "looks down";
-            // The bus's nose points up the screen.
-            EXPECT_GT(glm::dot(camObj->transform().up(), bus->transform().forward()), 0.9f);
+            // Up the screen is the street direction nearest the bus's nose.
+            EXPECT_GT(glm::dot(camObj->transform().up(), bus->transform().forward()), 0.7f);
+            EXPECT_NEAR(std::fmod(cam->topHeading() + 360.0f, 90.0f), 0.0f, 1e-3f);
         } else {
             EXPECT_EQ(cam->mode, tb::DrivingCamera::Mode::ThirdPerson);
             EXPECT_LT(p.z, -6.0f) << "behind the tail";
@@ -208,6 +209,65 @@ TEST_F(CameraTest, StaysOnTheBusSideOfAWall) {
     frames(3);
     EXPECT_GT(camObj->transform().position().z, -7.5f) << "in front of the wall's near face";
     EXPECT_FALSE(insideBus());
+}
+
+// A lamp post between the bus and where the camera wants to be: the camera comes in on the ray
+// to stand in front of it, and goes back out once the bus has driven past.
+TEST_F(CameraTest, PullsInFrontOfAPostBetweenItAndTheBusAndLetsGoAfterIt) {
+    auto* post = engine.createObject("Post");
+    post->transform().setPosition({0, 2.5f, -9});
+    post->AddComponent<tb::BoxCollider>()->size = {0.3f, 5, 0.3f};
+    cam->Snap();
+    frames(2);
+    const Vec3 at = camObj->transform().position();
+    EXPECT_GT(at.z, -9.0f + 0.1f) << "on the bus's side of the post";
+    EXPECT_LT(bus->transform().inverseTransformPoint(at).z, -3.0f) << "still behind the bus";
+    for (int i = 0; i < 120; ++i) {
+        bus->transform().translate({0, 0, 10.0f * kFrame});
+        frames(1);
+    }
+    frames(60);
+    EXPECT_LT(camInBus().z, -10.0f) << "back at its usual distance behind the bus";
+}
+
+// Through a full-lock turn the bus stays in the middle third of the picture, nose and tail.
+TEST_F(CameraTest, KeepsTheBusInTheMiddleThirdThroughATurn) {
+    auto* view = camObj->GetComponent<tb::Camera>();
+    cam->Snap();
+    float yaw = 0;
+    float worst = 0;
+    for (int i = 0; i < 240; ++i) {
+        // 6 m/s on an 8.5 m circle: a right turn at a junction.
+        yaw += glm::degrees(6.0f / 8.5f) * kFrame;
+        bus->transform().setRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+        bus->transform().translate(bus->transform().forward() * (6.0f * kFrame));
+        frames(1);
+        for (float along : {-6.0f, 0.0f, 6.0f}) {
+            // Across the picture, -0.5 at its left edge to 0.5 at its right, in a 16:9 window.
+            const Vec3 p = camObj->transform().inverseTransformPoint(bus->transform().transformPoint({0, 1.6f, along}));
+            const float across = 0.5f * (p.x / p.z) / (std::tan(glm::radians(view->fieldOfView) * 0.5f) * 16.0f / 9.0f);
+            worst = std::max(worst, std::fabs(across));
+        }
+    }
+    EXPECT_LT(worst, 1.0f / 6.0f) << "a sixth either side of the middle";
+}
+
+// The top view shows the street the bus drives in, north or east up; steering within a street
+// does not turn the picture, turning into another street does.
+TEST_F(CameraTest, TheTopViewTurnsWithTheStreetNotWithTheSteering) {
+    cam->SetTopView();
+    cam->Snap();
+    for (float yaw : {20.0f, -25.0f, 40.0f, -10.0f}) {
+        bus->transform().setRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+        frames(30);
+        EXPECT_FLOAT_EQ(cam->topHeading(), 0.0f) << yaw;
+    }
+    bus->transform().setRotation(glm::angleAxis(glm::radians(85.0f), Vec3(0, 1, 0)));
+    frames(120);
+    EXPECT_FLOAT_EQ(cam->topHeading(), 90.0f);
+    const Vec3 up = camObj->transform().up();
+    EXPECT_GT(up.x, 0.95f) << "east is up the screen now";
+    EXPECT_GT(camObj->transform().position().y, 25.0f) << "high enough for the bus and its bay";
 }
 
 TEST_F(CameraTest, DragsOrbitTheThirdPersonCameraOnlyWhenAllowedAndNotOverTheUi) {
