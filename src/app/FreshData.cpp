@@ -11,7 +11,8 @@ namespace tb {
 namespace fs = std::filesystem;
 
 bool isGameDataFile(const std::string& name) {
-    return PrefStore::ownsFile(name) || name == EngineAnalytics::kFile || name == RemoteAnalytics::kFile;
+    return PrefStore::ownsFile(name) || name == EngineAnalytics::kFile || name == RemoteAnalytics::kFile ||
+           name == "townbus.log" || name == "townbus.log.old";
 }
 
 bool clearGameData(const fs::path& dir, std::string& why) {

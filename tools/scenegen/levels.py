@@ -119,8 +119,8 @@ def turn_guides(prefix, corner, h_in, h_out, before=None):
     arrows = []
     for k, back in enumerate(ARROW_BACK):
         ax, az = add(corner, h, -back)
-        arrows.append(obj(f"{prefix}Arrow{k}", pos=[round(ax, 3), 0.035, round(az, 3)], rot=[0, YAW[h_in] + 35 * turn, 0],
-                          scale=[1.4, 0.02, 3.4], comps=[mesh("arrow", LINE_PAINT, shadow=False)]))
+        arrows.append(obj(f"{prefix}Arrow{k}", pos=[round(ax, 3), 0.03, round(az, 3)], rot=[0, YAW[h_in] + 35 * turn, 0],
+                          scale=[3.0, 0.3, 6.0], comps=[mesh("arrow", LINE_PAINT, shadow=False)]))
     return [zone] + arrows
 
 

@@ -32,6 +32,7 @@ TB_REGISTER_TYPE(DrivingCamera) {
     t.field("lookAhead", &DrivingCamera::lookAhead);
     t.field("topHeight", &DrivingCamera::topHeight);
     t.field("topBack", &DrivingCamera::topBack);
+    t.field("topAhead", &DrivingCamera::topAhead);
     t.field("followSharpness", &DrivingCamera::followSharpness);
     t.field("turnSharpness", &DrivingCamera::turnSharpness);
     t.field("orbitDegreesPerPixel", &DrivingCamera::orbitDegreesPerPixel);
@@ -205,8 +206,8 @@ void DrivingCamera::place(const Transform& t, bool snap, float dt) {
         if (snap) topShown_ = topHeading_;
         else topShown_ += deltaAngle(topShown_, topHeading_) * follow(turnSharpness, dt);
         const Vec3 fwd = flatForward(topShown_);
-        look = origin;
-        wanted = origin + Vec3(0, topHeight, 0) - fwd * topBack;
+        look = origin + fwd * topAhead;
+        wanted = look + Vec3(0, topHeight, 0) - fwd * topBack;
         up = fwd;
     } else {
         const float yaw = heading_ + orbitYaw_;

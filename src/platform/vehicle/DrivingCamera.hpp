@@ -34,7 +34,8 @@ public:
     float lookHeight = 1.8f;  // the point looked at, above the origin
     float lookAhead = 2.0f;   // and ahead of it
     // Top view.
-    float topHeight = 30.0f;
+    float topHeight = 46.0f;  // the whole bus and the bay it heads for in view
+    float topAhead = 8.0f;    // the view's middle, ahead of the bus
     float topBack = 3.0f;  // a little behind, so the bus is seen slightly from the rear
     // Smoothing, per second: higher follows tighter.
     float followSharpness = 6.0f;
