@@ -13,6 +13,21 @@ car park, never through a block:
 
 Levels get harder in four ways: more checkpoints, longer routes, narrower bays and parked cars
 on both sides of the bay (and more cars around it).
+
+The rules of a route a person can follow (check-content holds every level that carries a
+LevelRoute to them; the pick-and-drop levels can use the same helpers):
+
+- The route is a polyline from the spawn through the corner of every turn (lane_corner: where the
+  lane in meets the lane out) to the final target, stored on the level as LevelRoute.points.
+  Every segment lies on the town's StreetMap: the streets, or across the pavement only through a
+  marked entrance (a car park's painted driveway) into a yard.
+- Every target lies on the route (within 4 m), in the order the level reveals them.
+- Each turn gets turn_guides(): a junction zone ("chowk") standing on the corner and reaching
+  back along the way in to just past the checkpoint before the turn (at least 8 m, normally 12),
+  so the turn hint points at the target beyond the corner, which lies at most 30 m past it; and
+  painted arrows in the lane before the corner, bent the way the route goes. No junction zone may
+  stand on the route where it goes straight on.
+- Checkpoint gates stand GATE_HEIGHT (10 m) tall, so they are seen from 60 m.
 """
 import math
 
