@@ -170,17 +170,18 @@ TEST_F(Cli, TheLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
     data.write("s.tbs", "scene Sandbox\nframes 2\n");
     const std::string base = "--headless --content-dir " + contentDir() + " --data-dir " + data.path.string() +
                              " --script " + (data.path / "s.tbs").string();
+    const std::string line = "Scene \"Sandbox\" loaded";  // the scene loader's own line
     auto quiet = townbus(base);
     ASSERT_EQ(quiet.code, 0) << quiet.output;
     std::ifstream first(data.path / "townbus.log");
     std::string logged((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(logged.empty()) << "the run's log lines are in the file";
-    EXPECT_EQ(quiet.output.find(logged.substr(0, logged.find('\n'))), std::string::npos)
-        << "without --verbose the terminal has none of them:\n" << quiet.output;
+    EXPECT_NE(logged.find(line), std::string::npos) << "the run's log lines are in the file:\n" << logged;
+    EXPECT_EQ(quiet.output.find(line), std::string::npos) << "without --verbose the terminal has none of them:\n"
+                                                           << quiet.output;
 
     auto verbose = townbus(base + " --verbose");
     ASSERT_EQ(verbose.code, 0) << verbose.output;
-    EXPECT_NE(verbose.output.find(logged.substr(0, logged.find('\n'))), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find(line), std::string::npos) << verbose.output;
     EXPECT_TRUE(std::filesystem::exists(data.path / "townbus.log.old"));
 }
 
