@@ -25,12 +25,10 @@ Vec3 Transform::lossyScale() const {
     return s;
 }
 
-void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
+void Transform::setPosition(const Vec3& p) { assign(localPosition_, parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q));
 }
 
 Mat4 Transform::localToWorld() const {
@@ -88,7 +86,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         setRotation(wr);
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         auto safeDiv = [](float v, float s) { return s != 0 ? v / s : v; };
-        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        assign(localScale_, Vec3{safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)});
     }
     if (owner_) owner_->onParentChanged();
 }

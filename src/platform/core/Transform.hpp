@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object, local to its parent.
 #include "platform/core/Math.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +22,17 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalPosition(const Vec3& p) { assign(localPosition_, p); }
+    void setLocalRotation(const Quat& q) { assign(localRotation_, glm::normalize(q)); }
+    void setLocalScale(const Vec3& s) { assign(localScale_, s); }
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = eulerToQuat(e); }
+    void setLocalEulerAngles(const Vec3& e) { assign(localRotation_, eulerToQuat(e)); }
+
+    // Goes up by one whenever the local pose takes a new value, so a system that keeps copies
+    // of world poses (physics) can tell an unchanged chain of transforms from its counters alone,
+    // without comparing poses or working out world values. Parents are not counted here: walk
+    // the chain and compare each level's counter and parent.
+    uint64_t version() const { return version_; }
 
     // World pose through the parent chain.
     Vec3 position() const;
@@ -68,6 +75,13 @@ public:
     void setSiblingIndex(int index);
 
 private:
+    template <class T>
+    void assign(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        ++version_;
+    }
+
     friend class SceneObject;
     friend class Engine;
     SceneObject* owner_;
@@ -76,6 +90,7 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    uint64_t version_ = 0;
 };
 
 }  // namespace tb

@@ -41,20 +41,20 @@ Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Quat quat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
 // The local poses along a transform's parent chain, to notice cheaply when anything moved it.
+// A copy of a chain of transforms from one up to (not including) `stop`: each level's transform
+// and its change counter. Comparing it costs a few integer compares per level, and nothing
+// needs working out while nothing moves.
 struct Chain {
     struct Level {
         const Transform* t;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
+        uint64_t version;
     };
     std::vector<Level> levels;
     bool valid = false;
 
     void take(const Transform* from, const Transform* stop) {
         levels.clear();
-        for (const Transform* t = from; t && t != stop; t = t->parent())
-            levels.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+        for (const Transform* t = from; t && t != stop; t = t->parent()) levels.push_back({t, t->version()});
         valid = true;
     }
     enum Status { Same, Moved, Reparented };
@@ -64,7 +64,7 @@ struct Chain {
         Status s = Same;
         for (const Level& l : levels) {
             if (t != l.t || t == stop) return Reparented;
-            if (s == Same && (t->localPosition() != l.p || t->localRotation() != l.r || t->localScale() != l.s)) s = Moved;
+            if (t->version() != l.version) s = Moved;
             t = t->parent();
         }
         return t == stop ? s : Reparented;
@@ -79,7 +79,8 @@ struct ShapeParams {
     bool operator==(const ShapeParams&) const = default;
 };
 
-ShapeParams paramsOf(const Collider& c) {
+// The shape as authored on the collider, without the scale its transforms give it.
+ShapeParams fieldsOf(const Collider& c) {
     ShapeParams p;
     p.kind = c.shape();
     p.center = c.center;
@@ -92,6 +93,11 @@ ShapeParams paramsOf(const Collider& c) {
             break;
         }
     }
+    return p;
+}
+
+ShapeParams paramsOf(const Collider& c) {
+    ShapeParams p = fieldsOf(c);
     p.scale = glm::abs(c.gameObject()->transform().lossyScale());
     return p;
 }
@@ -127,6 +133,7 @@ struct PhysicsSystem::ColliderRec {
     std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
     int child = -1;                              // index in the owner's compound
     Chain chain;
+    Chain scaleChain;  // up to the root, as it was when `built.scale` was last checked
 };
 
 PhysicsSystem& PhysicsSystem::of(Engine& engine) {
@@ -509,12 +516,23 @@ void PhysicsSystem::refresh() {
         if (b->active && (b->shapeDirty || !b->body)) rebuildBody(*b);
 }
 
+bool PhysicsSystem::sameShape(ColliderRec& r) {
+    ShapeParams now = fieldsOf(*r.c);
+    now.scale = r.built.scale;
+    if (!(now == r.built)) return false;
+    // The world scale is worked out again only when a transform on the way to the root changed.
+    const Transform* t = &r.c->gameObject()->transform();
+    if (r.scaleChain.compare(t, nullptr) == Chain::Same) return true;
+    r.scaleChain.take(t, nullptr);
+    return glm::abs(t->lossyScale()) == r.built.scale;
+}
+
 void PhysicsSystem::sync() {
     // Colliders whose fields, scale or parents changed need building again.
     for (auto& rp : colliders_) {
         ColliderRec& r = *rp;
         if (!r.active || !r.attached) continue;
-        if (r.trigger != r.c->isTrigger || !(r.built == paramsOf(*r.c))) structureDirty_ = true;
+        if (r.trigger != r.c->isTrigger || !sameShape(r)) structureDirty_ = true;
         else if (r.owner && !r.trigger) {
             const Transform* bodyT = &r.owner->rb->gameObject()->transform();
             switch (r.chain.compare(&r.c->gameObject()->transform(), bodyT)) {

@@ -60,6 +60,8 @@ private:
     enum class Message { Enter, Stay, Exit };
 
     void sync();
+    // Whether a collider still has the shape it was built with.
+    bool sameShape(ColliderRec& r);
     void rebuildStructure();
     void detach(ColliderRec& r);
     void attach(ColliderRec& r, BodyRec* owner);
