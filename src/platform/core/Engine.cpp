@@ -106,6 +106,7 @@ Engine::~Engine() {
     dropSequences();
     for (auto& s : subsystems_) s->endOfFrame();
     components_.clear();
+    for (auto& list : phaseLists_) list.clear();
     objects_.clear();
     subsystems_.clear();
     if (g_engine == this) g_engine = previous_;
@@ -131,12 +132,39 @@ bool Engine::liveAndActive(const Component* c) {
            !c->object_->destroyPending_;
 }
 
+size_t Engine::phaseIndex(unsigned char idleBit) {
+    switch (idleBit) {
+        case Component::kIdleFixedUpdate: return 0;
+        case Component::kIdleUpdate: return 1;
+        case Component::kIdleLateUpdate: return 2;
+        default: return 3;
+    }
+}
+
 // Calls fn on every started, enabled, live component that has this per-frame call of its own.
 template <class Fn>
 void Engine::forEachLive(unsigned char idleBit, Fn&& fn) {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!(c->idlePhases_ & idleBit) && c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
+    std::vector<Component*>& list = phaseLists_[phaseIndex(idleBit)];
+    bool foundIdle = false;
+    // By index: a call may add components, which join the end of the list.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->idlePhases_ & idleBit) {
+            foundIdle = true;
+            continue;
+        }
+        if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue;
+        fn(c);
+        if (c->idlePhases_ & idleBit) foundIdle = true;  // it reached the default just now
+    }
+    if (foundIdle) std::erase_if(list, [idleBit](Component* c) { return (c->idlePhases_ & idleBit) != 0; });
+}
+
+// Drops destroyed components from the frame passes' lists: all of them, or just `only`.
+void Engine::forgetDestroyed(Component* only) {
+    for (auto& list : phaseLists_) {
+        if (only) list.erase(std::remove(list.begin(), list.end(), only), list.end());
+        else std::erase_if(list, [](Component* c) { return c->destroyed_; });
     }
 }
 
@@ -428,6 +456,7 @@ SceneObject* Engine::objectById(uint64_t id) const {
 
 void Engine::onComponentAdded(Component* c) {
     components_.push_back(c);
+    for (auto& list : phaseLists_) list.push_back(c);
     SceneObject* o = c->object_;
     if (o->building_ || !o->activeInHierarchy_) return;
     c->awoken_ = true;
@@ -593,6 +622,7 @@ void Engine::destroyNow(SceneObject* root) {
     }
     components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
                       components_.end());
+    forgetDestroyed(nullptr);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
                         pendingStart_.end());
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done && !e->running; }),
@@ -620,6 +650,7 @@ void Engine::processDestroys() {
             c->destroyed_ = true;
             for (auto& s : subsystems_) s->onComponentDestroyed(c);
             components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+            forgetDestroyed(c);
             pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
             if (o) {
                 auto& v = o->components_;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <array>
 #include <vector>
 
 namespace tb {
@@ -189,6 +190,13 @@ private:
     uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // in creation order
+    // For each per-frame call (FixedUpdate, Update, LateUpdate, OnGUI), the components that may
+    // have it of their own, in creation order: every component starts in all four, and leaves a
+    // list the first time the call reaches the default that marks it idle there. A frame pass
+    // walks only its list, not every component of the scene.
+    std::array<std::vector<Component*>, 4> phaseLists_;
+    static size_t phaseIndex(unsigned char idleBit);
+    void forgetDestroyed(Component* only);
     std::vector<Component*> pendingStart_;
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
