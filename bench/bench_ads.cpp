@@ -1,11 +1,16 @@
 // The ads SDK's main-thread queue: what a frame pays to run it, and whether events posted from
 // worker threads all arrive.
+#include "ads/AdsController.hpp"
+#include "app/Game.hpp"
 #include "platform/ads_sdk/MobileAds.hpp"
+#include "platform/core/Engine.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 using namespace tb;
 using namespace tb::ads;
@@ -43,5 +48,48 @@ static void BM_SdkQueueTenThousandFromWorkers(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_SdkQueueTenThousandFromWorkers)->Unit(benchmark::kMillisecond);
+
+// What a frame of the game pays for ads once every format is loaded: the SDK's queue phase, the
+// ad manager's Update and its GUI pass drawing both backdrops. Target: under 5 us.
+static void BM_AdManagerFrameAllFormatsLoaded(benchmark::State& state) {
+    NetworkSettings& net = MobileAds::defaultSettings();
+    net.fillRate = 1;
+    net.latencyMin = net.latencyMax = 0.2;
+    tb::GameOptions o;
+    o.dataDir = std::filesystem::temp_directory_path() / ("townbus-bench-ads-" + std::to_string(::getpid()));
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.freshData = true;
+    tb::Game game(o);
+    game.start("Splash");  // its InitializeAds makes the ad manager
+    tb::Engine& engine = game.engine();
+    MobileAds& sdk = MobileAds::of(engine);
+    AdsController* ads = nullptr;
+    for (int i = 0; i < 600; ++i) {
+        engine.frame(1.0f / 60);
+        ads = AdsController::existing();
+        if (ads && ads->bannerView && ads->bannerView->isLoaded() && ads->bannerViewNative &&
+            ads->bannerViewNative->isLoaded() && ads->interstitial1 && ads->interstitial1->IsLoaded() &&
+            ads->interstitial2 && ads->interstitial2->IsLoaded() && ads->rewardedAd && ads->rewardedAd->IsLoaded())
+            break;
+        ads = nullptr;
+    }
+    if (!ads) {
+        state.SkipWithError("the formats did not all load");
+        return;
+    }
+    ads->showNativeAdBG = true;  // both backdrops drawn
+    tb::TimeState& time = engine.time();
+    for (auto _ : state) {
+        ++time.frameCount;
+        time.unscaledTime += 1.0 / 60;
+        sdk.frameQueue();
+        ads->Update();
+        ads->OnGUI();
+    }
+    game.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(o.dataDir, ec);
+}
+BENCHMARK(BM_AdManagerFrameAllFormatsLoaded);
 
 BENCHMARK_MAIN();

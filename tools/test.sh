@@ -3,7 +3,8 @@
 # the content check and the window tests on a virtual screen. Then builds it again with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, runs the whole suite under
 # them, and runs each fuzz target for a bounded time (clang with libFuzzer; without them the
-# sanitizer build uses the default compiler and the fuzzing is skipped).
+# sanitizer build uses the default compiler and the fuzzing is skipped). Last, the ads and
+# analytics tests run once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh test
@@ -44,3 +45,12 @@ mesa=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 if [ "$fuzz" = ON ]; then
   bash fuzz/run.sh "$san" "${TOWNBUS_FUZZ_SECONDS:-30}"
 fi
+
+# ---- the ads SDK and the analytics run threads of their own: their tests run again under
+# ThreadSanitizer, in a small build of just those test programs.
+tsan=build-tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON -DTOWNBUS_TSAN=ON \
+      -DTOWNBUS_DESKTOP=OFF -DTOWNBUS_BENCH=OFF >/dev/null
+cmake --build "$tsan" -j"$jobs" --target test_adsnet test_ads
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/test_adsnet" --gtest_brief=1
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/test_ads" --gtest_brief=1

@@ -1,5 +1,7 @@
 #include "desktop/DesktopHost.hpp"
 
+#include "desktop/AdViews.hpp"
+
 #include "desktop/FrameOverlay.hpp"
 #include "desktop/InputMapper.hpp"
 #include "desktop/SceneCollector.hpp"
@@ -233,6 +235,9 @@ bool DesktopHost::step() {
         stop_ = true;
         return false;
     }
+
+    // The ads on the window follow the SDK before the frame, so a full-screen ad takes the taps.
+    updateAdViews(engine_, p.window.drawableHeight());
 
     ++frames_;
     p.drewThisFrame = false;

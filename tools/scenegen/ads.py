@@ -50,7 +50,7 @@ house_native = obj("HouseNative", active=False, comps=[
                 {"gamelink": "example.sistergames.taxirush", "ads_sprite": "promo_taxi"}],
      "ads": f"{A}/HouseNative/Picture#Image"}],
     children=[
-        obj("Caption", comps=[rt((0.5, 1), (0, -20), (500, 70), pivot=(0.5, 1)), text("MORE GAMES FROM US", 38, NAVY, bold=True)]),
+        obj("Caption", comps=[rt((0.5, 1), (50, -20), (420, 70), pivot=(0.5, 1)), text("MORE GAMES FROM US", 34, NAVY, bold=True)]),
         obj("Picture", comps=[rt((0.5, 0.5), (0, -10), (440, 300)), image("promo_ferry", "#3D8BDB", False)]),
         obj("Play", comps=[rt((0.5, 0), (0, 20), (300, 70), pivot=(0.5, 0)), image("pill", "#27AE60", False)],
             children=[obj("Label", comps=[rt(stretch=FULL), text("PLAY FREE", 36, "#FFFFFF", bold=True)])]),

@@ -28,6 +28,9 @@
 #include <unordered_map>
 
 namespace tb {
+
+// Canvases from this sorting order up are views of the device over the game (see AdViews).
+constexpr int kDeviceViewOrder = 1000;
 namespace {
 
 const char* kVertexShader = R"(#version 330 core
@@ -186,7 +189,6 @@ public:
             build(engine);
             if (text_.generation() == generation) break;
         }
-        buildGui();
         flush(width, height);
         ++frameCounter_;
         evictGuiTextures();
@@ -201,10 +203,18 @@ private:
         batches_.clear();
         stats_.nodes = 0;
         const UiPlacement root = canvasPlacement(frame_);
+        // The immediate-mode pass draws over the game's canvases, and under the canvases that
+        // stand for views of the device itself (the ads network's), which cover everything.
+        bool guiDrawn = false;
         for (Canvas* c : rootCanvases(engine)) {
+            if (!guiDrawn && c->sortingOrder >= kDeviceViewOrder) {
+                buildGui();
+                guiDrawn = true;
+            }
             looks_.clear();
             drawTree(*c->gameObject(), root, 1.0f);
         }
+        if (!guiDrawn) buildGui();
     }
 
     void drawTree(SceneObject& obj, UiPlacement place, float alpha) {
