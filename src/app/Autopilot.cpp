@@ -113,8 +113,10 @@ void pressDoorButtons(Engine& engine, const CarController& car) {
         auto* button = o->GetComponent<Button>();
         return button && button->canTap() && button->tap();
     };
+    // A player reads the stop's dialog to its end before reaching for the doors.
+    const bool reading = hud->FadePanel && hud->FadePanel->activeInHierarchy();
     const Rigidbody* body = car.body();
-    if (body && body->isKinematic && !hud->IsInvoking("Delay")) press(hud->OpenDoorBTN);
+    if (body && body->isKinematic && !reading && !hud->IsInvoking("Delay")) press(hud->OpenDoorBTN);
     press(hud->CloseDoorBTN);
 }
 

@@ -17,7 +17,7 @@ TROUSERS = ["#26324A", "#3B3B3B", "#5A4632", "#1F4E5F", "#4A4A6A"]
 ROLES = ["talk", "listen", "listen", "talk", "listen", "talk", "listen", "talk", "listen", "talk"]
 
 WALK_SPEED = 1.7   # metres per second along the door paths
-DROP_SPEED = 1.3   # the walk to a drop position
+DROP_SPEED = 1.5   # the walk to a drop position
 FEET_Y = 0.08      # the pavement's top
 
 STATES = [
@@ -134,9 +134,10 @@ def bus_parts(b, path):
                           comps=[mesh("box", colour, shadow=False)])]
         seats.append(obj(f"Seat{k}", active=False, children=sides))
     # Where the four who get off go: a little apart on the pavement beside the door.
+    mid = (front + back) / 2
     drops = [obj(f"Drop{k}", pos=[x, ground, z], rot=[0, yaw, 0])
-             for k, (x, z, yaw) in enumerate([(4.6, front + 1.5, 90), (5.2, front - 1.2, 60), (4.4, back + 1.0, 120),
-                                              (5.3, back - 1.8, 90)])]
+             for k, (x, z, yaw) in enumerate([(4.4, mid + 2.0, 90), (5.3, mid + 0.7, 60), (4.5, mid - 0.8, 120),
+                                              (5.4, mid - 2.1, 90)])]
     kids = [
         obj("DoorLeaves", children=leaves),
         obj("Doors", children=[

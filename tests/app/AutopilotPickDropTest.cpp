@@ -1,0 +1,175 @@
+// Every pick-and-drop level played by the autopilot, through the level's own scenario script
+// (tests/scenarios/pickdrop_levelN.tbs, which checks the buttons, the reward, the cash, the unlock
+// and the records). Beside the script this watches what a script cannot compare:
+// - N stored for the boarding is 4, 5 or 6 and exactly N + 1 crowd members set off;
+// - the close-doors button comes up as passenger N + 1 boards, not before;
+// - the doors open 1 s after the open-doors tap;
+// - at the drop point crowd members 0 to 3 come out 2 s apart, and seated figures N, N - 1,
+//   N - 2 and N - 3 go, in that order;
+// - every passenger who got off stands on its drop position when the complete panel shows;
+// - the door camera goes off no sooner than 3 s after the doors start to close at the stop;
+// - the level's start event is sent once per start.
+#include "support/TempDir.hpp"
+
+#include "app/Game.hpp"
+#include "app/HeadlessHost.hpp"
+#include "app/ScenarioHooks.hpp"
+#include "app/ScenarioRunner.hpp"
+#include "gameplay/BusTrigger.hpp"
+#include "gameplay/ParkingUI.hpp"
+#include "gameplay/busDoors.hpp"
+#include "passengers/DropPassenger.hpp"
+#include "passengers/PublicManager.hpp"
+#include "passengers/passengerController.hpp"
+#include "persistence/Playerprefz.hpp"
+#include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/anim/Animator.hpp"
+#include "platform/core/Engine.hpp"
+#include "platform/core/SceneObject.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/paths/PathWalker.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AutopilotPickDrop : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
+    const int level = GetParam();
+    const std::string script = fmt::format("{}/../scenarios/pickdrop_level{}.tbs", TB_TEST_DATA, level);
+    const std::string startEvent = "Pick&Drop Mode" + std::to_string(level);
+
+    tbtest::TempDir data;
+    tb::GameOptions o;
+    o.dataDir = data.path;
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.seed = uint32_t(11 + level);
+    o.seedGiven = true;
+    tb::Game game(o);
+    tb::ScenarioRunner runner(game.engine());
+    ASSERT_TRUE(runner.load(script)) << runner.error();
+    game.start("Splash");
+    tb::Engine& engine = game.engine();
+    const size_t eventsBefore = tb::EngineAnalytics::sent().size();
+
+    // What happened, run by run (the script plays the level and then restarts it).
+    struct Seen {
+        std::set<const tb::PathWalker*> started;
+        int n = -1;
+        int aboardAtClose = -1;
+        double openTap = -1, doorsOpen = -1;
+        std::vector<double> outTimes;         // game time members 0..3 came out
+        std::vector<int> hidden;              // seated figures in the order they went
+        std::vector<bool> seatedBefore;
+        bool closeShown = false, panel = false, atStop = true;
+        double closeReal = -1, camOffReal = -1;
+        std::vector<bool> memberActive;
+    } seen;
+    int panels = 0;
+
+    auto watch = [&] {
+        ParkingUI* hud = ParkingUI::Instance;
+        busDoors* doors = busDoors::instance;
+        PublicManager* crowd = PublicManager::instance;
+        if (!hud || !doors || !crowd || seen.panel) return;
+        const double now = engine.time().time;
+        const double real = engine.time().unscaledTime;
+        for (const tb::PathWalker* w : crowd->Allpublic)
+            if (w && w->isMoving() && seen.atStop) seen.started.insert(w);
+        if (hud->IsInvoking("Delay") && seen.openTap < 0) seen.openTap = now;
+        if (seen.openTap >= 0 && seen.doorsOpen < 0 && doors->doorAnims && doors->doorAnims->isPlaying("open"))
+            seen.doorsOpen = now;
+        const bool close = hud->CloseDoorBTN && hud->CloseDoorBTN->activeInHierarchy();
+        if (close && !seen.closeShown) {
+            seen.closeShown = true;
+            seen.n = Playerprefz::No_passengers;
+            seen.aboardAtClose = doors->_Enterspeople;
+        }
+        if (!close && seen.closeShown && seen.atStop) {
+            seen.atStop = false;
+            seen.closeReal = real;
+        }
+        if (!seen.atStop && seen.camOffReal < 0 && doors->Buscam && !doors->Buscam->activeInHierarchy())
+            seen.camOffReal = real;
+        // The drop point: who comes out when, and which seated figure goes.
+        if (Playerprefz::GameCompleted) {
+            if (seen.seatedBefore.empty()) {
+                for (auto* s : doors->Sittingpeoples) seen.seatedBefore.push_back(s && s->activeSelf());
+                for (size_t i = 0; i < crowd->Allpublic.size(); ++i)
+                    seen.memberActive.push_back(crowd->Allpublic[i] && crowd->Allpublic[i]->gameObject()->activeSelf());
+            }
+            for (size_t i = 0; i < doors->Sittingpeoples.size(); ++i) {
+                const bool on = doors->Sittingpeoples[i] && doors->Sittingpeoples[i]->activeSelf();
+                if (seen.seatedBefore[i] && !on) {
+                    seen.hidden.push_back(int(i));
+                    seen.seatedBefore[i] = false;
+                }
+            }
+            tb::SceneObject* clone = crowd->NewPublicInstantiated;
+            for (size_t i = 0; clone && i < clone->transform().childCount() && i < seen.memberActive.size(); ++i) {
+                const bool on = clone->transform().child(i)->gameObject()->activeSelf();
+                if (on && !seen.memberActive[i]) seen.outTimes.push_back(now);
+                seen.memberActive[i] = on;
+            }
+        }
+        if (hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy()) {
+            if (!seen.panel) ++panels;
+            seen.panel = true;
+        }
+    };
+    // Each of the four who got off, where it stood on arriving, against its drop position (which
+    // rides with the bus, and the bus settles a little once it is released).
+    std::map<size_t, float> arrivedOff;
+    auto watchDrops = [&] {
+        auto* trigger = engine.findObjectOfType<BusTrigger>();
+        if (!trigger || (seen.panel && arrivedOff.size() == 4)) return;
+        for (size_t k = 0; k < trigger->characterlistl.size() && k < trigger->DropPoint.size(); ++k) {
+            auto* walk = trigger->characterlistl[k]->GetComponent<DropPassenger>();
+            if (!walk || !walk->_ischeck || arrivedOff.count(k)) continue;
+            arrivedOff[k] = glm::length(trigger->characterlistl[k]->transform().position() -
+                                        trigger->DropPoint[k]->transform().position());
+        }
+    };
+
+    tb::HeadlessHost::run(engine, [&] {
+        if (!runner.step()) return false;
+        watch();
+        watchDrops();
+        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
+        return true;
+    });
+    tb::ScenarioHooks::autopilot()(false);
+    game.shutdown();
+
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_TRUE(runner.finished());
+    EXPECT_EQ(panels, 1);
+    ASSERT_EQ(arrivedOff.size(), 4u) << "the four who got off all arrive";
+    for (auto [k, off] : arrivedOff) EXPECT_LT(off, 0.01f) << "passenger " << k << " stops off its drop position";
+    ASSERT_GE(seen.n, 4);
+    ASSERT_LE(seen.n, 6);
+    EXPECT_EQ(int(seen.started.size()), seen.n + 1) << "N + 1 walkers start";
+    EXPECT_EQ(seen.aboardAtClose, seen.n + 1) << "the close-doors button comes up as passenger N + 1 boards";
+    EXPECT_NEAR(seen.doorsOpen - seen.openTap, 1.0, 0.05) << "the doors open 1 s after the tap";
+    ASSERT_EQ(seen.outTimes.size(), 4u);
+    for (size_t k = 1; k < 4; ++k) EXPECT_NEAR(seen.outTimes[k] - seen.outTimes[k - 1], 2.0, 0.05) << "out " << k;
+    EXPECT_EQ(seen.hidden, (std::vector<int>{seen.n, seen.n - 1, seen.n - 2, seen.n - 3}));
+    EXPECT_GE(seen.camOffReal - seen.closeReal, 2.95) << "the door camera stays on 3 s after a close";
+    int starts = 0;
+    const auto& sent = tb::EngineAnalytics::sent();
+    for (size_t i = eventsBefore; i < sent.size(); ++i)
+        if (sent[i] == startEvent) ++starts;
+    EXPECT_EQ(starts, 2) << "one start event for the level and one for its restart";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotPickDrop, ::testing::Range(0, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return fmt::format("Level{}", info.param); });
+
+}  // namespace
