@@ -605,6 +605,11 @@ struct Checker {
 
 }  // namespace
 
+ContentProblem problemAt(const ContentLibrary& lib, const SceneObject* where, std::string reason) {
+    Places places{lib};
+    return places.at(where, std::move(reason));
+}
+
 void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
     Checker{engine, lib, out}.run();
 }

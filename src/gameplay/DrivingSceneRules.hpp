@@ -61,6 +61,9 @@ std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, co
 std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to, float extraAtEnd = 0.0f,
                                       float halfWidth = kRunHalfWidth);
 
+// A problem placed at an object: its scene file and the JSON pointer of the nearest authored object.
+ContentProblem problemAt(const ContentLibrary& lib, const SceneObject* where, std::string reason);
+
 // Runs every rule over the scenes built in `engine` (as ContentLibrary::check leaves them).
 void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out);
 

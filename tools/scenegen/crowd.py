@@ -101,7 +101,11 @@ def bus_parts(b, path):
     front, back = door_places(b)
     ground = FEET_Y - 1.1  # the road under a bus resting on its wheels
     # The door leaves slide out and back along the body when the doors open.
-    leaves = [obj(f"{name}Door", pos=[W / 2 + 0.02, bottom + 1.3, z],
+    # Behind each leaf, the dark doorway it uncovers.
+    doorways = [obj(f"{name}Doorway", pos=[W / 2 + 0.012, bottom + 1.3, z], scale=[0.02, 2.0, 1.05],
+                    comps=[mesh("box", "#15181C", shadow=False)])
+                for name, z in (("Front", front), ("Back", back))]
+    leaves = doorways + [obj(f"{name}Door", pos=[W / 2 + 0.035, bottom + 1.3, z],
                   comps=[{"type": "AnimatedPart", "role": "door"}],
                   children=[obj("Leaf", scale=[0.05, 2.0, 1.1], comps=[mesh("box", "#2D3B4C")]),
                             obj("Glass", pos=[0.02, 0.3, 0], scale=[0.03, 1.1, 0.8], comps=[mesh("box", "#8FB4D0", shadow=False)])])
@@ -131,6 +135,14 @@ def bus_parts(b, path):
                       obj(f"Hair{'R' if sx > 0 else 'L'}", pos=[x, band + 0.18, z - 0.02], scale=[0.022, 0.14, 0.3],
                           comps=[mesh("sphere", HAIR[k % len(HAIR)], shadow=False)]),
                       obj(f"Shoulders{'R' if sx > 0 else 'L'}", pos=[x, band - 0.36, z], scale=[0.02, 0.3, 0.56],
+                          comps=[mesh("box", colour, shadow=False)])]
+        if k in (3, 4):
+            # The middle of the bus is also seen through the rear window, from behind.
+            x = 0.5 if k == 3 else -0.5
+            rear = top - 0.75
+            sides += [obj("HeadRear", pos=[x, rear - 0.05, -L / 2 - 0.02], scale=[0.28, 0.3, 0.02],
+                          comps=[mesh("sphere", HAIR[k % len(HAIR)], shadow=False)]),
+                      obj("ShouldersRear", pos=[x, rear - 0.33, -L / 2 - 0.02], scale=[0.5, 0.2, 0.02],
                           comps=[mesh("box", colour, shadow=False)])]
         seats.append(obj(f"Seat{k}", active=False, children=sides))
     # Where the four who get off go: a little apart on the pavement beside the door.
