@@ -173,8 +173,6 @@ struct Checker {
         if (!driving) return;
         auto* manager = findIn<GamePlayManager>(*driving);
         if (!manager || !manager->Pick_DropMode) return;  // the driving-scene rules say so
-        for (SceneObject* b : manager->AllVehicles)
-            if (b) bus(b);
         SceneObject* root = manager->Pick_DropMode;
         PublicManager* crowdManager = nullptr;
         SceneObject* levels = nullptr;
@@ -182,9 +180,12 @@ struct Checker {
             if (!crowdManager) crowdManager = o->GetComponent<PublicManager>();
             if (!levels && o->getComponentByTypeName("LevelManager")) levels = o;
         });
+        // A scene without pick-and-drop levels asks nothing of crowds and doors.
+        if (!levels) return;
+        for (SceneObject* b : manager->AllVehicles)
+            if (b) bus(b);
         if (!crowdManager) problem(root, "pick-and-drop mode has no crowd manager (PublicManager)");
         else crowd(*crowdManager);
-        if (!levels) return;
         const ParkingUI* hud = findIn<ParkingUI>(*driving);
         const auto& kids = levels->transform().children();
         for (size_t i = 0; i < kids.size(); ++i) level(int(i), kids[i]->gameObject(), hud);
