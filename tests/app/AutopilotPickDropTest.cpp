@@ -1,6 +1,6 @@
-// Every pick-and-drop level played by the autopilot, through the level's own scenario script
-// (tests/scenarios/pickdrop_levelN.tbs, which checks the buttons, the reward, the cash, the unlock
-// and the records). Beside the script this watches what a script cannot compare:
+// Every pick-and-drop level played by the autopilot, through the pick-and-drop levels' scenario
+// script (tests/scenarios/levels/pickdrop_level.tbs, which checks the buttons, the reward, the
+// cash, the unlock and the records). Beside the script this watches what a script cannot compare:
 // - N stored for the boarding is 4, 5 or 6 and exactly N + 1 crowd members set off;
 // - the close-doors button comes up as passenger N + 1 boards, not before;
 // - the doors open 1 s after the open-doors tap;
@@ -43,7 +43,7 @@ class AutopilotPickDrop : public ::testing::TestWithParam<int> {};
 
 TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     const int level = GetParam();
-    const std::string script = fmt::format("{}/../scenarios/pickdrop_level{}.tbs", TB_TEST_DATA, level);
+    const std::string script = std::string(TB_TEST_DATA) + "/../scenarios/levels/pickdrop_level.tbs";
     const std::string startEvent = "Pick&Drop Mode" + std::to_string(level);
 
     tbtest::TempDir data;
@@ -54,6 +54,8 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     o.seedGiven = true;
     tb::Game game(o);
     tb::ScenarioRunner runner(game.engine());
+    runner.setArgument("LEVEL", std::to_string(level));
+    runner.setArgument("NEXT", std::to_string(level + 1));
     ASSERT_TRUE(runner.load(script)) << runner.error();
     game.start("Splash");
     tb::Engine& engine = game.engine();

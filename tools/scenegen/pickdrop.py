@@ -50,8 +50,11 @@ LEVELS = [
          drop=40, zone=6.5, mids=True),
 ]
 
-# Fuel per pick-and-drop level, in tank units per second at full engine load.
-FUEL_RATES = [0.9, 0.9, 0.85, 0.8, 0.8, 0.7, 0.65, 0.65, 0.6, 0.55]
+# Fuel per pick-and-drop level, in tank units per second at full engine load (the engine idles on
+# at the stop and the drop point). A clean run at the autopilot's pace uses a fifth of the tank on
+# the first level and about a third on the last, so a driver half as fast again still arrives with
+# half a tank.
+FUEL_RATES = [1.35, 1.35, 1.28, 1.2, 1.2, 1.05, 0.98, 0.98, 0.9, 0.83]
 
 
 def kerb_point(j, heading, s, lateral):
