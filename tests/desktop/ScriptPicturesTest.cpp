@@ -177,3 +177,33 @@ TEST(MenuPictures, TheMenuIsPicturedFromThePrivacyNoticeToTheGarage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PickDropPictures, ALevelZeroRunIsPicturedAtItsFourMoments) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
+    ScratchDir dir;
+    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/pickdrop_level0_pictures.tbs"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char* names[] = {"pickdrop-0-crowd.png", "pickdrop-0-boarding.png", "pickdrop-0-seated.png",
+                           "pickdrop-0-dropoff.png"};
+    std::vector<tb::Image8> shots;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        tb::Image8 img;
+        std::string error;
+        ASSERT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
+        ASSERT_EQ(img.width, 1280);
+        ASSERT_EQ(img.height, 720);
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < img.height; y += 4)
+            for (int x = 0; x < img.width; x += 4) colours.insert(img.at(x, y) & 0xF0F0F0);
+        EXPECT_GT(colours.size(), 60u);
+        shots.push_back(std::move(img));
+    }
+    // The stop, the door camera at the door, and the street at the drop point are three views.
+    EXPECT_GT(meanDifference(shots[0], shots[1]), 8.0);
+    EXPECT_GT(meanDifference(shots[1], shots[3]), 8.0);
+}
+
+}  // namespace
