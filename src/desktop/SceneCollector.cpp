@@ -11,6 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <unordered_map>
+
 namespace tb {
 namespace {
 
@@ -24,18 +26,33 @@ glm::mat4 poseMatrix(const AnimPose& p) {
 // The mesh's world matrix with the animated poses of it and its ancestors put in, each just
 // after its own object's transform: doors swing on their hinge, a figure's limbs move at their
 // joints while the whole figure bobs.
-glm::mat4 posedModel(const MeshRenderer& mesh) {
+// `posed` holds the objects whose animator or animated part moves them this frame, with the pose.
+glm::mat4 posedModel(const MeshRenderer& mesh, const std::unordered_map<const SceneObject*, AnimPose>& posed) {
     glm::mat4 model = mesh.transform().localToWorld();
+    if (posed.empty()) return model;
     for (const Transform* t = &mesh.transform(); t; t = t->parent()) {
-        const SceneObject* o = t->gameObject();
-        AnimPose pose;
-        if (const auto* part = o->GetComponent<AnimatedPart>()) pose = part->pose();
-        else if (const auto* anim = o->GetComponent<Animator>(); anim && anim->current()) pose = animatorPose(*anim);
-        if (pose.identity()) continue;
+        auto it = posed.find(t->gameObject());
+        if (it == posed.end()) continue;
         const glm::mat4 at = t->localToWorld();
-        model = at * poseMatrix(pose) * glm::inverse(at) * model;
+        model = at * poseMatrix(it->second) * glm::inverse(at) * model;
     }
     return model;
+}
+
+// Every active animated object whose pose is not the rest pose.
+std::unordered_map<const SceneObject*, AnimPose> posedObjects(const Engine& engine) {
+    std::unordered_map<const SceneObject*, AnimPose> out;
+    for (Component* c : engine.allComponents()) {
+        if (!c->isActiveAndEnabled() && !dynamic_cast<Animator*>(c)) continue;
+        AnimPose pose;
+        if (auto* part = dynamic_cast<AnimatedPart*>(c)) pose = part->pose();
+        else if (auto* anim = dynamic_cast<Animator*>(c); anim && anim->current() && c->gameObject()->activeInHierarchy())
+            pose = animatorPose(*anim);
+        else
+            continue;
+        if (!pose.identity()) out[c->gameObject()] = pose;
+    }
+    return out;
 }
 
 }  // namespace
@@ -46,12 +63,13 @@ void collectFrameScene(const Engine& engine, gfx::FrameScene& out) {
     out.lighting = gfx::SceneLighting{};
     const RenderSettings* settings = nullptr;
     const Light* light = nullptr;
+    const auto posed = posedObjects(engine);
     for (Component* c : engine.allComponents()) {
         if (auto* mesh = dynamic_cast<MeshRenderer*>(c)) {
             if (!mesh->drawn() || mesh->destroyPending()) continue;
             gfx::DrawItem item;
             item.shape = mesh->shape;
-            item.model = posedModel(*mesh);
+            item.model = posedModel(*mesh, posed);
             item.color = {mesh->color.r, mesh->color.g, mesh->color.b, mesh->color.a};
             item.castsBlob = mesh->castShadow;
             out.items.push_back(item);

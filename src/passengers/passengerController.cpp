@@ -3,6 +3,7 @@
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/busDoors.hpp"
 #include "passengers/DropPassenger.hpp"
+#include "passengers/PublicManager.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Random.hpp"
@@ -60,6 +61,10 @@ void passengerController::getOff() {
     for (Collider* c : gameObject()->GetComponents<Collider>()) c->setEnabled(false);
     if (auto* walker = gameObject()->GetComponent<PathWalker>()) {
         walker->StopMoving();
+        // The crowd's list lets go of it, so nothing reaches the walker once it is gone.
+        if (PublicManager* crowd = PublicManager::instance)
+            for (PathWalker*& w : crowd->Allpublic)
+                if (w == walker) w = nullptr;
         gameObject()->engine().destroy(walker);
     }
     busDoors* doors = gameObject()->engine().findObjectOfType<busDoors>();

@@ -83,8 +83,9 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
         if (!hud || !doors || !crowd || seen.panel) return;
         const double now = engine.time().time;
         const double real = engine.time().unscaledTime;
-        for (const tb::PathWalker* w : crowd->Allpublic)
-            if (w && w->isMoving() && seen.atStop) seen.started.insert(w);
+        if (seen.atStop)
+            for (const tb::PathWalker* w : crowd->Allpublic)
+                if (w && w->isMoving()) seen.started.insert(w);
         if (hud->IsInvoking("Delay") && seen.openTap < 0) seen.openTap = now;
         if (seen.openTap >= 0 && seen.doorsOpen < 0 && doors->doorAnims && doors->doorAnims->isPlaying("open"))
             seen.doorsOpen = now;
