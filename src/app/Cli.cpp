@@ -2,6 +2,7 @@
 
 #include "app/FreshData.hpp"
 #include "app/Game.hpp"
+#include "app/LerpTool.hpp"
 #include "app/HeadlessHost.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
@@ -115,6 +116,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     std::string checkDir;
     auto* check = app.add_subcommand("check-content", "Check every scene and template and the game's authoring rules");
     check->add_option("DIR", checkDir, "The content folder (default: the game's)");
+    LerpToolArgs lerpArgs;
+    auto* lerp = addLerpCommand(app, lerpArgs);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -122,6 +125,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     }
     if (!contentDir.empty()) Paths::setContentDir(contentDir);
     if (*check) return checkContent(checkDir);
+    if (*lerp) return runLerpTool(lerpArgs, contentDir);
     if (freshData) {
         // Only the game's own files go; a folder that holds anything else is left as it is.
         const std::filesystem::path dir = dataDir.empty() ? Paths::dataDir() : std::filesystem::path(dataDir);
