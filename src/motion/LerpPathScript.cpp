@@ -522,6 +522,10 @@ TB_REGISTER_TYPE(LerpPathScript) {
     t.field("m_dynamicPointTimes", &LerpPathScript::m_dynamicPointTimes);
     t.field("m_pointTemplate", &LerpPathScript::m_pointTemplate);
     t.field("LerpHolder", &LerpPathScript::LerpHolder);
+    // Run state, for scripts to watch.
+    t.field("m_startPoint", &LerpPathScript::m_startPoint);
+    t.field("m_lerpFinished", &LerpPathScript::m_lerpFinished);
+    t.field("m_pauseLerp", &LerpPathScript::m_pauseLerp);
     t.op("SpawnPoints", &LerpPathScript::SpawnPoints);
     t.op("Refresh", &LerpPathScript::Refresh);
     t.op("SpawnSingularPoint", &LerpPathScript::SpawnSingularPoint);

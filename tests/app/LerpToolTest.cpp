@@ -111,6 +111,28 @@ TEST_F(LerpTool, TimesAndTheHolderAreWrittenAndUndone) {
     EXPECT_EQ(text(), kScene);
 }
 
+TEST_F(LerpTool, EditsOfTheGeneratedTownUndoToTheByte) {
+    const std::string town = std::string(TB_SOURCE_CONTENT) + "/scenes/2.json";
+    {
+        std::ifstream in(town, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        dir.write("scene.json", ss.str());
+    }
+    const std::string before = text();
+    auto run = [&](const char* op) { return tb::runLerpTool({file, "Crane/Trolley", op, ""}, TB_SOURCE_CONTENT); };
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run("SpawnSingularPoint"), 0);
+    const std::string spawned = text();
+    EXPECT_NE(spawned, before);
+    EXPECT_NE(spawned.find("\"Trolley_LerpPoint_4\""), std::string::npos);
+    // Only the crane's part of the file changed: everything before it is as it was.
+    const size_t crane = before.find("\"name\": \"Crane\"");
+    ASSERT_NE(crane, std::string::npos);
+    EXPECT_EQ(spawned.substr(0, crane), before.substr(0, crane));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run("RemoveSingularPoint"), 0);
+    EXPECT_EQ(text(), before);
+}
+
 TEST_F(LerpTool, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
     struct Case {
         const char* object;

@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ads  # noqa: E402
 import menu  # noqa: E402
 import town  # noqa: E402
+import traffic  # noqa: E402
 from jsonlib import dumps  # noqa: E402
 
 try:
@@ -27,13 +28,18 @@ except ImportError:  # the driving scene is written once its parts exist
 
 
 def outputs():
-    files = {"scenes/2.json": dumps(town.build(random.Random(7)))}
-    for name, t in town.templates().items():
+    drive = driving.build() if driving else None
+    town_doc = town.build(random.Random(7))
+    # The town's movers keep clear of the driving scene's level routes.
+    town_doc["objects"] += traffic.build(drive)
+    files = {"scenes/2.json": dumps(town_doc)}
+    for name, t in list(town.templates().items()) + list(traffic.templates().items()):
         files[f"templates/{name}.json"] = dumps(t)
     for name, t in ads.templates().items():
         files[f"templates/{name}.json"] = dumps(t)
     if driving:
-        files["scenes/1.json"] = dumps(driving.build())
+        files["../tests/scenarios/town_movers.tbs"] = traffic.scenario(drive)
+        files["scenes/1.json"] = dumps(drive)
         for name, t in driving.templates().items():
             files[f"templates/{name}.json"] = dumps(t)
     files["scenes/MainMenu.json"] = dumps(menu.build_menu())
