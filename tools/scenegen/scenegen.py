@@ -31,14 +31,15 @@ def outputs():
     drive = driving.build() if driving else None
     town_doc = town.build(random.Random(7))
     # The town's movers keep clear of the driving scene's level routes.
-    town_doc["objects"] += traffic.build(drive)
+    movers = traffic.build(drive, town_doc)
+    town_doc["objects"] += movers
     files = {"scenes/2.json": dumps(town_doc)}
     for name, t in list(town.templates().items()) + list(traffic.templates().items()):
         files[f"templates/{name}.json"] = dumps(t)
     for name, t in ads.templates().items():
         files[f"templates/{name}.json"] = dumps(t)
     if driving:
-        files["../tests/scenarios/town_movers.tbs"] = traffic.scenario(drive)
+        files["../tests/scenarios/town_movers.tbs"] = traffic.scenario(movers)
         files["scenes/1.json"] = dumps(drive)
         for name, t in driving.templates().items():
             files[f"templates/{name}.json"] = dumps(t)

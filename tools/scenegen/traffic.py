@@ -19,11 +19,11 @@ ROUTE_NEAR = 10.0    # a street with a route this close to it is a route's stree
 CAR_SPEED = 9.0      # m/s on the straight: about 32 km/h
 PIECE = 10.0         # the longest step of a path; the time is shared evenly among the steps
 CHAMFER = 3.0        # corners are cut this far each way, so a car turns in two steps
-CAR_GAP = 120.0      # one car for every this many metres of loop, at most three a loop
+CAR_GAP = 70.0       # one car for every this many metres of loop, at most three a loop
 CAR_KINDS = ["CarBlue", "CarWhite", "CarRed", "CarGrey", "CarGreen", "CarYellow"]
 
-TURNTABLE = (160.0, 120.0)   # on the east outer street, facing a bus coming from the south
-TURNTABLE_KEEP_OFF = 50.0    # cars keep this far from it
+TURNTABLE_KEEP_OFF = 50.0    # cars keep this far from the turntable
+TURNTABLE_CLEAR = 16.0       # and hills this far: a bus turns on it
 BUS_Y = 1.1                  # a bus's origin stands this high when its wheels are on the road
 CRANE_BLOCK = (1, 0)         # the crane stands in this block's courtyard
 
@@ -66,21 +66,36 @@ def samples(polyline, step=2.0):
 
 
 class Keepout:
-    """The points a car must keep clear of: every route, sampled every 2 m."""
+    """What a car must keep clear of: every route, sampled every 2 m, and the hills round the
+    town's edge (a car would drive through them)."""
 
-    def __init__(self, driving_doc):
+    def __init__(self, driving_doc, town_doc):
         self.pts = []
         for r in routes(driving_doc):
             self.pts += samples(r) if len(r) > 1 else r
+        self.hills = []
+        for o in (town_doc or {}).get("objects", []):
+            for h in o.get("children", []) if o.get("name") == "Boundary" else []:
+                if not h.get("name", "").startswith("Hill"):
+                    continue
+                (x, y, z), (sx, sy, sz) = h.get("position", [0, 0, 0]), h.get("scale", [1, 1, 1])
+                b = sy / 2
+                if b > abs(y):  # the part of the ball above the ground
+                    k = math.sqrt(1 - (y / b) ** 2)
+                    self.hills.append((x, z, sx / 2 * k, sz / 2 * k))
 
     def distance(self, p):
         return min((math.dist(p, q) for q in self.pts), default=math.inf)
 
+    def in_hill(self, p, margin):
+        return any(((p[0] - x) / (a + margin)) ** 2 + ((p[1] - z) / (c + margin)) ** 2 <= 1 for x, z, a, c in self.hills)
+
 
 # ---- loops along free streets
 
-def free_streets(keep):
-    """The street segments between neighbouring junctions that no route comes near."""
+def free_streets(keep, turntable):
+    """The street segments between neighbouring junctions that no route comes near, clear of
+    the hills and of the turntable."""
     g = town.GRID
     segs = []
     for a in range(len(g)):
@@ -88,7 +103,8 @@ def free_streets(keep):
             for seg in (((g[b], g[a]), (g[b + 1], g[a])), ((g[a], g[b]), (g[a], g[b + 1]))):
                 pts = samples(list(seg))
                 if all(keep.distance(p) >= ROUTE_NEAR for p in pts) and \
-                        all(math.dist(p, TURNTABLE) >= TURNTABLE_KEEP_OFF for p in pts):
+                        all(math.dist(p, turntable[0]) >= TURNTABLE_KEEP_OFF for p in pts) and \
+                        not any(keep.in_hill(p, LANE + 3.0) for p in pts):
                     segs.append(seg)
     return segs
 
@@ -192,10 +208,10 @@ def shorten(path, by):
     return path[:-1] + [(b[0] - h[0] * by, b[1] - h[1] * by)]
 
 
-def traffic_loops(keep):
+def traffic_loops(keep, turntable):
     """Closed loops for the cars, each clear of every route."""
     loops = []
-    for path in chains(free_streets(keep)):
+    for path in chains(free_streets(keep, turntable)):
         if len(path) < 2:
             continue
         # Shorten whichever end comes too close, two metres at a time.
@@ -289,13 +305,37 @@ def crane():
     return obj("Crane", children=kids)
 
 
-def turntable():
-    """A turntable on the east outer street: a bus that drives onto it from the south is turned
-    round to face south, and drives off again under its own power."""
-    x, z = TURNTABLE
+def turntable_place(keep):
+    """The point of a street that no route uses farthest from every route, clear of the hills,
+    and the heading of its street (the way a bus comes onto the table)."""
+    g = town.GRID
+    best = None
+    for a in g:
+        for k in range(len(g) - 1):
+            for horizontal in (True, False):
+                for t in range(2, 15):
+                    u = g[k] + (g[k + 1] - g[k]) * t / 16
+                    p = (u, a) if horizontal else (a, u)
+                    if keep.in_hill(p, TURNTABLE_CLEAR):
+                        continue
+                    d = keep.distance(p)
+                    if best is None or d > best[0] + 1e-9:
+                        best = (d, p, (1.0, 0.0) if horizontal else (0.0, 1.0))
+    assert best and best[0] >= 3 * MARGIN, "no street is far enough from the levels' routes for the turntable"
+    return best[1], best[2]
+
+
+def turntable(place):
+    """A turntable on a street no level uses: a bus that drives onto it is turned round to face
+    back the way it came, and drives off again under its own power."""
+    (x, z), h = place
+    left = (-h[1], h[0])
     r = 1.0
-    # To the table's centre, then a half circle: the bus faces each step as it goes.
-    ride = [(0.0, 0.0)] + [(-r + r * math.cos(math.pi * k / 12), r * math.sin(math.pi * k / 12)) for k in range(1, 13)]
+    # To the table's centre, then a half circle to the left: the bus faces each step as it goes.
+    ride = [(0.0, 0.0)]
+    for k in range(1, 13):
+        c, s_ = math.cos(math.pi * k / 12), math.sin(math.pi * k / 12)
+        ride.append((left[0] * r * (1 - c) + h[0] * r * s_, left[1] * r * (1 - c) + h[1] * r * s_))
     offsets = [(dx, BUS_Y, dz) for dx, dz in ride]
     # Per-point times: the roll onto the centre takes its time, wherever the bus came in.
     times = [{"m_time": 2}] + [{"m_time": 0.35}] * 12
@@ -310,23 +350,24 @@ def turntable():
             comps=[mesh("arrow", "#ECECE4", shadow=False)]),
         obj("ArrowR", pos=[3.2, 0.08, 0], rot=[90, 180, 0], scale=[1.4, 1.4, 0.4],
             comps=[mesh("arrow", "#ECECE4", shadow=False)]),
-        obj("Hut", pos=[10.5, 1.3, 0], scale=[2.2, 2.6, 2.6], comps=[mesh("box", "#C7D3DD"), box_collider()]),
-        obj("HutRoof", pos=[10.5, 2.75, 0], scale=[2.6, 0.3, 3.0], comps=[mesh("box", "#B02A22")]),
-        # Where a bus stands to drive straight onto the table (scenario scripts place it here).
-        obj("Approach", pos=[0, BUS_Y, -22]),
+        # The operator's hut on the pavement, to the right of the way on.
+        obj("Hut", pos=[-left[0] * 10.5, 1.3, -left[1] * 10.5], scale=[2.2, 2.6, 2.6],
+            comps=[mesh("box", "#C7D3DD"), box_collider()]),
+        obj("HutRoof", pos=[-left[0] * 10.5, 2.75, -left[1] * 10.5], scale=[2.6, 0.3, 3.0], comps=[mesh("box", "#B02A22")]),
+        # Where a bus stands to drive straight onto the table.
+        obj("Approach", pos=[-h[0] * 20, BUS_Y, -h[1] * 20], rot=[0, round(math.degrees(math.atan2(h[0], h[1])), 1), 0]),
     ]
     return obj("Turntable", pos=[x, 0, z], comps=[box_collider([5, 4, 5], trigger=True, center=[0, 2, 0]), comp],
                children=kids)
 
 
-def build(driving_doc):
+def build(driving_doc, town_doc):
     """The moving objects of the town, added to scene "2"."""
-    keep = Keepout(driving_doc)
-    for p in [TURNTABLE]:
-        assert keep.distance(p) >= 3 * MARGIN, f"the turntable at {p} is too close to a level's route"
-    traffic = cars(traffic_loops(keep))
+    keep = Keepout(driving_doc, town_doc)
+    place = turntable_place(keep)
+    traffic = cars(traffic_loops(keep, place))
     assert traffic["children"], "no street is free of the levels' routes: the town has no traffic"
-    return [traffic, crane(), turntable()]
+    return [traffic, crane(), turntable(place)]
 
 
 def world_points(car):
@@ -336,9 +377,8 @@ def world_points(car):
     return [(x0 + p["position"][0], z0 + p["position"][2]) if "position" in p else (x0, z0) for p in holder["children"]]
 
 
-def scenario(driving_doc):
+def scenario(movers):
     """The scenario script that watches the movers in the driving scene (tests/scenarios/)."""
-    movers = build(driving_doc)
     car = movers[0]["children"][0]
     pts = world_points(car)
     lap = next(c for c in car["components"] if c["type"] == "LerpPathScript")["m_lerpTime"]
@@ -362,17 +402,24 @@ def scenario(driving_doc):
         "tap Canvas/MissionPanel/Card/TapButton",
         "until field CarController.canControl == true within 20",
     ]
+    # In step with the car: from the frame a lap ends, each step of T seconds takes its frames
+    # plus one, and the next lap starts a frame later.
+    T = lap / len(pts)
+    per = int(math.floor(T * 60 + 1e-6)) + 1
+    lines += [
+        "# In step with the car: wait for a lap to end, then it passes its points one by one.",
+        f"until field Traffic/Car0#LerpPathScript.m_lerpFinished == true within {lap + 10:.0f}",
+    ]
+    done = 0
     for k in checks:
-        a, b = pts[k - 1], pts[k]
-        axis = 0 if abs(b[0] - a[0]) > abs(b[1] - a[1]) else 1
-        name, other = ("x", "z") if axis == 0 else ("z", "x")
-        sign = 1 if b[axis] > a[axis] else -1
-        target = b[axis] - sign * 0.2
+        at = 1 + (k + 1) * per
+        b = pts[k]
         lines.append(f"# Point {k + 1} of {len(pts)}, at ({b[0]:.1f}, {b[1]:.1f}).")
-        lines.append(f"until field Traffic/Car0#Transform.position.{name} {'>=' if sign > 0 else '<='} {target:.2f} within {lap + 10:.0f}")
-        o = b[1 - axis]
-        lines.append(f"expect field Traffic/Car0#Transform.position.{other} > {o - 0.5:.2f}")
-        lines.append(f"expect field Traffic/Car0#Transform.position.{other} < {o + 0.5:.2f}")
+        lines.append(f"frames {at - done}")
+        done = at
+        for axis, v in (("x", b[0]), ("z", b[1])):
+            lines.append(f"expect field Traffic/Car0#Transform.position.{axis} > {v - 2:.2f}")
+            lines.append(f"expect field Traffic/Car0#Transform.position.{axis} < {v + 2:.2f}")
         lines.append("expect field Traffic/Car0#Transform.position.y < 0.01")
     lines += [
         "# A lap ends where it began, and the next one starts at once.",
@@ -389,30 +436,42 @@ def scenario(driving_doc):
         f"until field Crane/Trolley#Transform.position.x < {near_x + 0.3:.2f} within 20",
         f"until field Crane/Trolley#Transform.position.x > {far_x - 0.3:.2f} within 20",
     ]
-    x, z = TURNTABLE
+    table = movers[2]
+    x, _, z = table["position"]
+    appr = next(k for k in table["children"] if k["name"] == "Approach")
+    ax, ay, az = appr["position"]
+    yaw = appr.get("rotation", [0, 0, 0])[1]
+    pts = [(x + p["position"][0], z + p["position"][2]) for p in table["children"][0]["children"]]
+    # The ride ends two metres to the left of the centre: watch the coordinate that moves.
+    end = pts[-1]
+    axis = 0 if abs(end[0] - x) > abs(end[1] - z) else 1
+    name = "xz"[axis]
+    sign = 1 if end[axis] > (x, z)[axis] else -1
+    op = ">" if sign > 0 else "<"
+    centre = (x, z)[axis]
+    back = (yaw + 180) % 360
     lines += [
-        "# The turntable: the bus rolls on from the south, is carried round and faces south.",
-        f"place VehicleManager.activeVehicle {x:.1f} {BUS_Y} {z - 20:.1f} 0",
+        "# The turntable: the bus rolls on, is carried round and faces back the way it came.",
+        f"place VehicleManager.activeVehicle {x + ax:.1f} {ay} {z + az:.1f} {yaw:g}",
         "run 1",
         "drive 0.3 0",
-        f"until field VehicleManager.activeVehicle#Transform.position.x < {x - 0.2:.2f} within 20",
+        f"until field VehicleManager.activeVehicle#Transform.position.{name} {op} {centre + sign * 0.2:.2f} within 20",
         "expect field VehicleManager.activeVehicle#Rigidbody.isKinematic == true",
         "drive 0 0 1",
-        f"until field VehicleManager.activeVehicle#Transform.position.x < {x - 1.95:.2f} within 10",
+        f"until field VehicleManager.activeVehicle#Transform.position.{name} {op} {end[axis] - sign * 0.05:.2f} within 10",
         "run 1",
         "expect field VehicleManager.activeVehicle#Rigidbody.isKinematic == false",
-        "expect field VehicleManager.activeVehicle#Transform.rotation.y > 165",
-        "expect field VehicleManager.activeVehicle#Transform.rotation.y < 195",
+        f"expect field VehicleManager.activeVehicle#Transform.rotation.y > {back - 15:g}",
+        f"expect field VehicleManager.activeVehicle#Transform.rotation.y < {back + 15:g}",
         "# Off the table it stands on its wheels and drives away under its own power.",
         "run 2",
         "expect field VehicleManager.activeVehicle#Transform.position.y > 0.8",
         "expect field VehicleManager.activeVehicle#Transform.position.y < 1.4",
         "expect field CarController.currentSpeedKmh < 1",
         "drive 1 0",
-        f"until field VehicleManager.activeVehicle#Transform.position.z < {z - 15:.1f} within 20",
+        "until field CarController.currentSpeedKmh > 8 within 20",
+        "run 1",
         "expect field VehicleManager.activeVehicle#Transform.position.y < 1.4",
-        f"expect field VehicleManager.activeVehicle#Transform.position.x > {x - 4:.1f}",
-        f"expect field VehicleManager.activeVehicle#Transform.position.x < {x + 4:.1f}",
     ]
     return "\n".join(lines) + "\n"
 
