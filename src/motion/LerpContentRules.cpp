@@ -7,6 +7,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/ContentPointer.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -33,34 +34,7 @@ public:
 private:
     std::string pointer(const SceneObject* o, const Component* c) {
         if (!o->scene()) return "";
-        const nlohmann::json& doc = docOf(o->scene()->name);
-        std::vector<const SceneObject*> chain;
-        for (const SceneObject* p = o; p; p = p->parent()) chain.push_back(p);
-        std::reverse(chain.begin(), chain.end());
-        const nlohmann::json* list = doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr;
-        std::string at = "/objects", best;
-        const nlohmann::json* entry = nullptr;
-        for (const SceneObject* p : chain) {
-            entry = nullptr;
-            if (!list || !list->is_array()) break;
-            for (size_t i = 0; i < list->size(); ++i)
-                if ((*list)[i].is_object() && (*list)[i].value("name", std::string()) == p->name) {
-                    entry = &(*list)[i];
-                    at += "/" + std::to_string(i);
-                    break;
-                }
-            if (!entry) break;
-            best = at;
-            list = entry->contains("children") ? &(*entry)["children"] : nullptr;
-            at += "/children";
-        }
-        if (entry && c && entry->contains("components")) {
-            const auto& comps = (*entry)["components"];
-            for (size_t i = 0; i < comps.size(); ++i)
-                if (comps[i].is_object() && comps[i].value("type", std::string()) == c->typeName())
-                    return best + "/components/" + std::to_string(i);
-        }
-        return best;
+        return contentPointer(docOf(o->scene()->name), o, c);
     }
     const nlohmann::json& docOf(const std::string& scene) {
         auto it = docs_.find(scene);
