@@ -1,6 +1,7 @@
 // The autopilot through a whole parking level, headless: how many seconds of game the host
 // simulates per second of wall clock, from the first frame of the driving scene to the complete
 // panel. Building the scenes is not counted (bench_core measures that).
+#include "BenchMain.hpp"
 #include "app/Autopilot.hpp"
 #include "app/Game.hpp"
 #include "app/HeadlessHost.hpp"
@@ -97,4 +98,4 @@ BENCHMARK(AutopilotParkingLevel)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // The engine's frame loop and scene building.
+#include "BenchMain.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/Register.hpp"
@@ -19,7 +20,7 @@ class Spinner : public tb::Component {
 
 }  // namespace
 
-TB_REGISTER_TYPE(Spinner) { t.field("speed", &Spinner::speed); }
+TB_REGISTER_TYPE(Spinner) { TB_FIELD(speed); }
 
 static void FrameWith1000UpdatesAnd200Sequences(benchmark::State& state) {
     tb::Engine engine;
@@ -44,6 +45,7 @@ struct MemorySource : tb::SceneSource {
 }  // namespace
 
 static void Build2000ObjectSceneFromJson(benchmark::State& state) {
+    tb::registerType<Spinner>(tb::TypeRegistry::get());
     // 200 groups of ten, each with a component and a reference to a sibling.
     nlohmann::json objects = nlohmann::json::array();
     for (int g = 0; g < 200; ++g) {
@@ -66,4 +68,4 @@ static void Build2000ObjectSceneFromJson(benchmark::State& state) {
 }
 BENCHMARK(Build2000ObjectSceneFromJson)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 //   60 MB of its own code (LLVM) into every GL process; a bare SDL window that only clears
 //   peaks near 78 MB on this stack.
 #include "app/Game.hpp"
+#include "app/Registration.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "desktop/DesktopHost.hpp"
 #include "gameplay/ParkingUI.hpp"
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
         execvp("xvfb-run", args.data());
         std::perror("xvfb-run");  // no virtual display: try the real one, if any
     }
+    tb::registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // content files: parsing, creating every object and component, resolving references, and the
 // Awake/OnEnable of everything active (the level set opens the stored level). This is what a
 // player waits for after the loading screen.
+#include "BenchMain.hpp"
 #include "app/Game.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/prefs/PrefStore.hpp"
@@ -51,4 +52,4 @@ void BuildDrivingSceneAndTown(benchmark::State& state) {
 
 BENCHMARK(BuildDrivingSceneAndTown)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // A boarding crowd: 30 walkers going back and forth along door paths.
+#include "BenchMain.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/paths/PathContainer.hpp"
 #include "platform/paths/PathWalker.hpp"
@@ -110,4 +111,4 @@ static void FrameWith30WalkerBodiesOnARollingBus(benchmark::State& state) {
     report(state, crowd);
 }
 BENCHMARK(FrameWith30WalkerBodiesOnARollingBus)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

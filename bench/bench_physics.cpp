@@ -2,6 +2,7 @@
 // 400 static boxes (buildings, kerbs, parked cars). Each benchmark frame is one 0.02 s frame of
 // game time, which holds exactly one physics step: the bus's FixedUpdate (inputs, wheel model,
 // fuel), the Bullet step and the trigger bookkeeping.
+#include "BenchMain.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Collider.hpp"
@@ -96,4 +97,4 @@ static void PhysicsStepBus400Boxes30Zones(benchmark::State& state) {
 }
 BENCHMARK(PhysicsStepBus400Boxes30Zones)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

@@ -90,7 +90,7 @@ void CrowdBoarding(benchmark::State& state) {
         std::vector<tb::SceneObject*> members;
         std::vector<tb::Vec3> spots;
         for (tb::Transform* t : crowd->transform().children()) {
-            members.push_back(t->gameObject());
+            members.push_back(t->object());
             spots.push_back(t->position());
         }
         long long frames = 0, boardings = 0;

@@ -3,6 +3,7 @@
 // BM_Flush100 is the whole flush as the game pays it (encode, write, fsync, renames, folder fsync)
 // in a folder under $TMPDIR (default /tmp), so the disk behind that folder decides most of it.
 // BM_Encode100 is the part that is ours alone.
+#include "BenchMain.hpp"
 #include "platform/prefs/PrefFile.hpp"
 #include "platform/prefs/PrefStore.hpp"
 
@@ -88,4 +89,4 @@ BENCHMARK(BM_Open100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

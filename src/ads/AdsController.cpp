@@ -12,72 +12,72 @@ using namespace tb;
 using tb::ads::AdPosition;
 
 TB_REGISTER_TYPE(AdsController) {
-    t.field("TestAD", &AdsController::TestAD);
-    t.field("BannerID", &AdsController::BannerID);
-    t.field("NativeBannerID", &AdsController::NativeBannerID);
-    t.field("Interstitial1ID", &AdsController::Interstitial1ID);
-    t.field("Interstitial2ID", &AdsController::Interstitial2ID);
-    t.field("RewardedVideoID", &AdsController::RewardedVideoID);
-    t.field("_BannerPostions", &AdsController::_BannerPostions);
-    t.field("_NativeBannerPostions", &AdsController::_NativeBannerPostions);
-    t.field("_CPBannerAd", &AdsController::_CPBannerAd);
-    t.field("_CPNativeAd", &AdsController::_CPNativeAd);
-    t.field("_LoadingScreen", &AdsController::_LoadingScreen);
-    t.field("_RewardedLoading", &AdsController::_RewardedLoading);
-    t.field("OnAdLoadedEvent", &AdsController::OnAdLoadedEvent);
-    t.field("OnAdFailedToLoadEvent", &AdsController::OnAdFailedToLoadEvent);
-    t.field("OnAdOpeningEvent", &AdsController::OnAdOpeningEvent);
-    t.field("OnAdFailedToShowEvent", &AdsController::OnAdFailedToShowEvent);
-    t.field("OnUserEarnedRewardEvent", &AdsController::OnUserEarnedRewardEvent);
-    t.field("OnAdClosedEvent", &AdsController::OnAdClosedEvent);
-    t.field("SecondaryRewardedHandler", &AdsController::SecondaryRewardedHandler);
-    t.field("_API_Level", &AdsController::_API_Level);
-    t.field("ExculdeDevicesList", &AdsController::ExculdeDevicesList);
-    t.field("tex", &AdsController::tex);
-    t.field("heightPadding", &AdsController::heightPadding);
-    t.field("widthPadding", &AdsController::widthPadding);
-    t.field("DeviceModel", &AdsController::DeviceModel);
-    t.field("DeviceInculdeExculde_Flag", &AdsController::DeviceInculdeExculde_Flag);
-    t.field("isAdmobInitialized", &AdsController::isAdmobInitialized);
-    t.field("showBannerAdBG", &AdsController::showBannerAdBG);
-    t.field("showNativeAdBG", &AdsController::showNativeAdBG);
-    t.field("height", &AdsController::height);
-    t.field("width", &AdsController::width);
-    t.field("Native_height", &AdsController::Native_height);
-    t.field("Native_width", &AdsController::Native_width);
-    t.op("Initialize", &AdsController::Initialize);
-    t.op("SetUpTestIDs", &AdsController::SetUpTestIDs);
-    t.op("PrintStatus", &AdsController::PrintStatus);
-    t.op("ActiveUnActiveLoadingScreen", &AdsController::ActiveUnActiveLoadingScreen);
-    t.op("RequestBanner", &AdsController::RequestBanner);
-    t.op("RequestBannerNative", &AdsController::RequestBannerNative);
-    t.op("ShowBanner", &AdsController::ShowBanner);
-    t.op("HideBanner", &AdsController::HideBanner);
-    t.op("SetBannerPosition", &AdsController::SetBannerPosition);
-    t.op("ShowBannerNative", &AdsController::ShowBannerNative);
-    t.op("HideBannerNative", &AdsController::HideBannerNative);
-    t.op("ShowBannerCp", &AdsController::ShowBannerCp);
-    t.op("ShowCPNative", &AdsController::ShowCPNative);
-    t.op("ShowBlackBG", &AdsController::ShowBlackBG);
-    t.op("HideBlackBG", &AdsController::HideBlackBG);
-    t.op("ShowNativeBG", &AdsController::ShowNativeBG);
-    t.op("HideNativeBG", &AdsController::HideNativeBG);
-    t.op("GetBannerHeightWidth", &AdsController::GetBannerHeightWidth);
-    t.op("GetNativeHeightWidth", &AdsController::GetNativeHeightWidth);
-    t.op("RequestInterstitial1", &AdsController::RequestInterstitial1);
-    t.op("RequestInterstitial2", &AdsController::RequestInterstitial2);
-    t.op("ShowInterstitial1", &AdsController::ShowInterstitial1);
-    t.op("ShowInterstitial2", &AdsController::ShowInterstitial2);
-    t.op("RequestRewardBasedVideo", &AdsController::RequestRewardBasedVideo);
-    t.op("ShowRewaredVideo", &AdsController::ShowRewaredVideo);
-    t.op("ShowWatchVideoAD", &AdsController::ShowWatchVideoAD);
+    TB_FIELD(TestAD);
+    TB_FIELD(BannerID);
+    TB_FIELD(NativeBannerID);
+    TB_FIELD(Interstitial1ID);
+    TB_FIELD(Interstitial2ID);
+    TB_FIELD(RewardedVideoID);
+    TB_FIELD(_BannerPostions);
+    TB_FIELD(_NativeBannerPostions);
+    TB_FIELD(_CPBannerAd);
+    TB_FIELD(_CPNativeAd);
+    TB_FIELD(_LoadingScreen);
+    TB_FIELD(_RewardedLoading);
+    TB_FIELD(OnAdLoadedEvent);
+    TB_FIELD(OnAdFailedToLoadEvent);
+    TB_FIELD(OnAdOpeningEvent);
+    TB_FIELD(OnAdFailedToShowEvent);
+    TB_FIELD(OnUserEarnedRewardEvent);
+    TB_FIELD(OnAdClosedEvent);
+    TB_FIELD(SecondaryRewardedHandler);
+    TB_FIELD(_API_Level);
+    TB_FIELD(ExculdeDevicesList);
+    TB_FIELD(tex);
+    TB_FIELD(heightPadding);
+    TB_FIELD(widthPadding);
+    TB_FIELD(DeviceModel);
+    TB_FIELD(DeviceInculdeExculde_Flag);
+    TB_FIELD(isAdmobInitialized);
+    TB_FIELD(showBannerAdBG);
+    TB_FIELD(showNativeAdBG);
+    TB_FIELD(height);
+    TB_FIELD(width);
+    TB_FIELD(Native_height);
+    TB_FIELD(Native_width);
+    TB_OP(Initialize);
+    TB_OP(SetUpTestIDs);
+    TB_OP(PrintStatus);
+    TB_OP(ActiveUnActiveLoadingScreen);
+    TB_OP(RequestBanner);
+    TB_OP(RequestBannerNative);
+    TB_OP(ShowBanner);
+    TB_OP(HideBanner);
+    TB_OP(SetBannerPosition);
+    TB_OP(ShowBannerNative);
+    TB_OP(HideBannerNative);
+    TB_OP(ShowBannerCp);
+    TB_OP(ShowCPNative);
+    TB_OP(ShowBlackBG);
+    TB_OP(HideBlackBG);
+    TB_OP(ShowNativeBG);
+    TB_OP(HideNativeBG);
+    TB_OP(GetBannerHeightWidth);
+    TB_OP(GetNativeHeightWidth);
+    TB_OP(RequestInterstitial1);
+    TB_OP(RequestInterstitial2);
+    TB_OP(ShowInterstitial1);
+    TB_OP(ShowInterstitial2);
+    TB_OP(RequestRewardBasedVideo);
+    TB_OP(ShowRewaredVideo);
+    TB_OP(ShowWatchVideoAD);
 }
 
 // ---- the single instance
 
 AdsController* AdsController::existing() {
     Engine* e = Engine::current();
-    if (_instance && (!e || !e->alive(_instance->gameObject()) || _instance->destroyPending())) _instance = nullptr;
+    if (_instance && (!e || !e->alive(_instance->object()) || _instance->destroyPending())) _instance = nullptr;
     return _instance;
 }
 
@@ -125,15 +125,15 @@ struct Link final : AdsControllerLink {
 void AdsController::Awake() {
     if (AdsController* live = existing(); live && live != this) {
         // A later ad manager gives way at once and never starts.
-        gameObject()->engine().destroy(gameObject());
+        object()->engine().destroy(object());
         setEnabled(false);
         return;
     }
     _instance = this;
-    gameObject()->engine().dontDestroyOnLoad(gameObject());
+    object()->engine().keepAcrossLoads(object());
     link_ = std::make_unique<Link>(this);
     AdsControllerLink::Instance = link_.get();
-    scenesSeen_ = gameObject()->engine().scenesBuilt();
+    scenesSeen_ = object()->engine().scenesBuilt();
 }
 
 void AdsController::OnDestroy() {
@@ -141,7 +141,7 @@ void AdsController::OnDestroy() {
     if (link_ && AdsControllerLink::Instance == link_.get()) AdsControllerLink::Instance = nullptr;
 }
 
-ads::MobileAds& AdsController::sdk() { return ads::MobileAds::of(gameObject()->engine()); }
+ads::MobileAds& AdsController::sdk() { return ads::MobileAds::of(object()->engine()); }
 
 bool AdsController::adsCanRun() const { return isAdmobInitialized && DeviceInculdeExculde_Flag; }
 
@@ -219,14 +219,14 @@ void AdsController::ActiveUnActiveLoadingScreen(bool isActive) {
     _LoadingScreen->SetActive(isActive);
     const auto& kids = _LoadingScreen->transform().children();
     if (kids.empty()) return;
-    if (auto* label = kids.front()->gameObject()->GetComponent<Text>()) label->setText(isActive ? kRewardedLabel : kAdvertLabel);
+    if (auto* label = kids.front()->object()->GetComponent<Text>()) label->setText(isActive ? kRewardedLabel : kAdvertLabel);
 }
 
 void AdsController::Update() {
     // An overlay that a scene's own sequence switched on and then left behind (the scene ended
     // before its sequence did) would cover the next scene and take its input: a new scene starts
     // without it. One switched on after the new scene began is the new scene's own.
-    const int built = gameObject()->engine().scenesBuilt();
+    const int built = object()->engine().scenesBuilt();
     if (built != scenesSeen_) {
         scenesSeen_ = built;
         if (overlayWasOn_ && rewardedSequences_ == 0 && _LoadingScreen && _LoadingScreen->activeSelf()) {

@@ -15,43 +15,43 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(InitializeAds) {}
-TB_REGISTER_TYPE(NativeBanner) { t.field("bottomright", &NativeBanner::bottomright); }
+TB_REGISTER_TYPE(NativeBanner) { TB_FIELD(bottomright); }
 TB_REGISTER_TYPE(InterstitalAdsLevelWin) {
-    t.field("waittime", &InterstitalAdsLevelWin::waittime);
-    t.field("btns", &InterstitalAdsLevelWin::btns);
-    t.field("nativeadsload", &InterstitalAdsLevelWin::nativeadsload);
-    t.op("CompletAdsWin", &InterstitalAdsLevelWin::CompletAdsWin);
-    t.op("ButtonsIntreactableFalseorTrue", &InterstitalAdsLevelWin::ButtonsIntreactableFalseorTrue);
+    TB_FIELD(waittime);
+    TB_FIELD(btns);
+    TB_FIELD(nativeadsload);
+    TB_OP(CompletAdsWin);
+    TB_OP(ButtonsIntreactableFalseorTrue);
 }
 TB_REGISTER_TYPE(pasue_CompleteAds) {
-    t.field("Loading", &pasue_CompleteAds::Loading);
-    t.field("Temp_timeScale", &pasue_CompleteAds::Temp_timeScale);
+    TB_FIELD(Loading);
+    TB_FIELD(Temp_timeScale);
 }
 TB_REGISTER_TYPE(WatchVideo) {
-    t.field("WatchVideoButton", &WatchVideo::WatchVideoButton);
-    t.field("RewadFunction", &WatchVideo::RewadFunction);
-    t.field("rewardWithoutVideo", &WatchVideo::rewardWithoutVideo);
-    t.op("ShowWatchVideo", &WatchVideo::ShowWatchVideo);
+    TB_FIELD(WatchVideoButton);
+    TB_FIELD(RewadFunction);
+    TB_FIELD(rewardWithoutVideo);
+    TB_OP(ShowWatchVideo);
 }
 TB_REGISTER_TYPE(BannerCp) {
-    t.field("banner", &BannerCp::banner);
-    t.field("cptitle", &BannerCp::cptitle);
-    t.field("Image1", &BannerCp::Image1);
-    t.field("Image2", &BannerCp::Image2);
-    t.field("Image3", &BannerCp::Image3);
-    t.field("cpcount", &BannerCp::cpcount);
-    t.op("GameOpenLink", &BannerCp::GameOpenLink);
+    TB_FIELD(banner);
+    TB_FIELD(cptitle);
+    TB_FIELD(Image1);
+    TB_FIELD(Image2);
+    TB_FIELD(Image3);
+    TB_FIELD(cpcount);
+    TB_OP(GameOpenLink);
 }
 TB_REGISTER_TYPE(NativeCp) {
-    t.field("native", &NativeCp::native);
-    t.field("ads", &NativeCp::ads);
-    t.field("cpcount", &NativeCp::cpcount);
-    t.op("GameOpenLink", &NativeCp::GameOpenLink);
+    TB_FIELD(native);
+    TB_FIELD(ads);
+    TB_FIELD(cpcount);
+    TB_OP(GameOpenLink);
 }
 TB_REGISTER_TYPE(RemoteAnalyticsHandler) {
-    t.field("isRemoteAnalyticsEnabled", &RemoteAnalyticsHandler::isRemoteAnalyticsEnabled);
-    t.op("InitRemoteAnalytics", &RemoteAnalyticsHandler::InitRemoteAnalytics);
-    t.op("_SendEvents", &RemoteAnalyticsHandler::_SendEvents);
+    TB_FIELD(isRemoteAnalyticsEnabled);
+    TB_OP(InitRemoteAnalytics);
+    TB_OP(_SendEvents);
 }
 TB_REGISTER_TYPE(CompleteAnalytics) {}
 TB_REGISTER_TYPE(FailAnalytics) {}
@@ -148,9 +148,9 @@ void pasue_CompleteAds::OnDisable() {
 // ---- WatchVideo
 
 void WatchVideo::Awake() {
-    if (!WatchVideoButton) WatchVideoButton = gameObject()->GetComponent<Button>();
+    if (!WatchVideoButton) WatchVideoButton = object()->GetComponent<Button>();
     if (!WatchVideoButton) {
-        logf("WatchVideo on {}: no button to watch", gameObject()->path());
+        logf("WatchVideo on {}: no button to watch", object()->path());
         return;
     }
     WatchVideoButton->addAction([this] { ShowWatchVideo(); }, "WatchVideo");
@@ -178,7 +178,7 @@ void BannerCp::OnDisable() { StopAllCoroutines(); }
 
 Routine BannerCp::Rotate() {
     if (banner.empty()) {
-        logf("BannerCp on {}: no house banners to show", gameObject()->path());
+        logf("BannerCp on {}: no house banners to show", object()->path());
         co_return;
     }
     for (;;) {
@@ -208,7 +208,7 @@ void NativeCp::OnDisable() { StopAllCoroutines(); }
 
 Routine NativeCp::Rotate() {
     if (native.empty()) {
-        logf("NativeCp on {}: no house panels to show", gameObject()->path());
+        logf("NativeCp on {}: no house panels to show", object()->path());
         co_return;
     }
     for (;;) {
@@ -228,13 +228,13 @@ void NativeCp::GameOpenLink() {
 // ---- RemoteAnalyticsHandler
 
 void RemoteAnalyticsHandler::Awake() {
-    if (instance && instance != this && gameObject()->engine().alive(instance->gameObject())) {
-        gameObject()->engine().destroy(gameObject());
+    if (instance && instance != this && object()->engine().alive(instance->object())) {
+        object()->engine().destroy(object());
         setEnabled(false);
         return;
     }
     instance = this;
-    gameObject()->engine().dontDestroyOnLoad(gameObject());
+    object()->engine().keepAcrossLoads(object());
 }
 
 void RemoteAnalyticsHandler::OnDestroy() {

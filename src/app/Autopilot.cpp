@@ -75,8 +75,8 @@ const Collider* triggerOf(const SceneObject& zone) {
 }
 
 bool live(Engine& engine, const Component* c) {
-    return c && c->gameObject() && engine.alive(c->gameObject()) && !c->destroyPending() &&
-           c->gameObject()->activeInHierarchy();
+    return c && c->object() && engine.alive(c->object()) && !c->destroyPending() &&
+           c->object()->activeInHierarchy();
 }
 
 // The final zone's long axis and half length, from its box.
@@ -176,7 +176,7 @@ std::optional<AutopilotGoal> Autopilot::currentGoal(Engine& engine) {
         // A bus stop among the checkpoints is not driven through: the bus stops in it for the
         // doors, and the game pops the next target once they close.
         const Collider* zone = triggerOf(*cp);
-        if ((zone ? zone->gameObject()->tag : cp->tag) == "pickpoint") {
+        if ((zone ? zone->object()->tag : cp->tag) == "pickpoint") {
             goal.stopInside = true;
             zoneAxis(*cp, goal);
             return goal;
@@ -204,7 +204,7 @@ namespace {
 std::optional<AutopilotGoal> alongTheRoute(Engine& engine, const AutopilotBus& bus, AutopilotGoal goal) {
     State& s = state();
     LevelManager* set = LevelManager::Instance;
-    const LevelRoute* route = live(engine, set) && set->CurrentLevel ? set->CurrentLevel->gameObject()->GetComponent<LevelRoute>()
+    const LevelRoute* route = live(engine, set) && set->CurrentLevel ? set->CurrentLevel->object()->GetComponent<LevelRoute>()
                                                                       : nullptr;
     if (route != s.route) {
         s.route = route;
@@ -260,7 +260,7 @@ void Autopilot::frame(Engine& engine) {
     if (goal && goal->stopInside) {
         // The bay's countdown runs only while the bus is inside it; then the bus must be still
         // before it ends, because the game takes control and lets it roll.
-        const BusTrigger* trigger = busTrigger(engine, *car->gameObject());
+        const BusTrigger* trigger = busTrigger(engine, *car->object());
         if (trigger != s.trigger) {
             s.trigger = trigger;
             s.lastTimei = trigger ? trigger->timei : 0.0f;
@@ -290,10 +290,8 @@ void Autopilot::frame(Engine& engine) {
     VehicleManager::setScriptedInput(s.last.throttle, s.last.steer, s.last.brake);
 }
 
-namespace {
-
 // Scripts reach the autopilot through the scenario hooks; every host runs the frame hook.
-[[maybe_unused]] const bool installed = [] {
+void Autopilot::installHooks() {
     ScenarioHooks::autopilot() = [](bool on) -> std::string {
         Autopilot::setEnabled(on);
         return {};
@@ -309,9 +307,6 @@ namespace {
     ScenarioHooks::beforeFrame() = [] {
         if (Engine* e = Engine::current()) Autopilot::frame(*e);
     };
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace tb

@@ -43,6 +43,9 @@ public:
     using GoalSource = std::function<std::optional<AutopilotGoal>(Engine&)>;
     static void setGoalSource(GoalSource source);
 
+    // `autopilot on|off` and the frame hook of every host.
+    static void installHooks();
+
     static AutopilotDriver& driver();
     static const AutopilotInput& lastInput();
 };

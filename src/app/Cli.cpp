@@ -4,6 +4,7 @@
 #include "app/Game.hpp"
 #include "app/LerpTool.hpp"
 #include "app/HeadlessHost.hpp"
+#include "app/Registration.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
 #include "app/ScenesByName.hpp"
@@ -35,6 +36,7 @@ int checkContent(const std::string& dirArg) {
         return 2;
     }
     Paths::setContentDir(dir);
+    registerAll();
     ContentLibrary lib(dir);
     ContentLibrary::setCurrent(&lib);
     auto problems = checkScenesByName(lib);

@@ -1,7 +1,7 @@
 #include "app/Game.hpp"
 
 #include "app/FreshData.hpp"
-
+#include "app/Registration.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -14,11 +14,6 @@
 namespace tb {
 
 namespace {
-std::vector<GameSetup::Fn>& setups() {
-    static std::vector<GameSetup::Fn> v;
-    return v;
-}
-
 // The preference store is flushed at the end of every frame in which something changed.
 class PrefsFlush : public Subsystem {
 public:
@@ -26,12 +21,8 @@ public:
 };
 }  // namespace
 
-void GameSetup::add(Fn fn) { setups().push_back(fn); }
-void GameSetup::runAll(Engine& engine) {
-    for (Fn fn : setups()) fn(engine);
-}
-
 Game::Game(const GameOptions& o) {
+    registerAll();
     if (!o.dataDir.empty()) Paths::setDataDir(o.dataDir);
     if (!o.contentDir.empty()) Paths::setContentDir(o.contentDir);
     if (o.freshData) {
@@ -47,7 +38,6 @@ Game::Game(const GameOptions& o) {
     ContentLibrary::setCurrent(content_.get());
     engine_->setSceneSource(content_);
     engine_->addSubsystem(std::make_unique<PrefsFlush>());
-    GameSetup::runAll(*engine_);
 }
 
 Game::~Game() {

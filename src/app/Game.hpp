@@ -39,12 +39,4 @@ private:
     bool shutDown_ = false;
 };
 
-// Things that install themselves on every game engine (the physics world, ...), registered from
-// static initialisers of their libraries.
-struct GameSetup {
-    using Fn = void (*)(Engine&);
-    static void add(Fn fn);
-    static void runAll(Engine& engine);
-};
-
 }  // namespace tb

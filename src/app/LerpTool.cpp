@@ -342,7 +342,7 @@ struct Model {
         const auto& live = o->transform().children();
         if (live.size() < kids->size()) throw std::runtime_error("the object " + o->path() + " has fewer children than its entry");
         const size_t skip = live.size() - kids->size();
-        for (size_t i = 0; i < kids->size(); ++i) map((*kids)[i], live[skip + i]->gameObject());
+        for (size_t i = 0; i < kids->size(); ++i) map((*kids)[i], live[skip + i]->object());
     }
 
     bool described(const SceneObject* o) const { return entries.count(o) || added.count(o); }
@@ -373,7 +373,7 @@ struct Model {
         }
         ojson kids = ojson::array();
         for (Transform* c : o->transform().children())
-            if (described(c->gameObject())) kids.push_back(entry(c->gameObject()));
+            if (described(c->object())) kids.push_back(entry(c->object()));
         const bool hadKids = known != entries.end() && known->second->contains("children");
         if (!kids.empty() || (hadKids && (*known->second)["children"].empty())) e["children"] = kids;
         else e.erase("children");
@@ -524,7 +524,7 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
             std::vector<SceneObject*> siblings = scene.roots;
             if (o->parent()) {
                 siblings.clear();
-                for (Transform* c : o->parent()->transform().children()) siblings.push_back(c->gameObject());
+                for (Transform* c : o->parent()->transform().children()) siblings.push_back(c->object());
             }
             size_t k = 0;
             for (SceneObject* sib : siblings) {

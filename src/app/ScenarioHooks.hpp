@@ -1,7 +1,7 @@
 #pragma once
 // What scenario scripts need from systems that live outside the engine core: driving the bus,
 // the autopilot and pictures of the window. The vehicle package, the autopilot and the window
-// host install these at start-up.
+// host install these at start-up (registerAll in app/Registration.hpp).
 #include <functional>
 #include <string>
 
@@ -21,6 +21,9 @@ struct ScenarioHooks {
     static std::function<std::string(const std::string& file)>& screenshot();
     // Called once per frame before the engine frame (the autopilot steers here).
     static std::function<void()>& beforeFrame();
+
+    // Puts `drive` on the vehicle package.
+    static void installDrive();
 };
 
 }  // namespace tb

@@ -1072,7 +1072,7 @@ void ScenarioRunner::applyPresets(Scene&, const std::vector<SceneObject*>& roots
                         presetErrorLine_ = p;
                     }
                 }
-        for (Transform* child : o->transform().children()) visit(child->gameObject());
+        for (Transform* child : o->transform().children()) visit(child->object());
     };
     for (SceneObject* r : roots) visit(r);
 }
@@ -1109,7 +1109,7 @@ Component* firstOfType(Engine& e, const TypeInfo& type, RefCache& cache) {
         return cache.component;
     Component* inactive = nullptr;
     for (Component* c : e.allComponents()) {
-        SceneObject* o = c->gameObject();
+        SceneObject* o = c->object();
         if (c->destroyPending() || !o || o->destroyPending() || !instanceOf(type, c)) continue;
         if (o->activeInHierarchy()) {
             remember(e, cache, o, c);
@@ -1129,7 +1129,7 @@ SceneObject* ScenarioRunner::resolve(const ObjectRef& cref, std::string& why) {
         case ObjectRef::Kind::ActiveVehicle: {
             CarController* v = VehicleManager::activePlayerVehicle();
             if (!v) why = "there is no active player vehicle";
-            return v ? v->gameObject() : nullptr;
+            return v ? v->object() : nullptr;
         }
         case ObjectRef::Kind::Held: {
             Component* holder = firstOfType(engine_, *ref.type, ref.cache);
@@ -1172,7 +1172,7 @@ Component* ScenarioRunner::resolve(const TargetRef& cref, std::string& why) {
             for (Component* c : engine_.allComponents()) {
                 if (c->destroyPending() || !instanceOf(*ref.type, c)) continue;
                 if (seen++ == ref.n) {
-                    remember(engine_, ref.cache, c->gameObject(), c);
+                    remember(engine_, ref.cache, c->object(), c);
                     return c;
                 }
             }

@@ -8,11 +8,11 @@
 namespace tb {
 
 TB_REGISTER_TYPE(SelfTest) {
-    t.field("waitSeconds", &SelfTest::waitSeconds);
-    t.field("label", &SelfTest::label);
-    t.field("count", &SelfTest::count);
-    t.field("running", &SelfTest::running);
-    t.op("Begin", &SelfTest::Begin);
+    TB_FIELD(waitSeconds);
+    TB_FIELD(label);
+    TB_FIELD(count);
+    TB_FIELD(running);
+    TB_OP(Begin);
 }
 
 void SelfTest::Begin() {

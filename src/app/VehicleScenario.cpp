@@ -21,10 +21,7 @@ std::string drive(float throttle, float steer, float brake) {
     return {};
 }
 
-[[maybe_unused]] const bool installed = [] {
-    ScenarioHooks::drive() = drive;
-    return true;
-}();
-
 }  // namespace
+
+void ScenarioHooks::installDrive() { drive() = tb::drive; }
 }  // namespace tb

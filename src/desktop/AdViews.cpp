@@ -227,7 +227,7 @@ void updateAdViews(Engine& engine, int windowHeight) {
         // Views of the device over every scene's canvas and over the immediate-mode pass.
         auto canvas = [&](const char* name, int order) {
             SceneObject* o = engine.createObject(name);
-            engine.dontDestroyOnLoad(o);
+            engine.keepAcrossLoads(o);
             o->AddComponent<RectTransform>();
             stretch(o);
             o->AddComponent<Canvas>()->sortingOrder = order;
@@ -262,7 +262,7 @@ void updateAdViews(Engine& engine, int windowHeight) {
         const std::string look = fmt::format("{} {} {} {}", int(b->position()), b->GetWidthInPixels() * toRef,
                                              b->GetHeightInPixels() * toRef, b->creative());
         if (v.bannerLooks[b->id()] != look) {
-            for (Transform* t : std::vector<Transform*>(view->transform().children())) engine.destroy(t->gameObject());
+            for (Transform* t : std::vector<Transform*>(view->transform().children())) engine.destroy(t->object());
             buildBanner(view, *b, toRef);
             v.bannerLooks[b->id()] = look;
         }

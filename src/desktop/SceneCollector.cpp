@@ -31,7 +31,7 @@ glm::mat4 posedModel(const MeshRenderer& mesh, const std::unordered_map<const Sc
     glm::mat4 model = mesh.transform().localToWorld();
     if (posed.empty()) return model;
     for (const Transform* t = &mesh.transform(); t; t = t->parent()) {
-        auto it = posed.find(t->gameObject());
+        auto it = posed.find(t->object());
         if (it == posed.end()) continue;
         const glm::mat4 at = t->localToWorld();
         model = at * poseMatrix(it->second) * glm::inverse(at) * model;
@@ -46,11 +46,11 @@ std::unordered_map<const SceneObject*, AnimPose> posedObjects(const Engine& engi
         if (!c->isActiveAndEnabled() && !dynamic_cast<Animator*>(c)) continue;
         AnimPose pose;
         if (auto* part = dynamic_cast<AnimatedPart*>(c)) pose = part->pose();
-        else if (auto* anim = dynamic_cast<Animator*>(c); anim && anim->current() && c->gameObject()->activeInHierarchy())
+        else if (auto* anim = dynamic_cast<Animator*>(c); anim && anim->current() && c->object()->activeInHierarchy())
             pose = animatorPose(*anim);
         else
             continue;
-        if (!pose.identity()) out[c->gameObject()] = pose;
+        if (!pose.identity()) out[c->object()] = pose;
     }
     return out;
 }

@@ -30,9 +30,9 @@ void BusArrow::CheckWay() {
 }
 
 TB_REGISTER_TYPE(BusArrow) {
-    t.field("Target", &BusArrow::Target);
-    t.field("_Distance", &BusArrow::_Distance);
-    t.field("dontuseTargetDirection", &BusArrow::dontuseTargetDirection);
-    t.op("SetTarget", &BusArrow::SetTarget);
-    t.op("CheckWay", &BusArrow::CheckWay);
+    TB_FIELD(Target);
+    TB_FIELD(_Distance);
+    TB_FIELD(dontuseTargetDirection);
+    TB_OP(SetTarget);
+    TB_OP(CheckWay);
 }

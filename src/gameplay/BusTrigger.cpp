@@ -39,7 +39,7 @@ void freezeBus(SceneObject* bus) {
 }  // namespace
 
 void BusTrigger::OnTriggerEnter(Collider* other) {
-    SceneObject* zone = other->gameObject();
+    SceneObject* zone = other->object();
     if (zone->CompareTag("checkpoint")) {
         zone->SetActive(false);
         CheckpointDetected();
@@ -54,7 +54,7 @@ void BusTrigger::OnTriggerEnter(Collider* other) {
 }
 
 void BusTrigger::OnTriggerStay(Collider* other) {
-    SceneObject* zone = other->gameObject();
+    SceneObject* zone = other->object();
     const float step = Time::deltaTime();
     if (zone->CompareTag("parkpoint")) parkingHold(zone, step);
     else if (zone->CompareTag("pickpoint")) atBusStop(zone, step);
@@ -86,7 +86,7 @@ void BusTrigger::atBusStop(SceneObject* zone, float step) {
         _fadein = true;
     }
     timei -= step;
-    if (timei <= 0) freezeBus(gameObject());
+    if (timei <= 0) freezeBus(object());
     if (hud()) hud()->showOpendoors(zone);
     if (busDoors::instance) setActive(busDoors::instance->Enterpeople, true);
     setNoHints(true);
@@ -101,7 +101,7 @@ void BusTrigger::atDropPoint(SceneObject* zone, float step) {
     }
     VehicleLink::setThirdPersonCamera();
     timei -= step;
-    if (timei <= 0) freezeBus(gameObject());
+    if (timei <= 0) freezeBus(object());
     if (busDoors::instance) setActive(busDoors::instance->Enterpeople, false);
     VehicleLink::setOrbitInThirdPerson(false);
     Playerprefz::GameCompleted = true;
@@ -121,7 +121,7 @@ void BusTrigger::atJunction(SceneObject* zone) {
 }
 
 void BusTrigger::OnTriggerExit(Collider* other) {
-    SceneObject* zone = other->gameObject();
+    SceneObject* zone = other->object();
     if (zone->CompareTag("parkpoint")) waittime = 0;
     if (zone->CompareTag("chowk")) {
         if (DirectionUI::instance) DirectionUI::instance->OffAllDirections();
@@ -182,22 +182,22 @@ void BusTrigger::OnGameComplete() {
 }
 
 TB_REGISTER_TYPE(BusTrigger) {
-    t.field("waittime", &BusTrigger::waittime);
-    t.field("timei", &BusTrigger::timei);
-    t.field("Parkwait", &BusTrigger::Parkwait);
-    t.field("Parked", &BusTrigger::Parked);
-    t.field("_AnimatedCameraForPark", &BusTrigger::_AnimatedCameraForPark);
-    t.field("_Complete", &BusTrigger::_Complete);
-    t.field("CharcterPostion", &BusTrigger::CharcterPostion);
-    t.field("characterlistl", &BusTrigger::characterlistl);
-    t.field("DropPoint", &BusTrigger::DropPoint);
-    t.field("CameraMode", &BusTrigger::CameraMode);
-    t.field("count", &BusTrigger::count);
-    t.field("_fadein", &BusTrigger::_fadein);
-    t.field("CompleteParticle", &BusTrigger::CompleteParticle);
-    t.field("tempflag", &BusTrigger::tempflag);
-    t.field("CallOnce", &BusTrigger::CallOnce);
-    t.op("CheckpointDetected", &BusTrigger::CheckpointDetected);
-    t.op("BusParked", &BusTrigger::BusParked);
-    t.op("OnGameComplete", &BusTrigger::OnGameComplete);
+    TB_FIELD(waittime);
+    TB_FIELD(timei);
+    TB_FIELD(Parkwait);
+    TB_FIELD(Parked);
+    TB_FIELD(_AnimatedCameraForPark);
+    TB_FIELD(_Complete);
+    TB_FIELD(CharcterPostion);
+    TB_FIELD(characterlistl);
+    TB_FIELD(DropPoint);
+    TB_FIELD(CameraMode);
+    TB_FIELD(count);
+    TB_FIELD(_fadein);
+    TB_FIELD(CompleteParticle);
+    TB_FIELD(tempflag);
+    TB_FIELD(CallOnce);
+    TB_OP(CheckpointDetected);
+    TB_OP(BusParked);
+    TB_OP(OnGameComplete);
 }

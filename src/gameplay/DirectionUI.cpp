@@ -18,7 +18,7 @@ void DirectionUI::OffAllDirections() {
     setActive(Left, false);
     setActive(Straight, false);
     setActive(DirectionsContainer, false);
-    if (_Distance) setActive(_Distance->gameObject(), false);
+    if (_Distance) setActive(_Distance->object(), false);
 }
 
 void DirectionUI::ShowRightDirectio(int distance) { showTurn(Right, distance); }
@@ -47,7 +47,7 @@ void DirectionUI::ShowStraightDirection() {
     setActive(Left, false);
     setActive(Straight, true);
     // Going straight on, the distance to the junction tells the driver nothing.
-    if (_Distance) setActive(_Distance->gameObject(), false);
+    if (_Distance) setActive(_Distance->object(), false);
 }
 
 void DirectionUI::SetDistance(int distance) {
@@ -55,7 +55,7 @@ void DirectionUI::SetDistance(int distance) {
     // last value for the frame that decided it.
     if (distance <= 7) turnOff = true;
     if (_Distance) {
-        setActive(_Distance->gameObject(), true);
+        setActive(_Distance->object(), true);
         _Distance->text = std::to_string(distance) + " m";
     }
 }
@@ -65,17 +65,17 @@ void DirectionUI::TotalDistance(int tDistance) {
 }
 
 TB_REGISTER_TYPE(DirectionUI) {
-    t.field("Right", &DirectionUI::Right);
-    t.field("Left", &DirectionUI::Left);
-    t.field("Straight", &DirectionUI::Straight);
-    t.field("DirectionsContainer", &DirectionUI::DirectionsContainer);
-    t.field("_Distance", &DirectionUI::_Distance);
-    t.field("_TotalDistance", &DirectionUI::_TotalDistance);
-    t.field("turnOff", &DirectionUI::turnOff);
-    t.op("OffAllDirections", &DirectionUI::OffAllDirections);
-    t.op("ShowRightDirectio", &DirectionUI::ShowRightDirectio);
-    t.op("ShowLeftDirection", &DirectionUI::ShowLeftDirection);
-    t.op("ShowStraightDirection", &DirectionUI::ShowStraightDirection);
-    t.op("SetDistance", &DirectionUI::SetDistance);
-    t.op("TotalDistance", &DirectionUI::TotalDistance);
+    TB_FIELD(Right);
+    TB_FIELD(Left);
+    TB_FIELD(Straight);
+    TB_FIELD(DirectionsContainer);
+    TB_FIELD(_Distance);
+    TB_FIELD(_TotalDistance);
+    TB_FIELD(turnOff);
+    TB_OP(OffAllDirections);
+    TB_OP(ShowRightDirectio);
+    TB_OP(ShowLeftDirection);
+    TB_OP(ShowStraightDirection);
+    TB_OP(SetDistance);
+    TB_OP(TotalDistance);
 }

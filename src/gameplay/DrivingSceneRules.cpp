@@ -36,7 +36,7 @@ Component* componentOf(SceneObject* o, std::string_view type) {
 
 void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
-    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+    for (Transform* c : o->transform().children()) walk(c->object(), f);
 }
 
 Component* findComponent(const Scene& scene, std::string_view type) {
@@ -154,7 +154,7 @@ bool overlaps2d(const Vec2 ca, const Vec2 aa[2], const Vec2 ha, const Vec2 cb, c
 }
 
 Obstacle footprint(const Collider& c) {
-    const Transform& t = c.gameObject()->transform();
+    const Transform& t = c.object()->transform();
     const Vec3 scale = glm::abs(t.lossyScale());
     const Quat rot = t.rotation();
     Vec3 half{0.5f, 0.5f, 0.5f};
@@ -171,7 +171,7 @@ Obstacle footprint(const Collider& c) {
     half *= scale;
     const Vec3 centre = t.position() + rot * (c.center * t.lossyScale());
     Obstacle o;
-    o.object = c.gameObject();
+    o.object = c.object();
     o.centre = {centre.x, centre.z};
     const Vec3 ax = rot * Vec3(1, 0, 0), ay = rot * Vec3(0, 1, 0), az = rot * Vec3(0, 0, 1);
     // Height band from the box's corners.
@@ -201,7 +201,7 @@ std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, co
         if (!onBody)
             for (Collider* c : o->GetComponents<Collider>())
                 if (!c->isTrigger && c->enabled()) out.push_back(footprint(*c));
-        for (Transform* ch : o->transform().children()) visit(ch->gameObject(), onBody);
+        for (Transform* ch : o->transform().children()) visit(ch->object(), onBody);
     };
     for (SceneObject* r : roots) visit(r, false);
     return out;
@@ -263,7 +263,7 @@ struct Checker {
 
     // One bus object per garage bus, each a drivable bus of its own.
     void buses(Component& manager) {
-        SceneObject* m = manager.gameObject();
+        SceneObject* m = manager.object();
         const int n = arraySize(manager, "AllVehicles");
         if (n != kGarageBuses) {
             problem(m, fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0), kGarageBuses));
@@ -294,12 +294,12 @@ struct Checker {
         for (const char* field : {"fuelConsumptionRateParking", "fuelConsumptionRatePickDrop"}) {
             const int n = arraySize(manager, field);
             if (n != kLevelsPerMode)
-                problem(manager.gameObject(), fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field,
+                problem(manager.object(), fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field,
                                                           std::max(n, 0), kLevelsPerMode));
             for (int i = 0; i < n; ++i) {
                 auto r = numberField(manager, field, i);
                 if (!r || !std::isfinite(*r) || *r < 0)
-                    problem(manager.gameObject(), fmt::format("GamePlayManager.{}[{}] is not a rate of zero or more", field, i));
+                    problem(manager.object(), fmt::format("GamePlayManager.{}[{}] is not a rate of zero or more", field, i));
             }
         }
     }
@@ -313,7 +313,7 @@ struct Checker {
             for (int i = 0; i < n; ++i)
                 if (SceneObject* l = objectField(*s, "lights", i)) seen.insert(l);
             if (n < kStartLamps || int(seen.size()) != n)
-                problem(s->gameObject(), fmt::format("the start lights need {} different lamps in Signals.lights, found {}",
+                problem(s->object(), fmt::format("the start lights need {} different lamps in Signals.lights, found {}",
                                                      kStartLamps, seen.size()));
         }
     }
@@ -321,7 +321,7 @@ struct Checker {
     void modeRootInactive(Component& manager, const char* field) {
         SceneObject* root = objectField(manager, field);
         if (!root) {
-            problem(manager.gameObject(), fmt::format("GamePlayManager.{} is empty", field));
+            problem(manager.object(), fmt::format("GamePlayManager.{} is empty", field));
             return;
         }
         if (root->activeSelf())
@@ -340,12 +340,12 @@ struct Checker {
             if (required) problem(root, fmt::format("the mode root {} holds no level set (LevelManager)", quoted(root)));
             return;
         }
-        SceneObject* setObj = set->gameObject();
+        SceneObject* setObj = set->object();
         const auto& kids = setObj->transform().children();
         if (int(kids.size()) != kLevelsPerMode)
             problem(setObj, fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(), kLevelsPerMode));
         std::vector<SceneObject*> levels;
-        for (Transform* k : kids) levels.push_back(k->gameObject());
+        for (Transform* k : kids) levels.push_back(k->object());
         std::vector<SceneObject*> skipAlways;
         for (int i = 0; i < std::max(arraySize(manager, "AllVehicles"), 0); ++i)
             if (SceneObject* b = objectField(manager, "AllVehicles", i)) skipAlways.push_back(b);
@@ -473,7 +473,7 @@ struct Checker {
             if (o->tag == "chowk")
                 for (Collider* c : o->GetComponents<Collider>())
                     if (c->isTrigger) out.push_back(c);
-            for (Transform* ch : o->transform().children()) visit(ch->gameObject());
+            for (Transform* ch : o->transform().children()) visit(ch->object());
         };
         for (SceneObject* r : roots) visit(r);
         return out;
@@ -487,7 +487,7 @@ struct Checker {
                 const Transform& t = x->transform();
                 top = std::max(top, t.position().y + 0.5f * std::fabs(t.lossyScale().y));
             }
-            for (Transform* ch : x->transform().children()) visit(ch->gameObject());
+            for (Transform* ch : x->transform().children()) visit(ch->object());
         };
         visit(o);
         return top;
@@ -559,28 +559,28 @@ struct Checker {
             float reach = 0;
             while (reach < 80 && boxHolds(*zone, pts[i] - in * (reach + 0.5f))) reach += 0.5f;
             if (reach < kZoneMinReach)
-                problem(zone->gameObject(), name + fmt::format(": the junction zone {} reaches only {:.1f} m back from its turn; "
-                                                               "the hint needs {:.0f} m", quoted(zone->gameObject()), reach, kZoneMinReach));
+                problem(zone->object(), name + fmt::format(": the junction zone {} reaches only {:.1f} m back from its turn; "
+                                                               "the hint needs {:.0f} m", quoted(zone->object()), reach, kZoneMinReach));
             size_t next = 0;
             while (next < progress.size() && progress[next] <= corner + 0.5f) ++next;
             if (next < progress.size() && progress[next] - corner > kNextTargetPast)
-                problem(zone->gameObject(), name + fmt::format(": after the turn at {} the next target, {}, is {:.0f} m on; "
+                problem(zone->object(), name + fmt::format(": after the turn at {} the next target, {}, is {:.0f} m on; "
                                                                "the hint points at it, so it must be within {:.0f} m of the turn",
                                                                at(pts[i]), quoted(reveal[next]), progress[next] - corner, kNextTargetPast));
             // The bus reaches the checkpoint's gate (its front at the gate's near side) before its
             // front reaches the zone.
             if (next > 0 && progress[next - 1] + kGateHalfDepth > corner - reach + 0.01f)
-                problem(zone->gameObject(), name + fmt::format(": the junction zone {} starts before target {} is reached, "
+                problem(zone->object(), name + fmt::format(": the junction zone {} starts before target {} is reached, "
                                                                "so its hint points at that target instead of the way on",
-                                                               quoted(zone->gameObject()), quoted(reveal[next - 1])));
+                                                               quoted(zone->object()), quoted(reveal[next - 1])));
         }
         for (const Collider* z : zones) {
             if (used.count(z)) continue;
             for (float d = 0; d <= r->length(); d += 1.0f)
                 if (boxHolds(*z, r->pointAt(d))) {
-                    problem(z->gameObject(), name + fmt::format(": the junction zone {} lies on the route at {}, where it does "
+                    problem(z->object(), name + fmt::format(": the junction zone {} lies on the route at {}, where it does "
                                                                 "not turn; its hint would send the driver off the route",
-                                                                quoted(z->gameObject()), at(r->pointAt(d))));
+                                                                quoted(z->object()), at(r->pointAt(d))));
                     break;
                 }
         }
@@ -613,12 +613,5 @@ ContentProblem problemAt(const ContentLibrary& lib, const SceneObject* where, st
 void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
     Checker{engine, lib, out}.run();
 }
-
-namespace {
-[[maybe_unused]] const bool registered = [] {
-    addContentRule("driving scene", checkDrivingScene);
-    return true;
-}();
-}  // namespace
 
 }  // namespace tb::driving_rules

@@ -18,7 +18,7 @@ void FadeCamera::FadIn_fun() {
     VehicleLink::placeActivePlayerVehicle(stand.position(), stand.rotation());
 }
 
-void FadeCamera::HidePanel() { gameObject()->SetActive(false); }
+void FadeCamera::HidePanel() { object()->SetActive(false); }
 
 void FadeCamera::dialogStep(int k) {
     if (k - 1 < int(DioaLogTxt.size()) && DioaLogTxt[size_t(k - 1)]) DioaLogTxt[size_t(k - 1)]->SetActive(false);
@@ -31,16 +31,16 @@ void FadeCamera::Dialog_fun3() { dialogStep(3); }
 
 void FadeCamera::HidePanel2() {
     if (SignalPannel) SignalPannel->SetActive(true);
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
 }
 
 TB_REGISTER_TYPE(FadeCamera) {
-    t.field("DioaLogTxt", &FadeCamera::DioaLogTxt);
-    t.field("SignalPannel", &FadeCamera::SignalPannel);
-    t.op("FadIn_fun", &FadeCamera::FadIn_fun);
-    t.op("HidePanel", &FadeCamera::HidePanel);
-    t.op("Dialog_fun1", &FadeCamera::Dialog_fun1);
-    t.op("Dialog_fun2", &FadeCamera::Dialog_fun2);
-    t.op("Dialog_fun3", &FadeCamera::Dialog_fun3);
-    t.op("HidePanel2", &FadeCamera::HidePanel2);
+    TB_FIELD(DioaLogTxt);
+    TB_FIELD(SignalPannel);
+    TB_OP(FadIn_fun);
+    TB_OP(HidePanel);
+    TB_OP(Dialog_fun1);
+    TB_OP(Dialog_fun2);
+    TB_OP(Dialog_fun3);
+    TB_OP(HidePanel2);
 }

@@ -28,7 +28,7 @@ PrefStore& prefs() { return PrefStore::current(); }
 // A toggle button shows that it is chosen through its second child.
 void mark(SceneObject* button, bool on) {
     if (!button) return;
-    if (Transform* marker = button->transform().child(1)) marker->gameObject()->SetActive(on);
+    if (Transform* marker = button->transform().child(1)) marker->object()->SetActive(on);
 }
 
 void setVolume(SceneObject* o, float v) {
@@ -257,44 +257,44 @@ void GamePlayManager::setVehicleSounds(bool on) {
 }
 
 TB_REGISTER_TYPE(GamePlayManager) {
-    t.field("vehicleNo", &GamePlayManager::vehicleNo);
-    t.field("Testvehicle", &GamePlayManager::Testvehicle);
-    t.field("AllVehicles", &GamePlayManager::AllVehicles);
-    t.field("_Mode", &GamePlayManager::_Mode);
-    t.field("ParkingMode", &GamePlayManager::ParkingMode);
-    t.field("FreeMode", &GamePlayManager::FreeMode);
-    t.field("Pick_DropMode", &GamePlayManager::Pick_DropMode);
-    t.field("TestMode", &GamePlayManager::TestMode);
-    t.field("TutorialObject", &GamePlayManager::TutorialObject);
-    t.field("Animation_Handler", &GamePlayManager::Animation_Handler);
-    t.field("InstractionPanel", &GamePlayManager::InstractionPanel);
-    t.field("count", &GamePlayManager::count);
-    t.field("BgSound", &GamePlayManager::BgSound);
-    t.field("Cheers", &GamePlayManager::Cheers);
-    t.field("Collect", &GamePlayManager::Collect);
-    t.field("fuelConsumptionRateParking", &GamePlayManager::fuelConsumptionRateParking);
-    t.field("fuelConsumptionRatePickDrop", &GamePlayManager::fuelConsumptionRatePickDrop);
-    t.field("SoundOnButton", &GamePlayManager::SoundOnButton);
-    t.field("SoundOffButton", &GamePlayManager::SoundOffButton);
-    t.field("SfxOnButton", &GamePlayManager::SfxOnButton);
-    t.field("SfxOffButton", &GamePlayManager::SfxOffButton);
-    t.field("ArrowButton", &GamePlayManager::ArrowButton);
-    t.field("SteeringButton", &GamePlayManager::SteeringButton);
-    t.field("Audio_Clip", &GamePlayManager::Audio_Clip);
-    t.field("LoadSound", &GamePlayManager::LoadSound);
-    t.field("DirectionIndecate", &GamePlayManager::DirectionIndecate);
-    t.op("CurrentMode", &GamePlayManager::CurrentMode);
-    t.op("SoundOn", &GamePlayManager::SoundOn);
-    t.op("SoundOff", &GamePlayManager::SoundOff);
-    t.op("SfxOn", &GamePlayManager::SfxOn);
-    t.op("SfxOff", &GamePlayManager::SfxOff);
-    t.op("SteeringFun", &GamePlayManager::SteeringFun);
-    t.op("ArrowFun", &GamePlayManager::ArrowFun);
-    t.op("GameStart", &GamePlayManager::GameStart);
-    t.op("OpenParkingLevel", &GamePlayManager::OpenParkingLevel);
-    t.op("OpenFreeMode", &GamePlayManager::OpenFreeMode);
-    t.op("OpenPickNDrop", &GamePlayManager::OpenPickNDrop);
-    t.op("Delayoff", &GamePlayManager::Delayoff);
-    t.op("Delayon", &GamePlayManager::Delayon);
-    t.op("TutorialStep", &GamePlayManager::TutorialStep);
+    TB_FIELD(vehicleNo);
+    TB_FIELD(Testvehicle);
+    TB_FIELD(AllVehicles);
+    TB_FIELD(_Mode);
+    TB_FIELD(ParkingMode);
+    TB_FIELD(FreeMode);
+    TB_FIELD(Pick_DropMode);
+    TB_FIELD(TestMode);
+    TB_FIELD(TutorialObject);
+    TB_FIELD(Animation_Handler);
+    TB_FIELD(InstractionPanel);
+    TB_FIELD(count);
+    TB_FIELD(BgSound);
+    TB_FIELD(Cheers);
+    TB_FIELD(Collect);
+    TB_FIELD(fuelConsumptionRateParking);
+    TB_FIELD(fuelConsumptionRatePickDrop);
+    TB_FIELD(SoundOnButton);
+    TB_FIELD(SoundOffButton);
+    TB_FIELD(SfxOnButton);
+    TB_FIELD(SfxOffButton);
+    TB_FIELD(ArrowButton);
+    TB_FIELD(SteeringButton);
+    TB_FIELD(Audio_Clip);
+    TB_FIELD(LoadSound);
+    TB_FIELD(DirectionIndecate);
+    TB_OP(CurrentMode);
+    TB_OP(SoundOn);
+    TB_OP(SoundOff);
+    TB_OP(SfxOn);
+    TB_OP(SfxOff);
+    TB_OP(SteeringFun);
+    TB_OP(ArrowFun);
+    TB_OP(GameStart);
+    TB_OP(OpenParkingLevel);
+    TB_OP(OpenFreeMode);
+    TB_OP(OpenPickNDrop);
+    TB_OP(Delayoff);
+    TB_OP(Delayon);
+    TB_OP(TutorialStep);
 }

@@ -32,7 +32,7 @@ void Speedometer::Update() {
 void ControlsHint::Start() {
     PrefStore& prefs = PrefStore::current();
     if (prefs.HasKey(kShownKey)) {
-        gameObject()->SetActive(false);
+        object()->SetActive(false);
         return;
     }
     prefs.SetInt(kShownKey, 1);
@@ -41,12 +41,12 @@ void ControlsHint::Start() {
 
 Routine ControlsHint::HideLater() {
     co_await WaitForSeconds{seconds};
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
 }
 
 TB_REGISTER_TYPE(Speedometer) {
-    t.field("SpeedText", &Speedometer::SpeedText);
-    t.field("GearText", &Speedometer::GearText);
+    TB_FIELD(SpeedText);
+    TB_FIELD(GearText);
 }
 
-TB_REGISTER_TYPE(ControlsHint) { t.field("seconds", &ControlsHint::seconds); }
+TB_REGISTER_TYPE(ControlsHint) { TB_FIELD(seconds); }

@@ -48,7 +48,7 @@ void InstructionPannel::Start() { Invoke("Delay", 4.0f); }
 
 void InstructionPannel::TapToC() {
     if (SignalPannel) SignalPannel->SetActive(true);
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
     _ischeck = true;
 }
 
@@ -59,14 +59,14 @@ void InstructionPannel::Delay() {
 }
 
 TB_REGISTER_TYPE(InstructionPannel) {
-    t.field("ModeNameText", &InstructionPannel::ModeNameText);
-    t.field("MissionNoText", &InstructionPannel::MissionNoText);
-    t.field("InstructionText", &InstructionPannel::InstructionText);
-    t.field("SignalPannel", &InstructionPannel::SignalPannel);
-    t.field("Instructions", &InstructionPannel::Instructions);
-    t.field("DiaoLogPanel", &InstructionPannel::DiaoLogPanel);
-    t.field("_FirstCheck", &InstructionPannel::_FirstCheck);
-    t.field("_ischeck", &InstructionPannel::_ischeck);
-    t.op("TapToC", &InstructionPannel::TapToC);
-    t.op("Delay", &InstructionPannel::Delay);
+    TB_FIELD(ModeNameText);
+    TB_FIELD(MissionNoText);
+    TB_FIELD(InstructionText);
+    TB_FIELD(SignalPannel);
+    TB_FIELD(Instructions);
+    TB_FIELD(DiaoLogPanel);
+    TB_FIELD(_FirstCheck);
+    TB_FIELD(_ischeck);
+    TB_OP(TapToC);
+    TB_OP(Delay);
 }

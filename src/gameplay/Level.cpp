@@ -43,10 +43,10 @@ void Level::PopNextCheckpoint() {
 }
 
 TB_REGISTER_TYPE(Level) {
-    t.field("Checkpoints", &Level::Checkpoints);
-    t.field("Parkingpoint", &Level::Parkingpoint);
-    t.field("PlayerPosition", &Level::PlayerPosition);
-    t.field("PublicpickStop", &Level::PublicpickStop);
-    t.op("StackReset", &Level::StackReset);
-    t.op("PopNextCheckpoint", &Level::PopNextCheckpoint);
+    TB_FIELD(Checkpoints);
+    TB_FIELD(Parkingpoint);
+    TB_FIELD(PlayerPosition);
+    TB_FIELD(PublicpickStop);
+    TB_OP(StackReset);
+    TB_OP(PopNextCheckpoint);
 }

@@ -24,24 +24,24 @@ int LevelManager::storedLevel() const {
     // A broken or stale store must still start a level the player can drive; the stored value is
     // put right too, so the panels and the result screen speak of the level actually played.
     const int clamped = stored < 0 ? 0 : last;
-    logf("Stored level {} is not a level of {}; playing level {}", stored, gameObject()->name, clamped);
+    logf("Stored level {} is not a level of {}; playing level {}", stored, object()->name, clamped);
     Playerprefz::setCurrentLevel(clamped);
     return clamped;
 }
 
 Level* LevelManager::levelAt(int index) const {
     Transform* child = transform().child(size_t(index < 0 ? 0 : index));
-    return child ? child->gameObject()->GetComponent<Level>() : nullptr;
+    return child ? child->object()->GetComponent<Level>() : nullptr;
 }
 
 void LevelManager::Initial() {
     if (!TestLvl) levelNo = storedLevel();
     CurrentLevel = levelAt(levelNo);
     if (!CurrentLevel) {
-        logf("{} has no level {}", gameObject()->name, levelNo);
+        logf("{} has no level {}", object()->name, levelNo);
         return;
     }
-    CurrentLevel->gameObject()->SetActive(true);
+    CurrentLevel->object()->SetActive(true);
     if (CurrentLevel->PlayerPosition && CurrentVehicle) {
         Transform& bus = CurrentVehicle->transform();
         bus.setPosition(CurrentLevel->PlayerPosition->position());
@@ -50,14 +50,14 @@ void LevelManager::Initial() {
 }
 
 void LevelManager::StartNextLevel() {
-    if (CurrentLevel) CurrentLevel->gameObject()->SetActive(false);
+    if (CurrentLevel) CurrentLevel->object()->SetActive(false);
     levelNo = storedLevel();
     CurrentLevel = levelAt(levelNo);
     if (!CurrentLevel) {
-        logf("{} has no level {}", gameObject()->name, levelNo);
+        logf("{} has no level {}", object()->name, levelNo);
         return;
     }
-    CurrentLevel->gameObject()->SetActive(true);
+    CurrentLevel->object()->SetActive(true);
 }
 
 void LevelManager::PlayCheers() {
@@ -69,14 +69,14 @@ void LevelManager::PlayCollect() {
 }
 
 TB_REGISTER_TYPE(LevelManager) {
-    t.field("CurrentLevel", &LevelManager::CurrentLevel);
-    t.field("levelNo", &LevelManager::levelNo);
-    t.field("TestLvl", &LevelManager::TestLvl);
-    t.field("CurrentVehicle", &LevelManager::CurrentVehicle);
-    t.field("Cheers", &LevelManager::Cheers);
-    t.field("collect", &LevelManager::collect);
-    t.op("Initial", &LevelManager::Initial);
-    t.op("StartNextLevel", &LevelManager::StartNextLevel);
-    t.op("PlayCheers", &LevelManager::PlayCheers);
-    t.op("PlayCollect", &LevelManager::PlayCollect);
+    TB_FIELD(CurrentLevel);
+    TB_FIELD(levelNo);
+    TB_FIELD(TestLvl);
+    TB_FIELD(CurrentVehicle);
+    TB_FIELD(Cheers);
+    TB_FIELD(collect);
+    TB_OP(Initial);
+    TB_OP(StartNextLevel);
+    TB_OP(PlayCheers);
+    TB_OP(PlayCollect);
 }

@@ -72,10 +72,10 @@ StreetMap* StreetMap::find() {
     return e ? e->findObjectOfType<StreetMap>() : nullptr;
 }
 
-TB_REGISTER_TYPE(LevelRoute) { t.field("points", &LevelRoute::points); }
+TB_REGISTER_TYPE(LevelRoute) { TB_FIELD(points); }
 
 TB_REGISTER_TYPE(StreetMap) {
-    t.field("roads", &StreetMap::roads);
-    t.field("entrances", &StreetMap::entrances);
-    t.field("yards", &StreetMap::yards);
+    TB_FIELD(roads);
+    TB_FIELD(entrances);
+    TB_FIELD(yards);
 }

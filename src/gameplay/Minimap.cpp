@@ -25,13 +25,13 @@ constexpr Color kBus{1.0f, 1.0f, 1.0f, 1.0f};
 }  // namespace
 
 Vec2 Minimap::toMap(float x, float z) const {
-    const auto* rt = gameObject()->GetComponent<RectTransform>();
+    const auto* rt = object()->GetComponent<RectTransform>();
     const Vec2 size = rt ? rt->rectSize() : Vec2(100.0f);
     return {(x - worldMin.x) / worldSize * size.x, (z - worldMin.y) / worldSize * size.y};
 }
 
 SceneObject* Minimap::piece(const char* name, Color colour, const char* sprite) {
-    SceneObject* o = gameObject()->engine().createObject(name, gameObject());
+    SceneObject* o = object()->engine().createObject(name, object());
     auto* rt = o->AddComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = Vec2(0.0f);
     auto* img = o->AddComponent<Image>();
@@ -89,12 +89,12 @@ void Minimap::Update() {
         bus_ = piece("Bus", kBus, "icon_arrow_up");
     }
     const LevelRoute* route = nullptr;
-    if (LevelManager* set = LevelManager::Instance; set && set->CurrentLevel && set->CurrentLevel->gameObject()->activeInHierarchy())
-        route = set->CurrentLevel->gameObject()->GetComponent<LevelRoute>();
+    if (LevelManager* set = LevelManager::Instance; set && set->CurrentLevel && set->CurrentLevel->object()->activeInHierarchy())
+        route = set->CurrentLevel->object()->GetComponent<LevelRoute>();
     if (route != routeShown_) buildRoute(route);
 
     const Transform* goal = BusArrow::instance ? BusArrow::instance->Target : nullptr;
-    const bool showGoal = goal && goal->gameObject()->activeInHierarchy();
+    const bool showGoal = goal && goal->object()->activeInHierarchy();
     target_->SetActive(showGoal);
     if (showGoal) place(target_, toMap(goal->position().x, goal->position().z), {22.0f, 22.0f});
 
@@ -108,6 +108,6 @@ void Minimap::Update() {
 }
 
 TB_REGISTER_TYPE(Minimap) {
-    t.field("worldMin", &Minimap::worldMin);
-    t.field("worldSize", &Minimap::worldSize);
+    TB_FIELD(worldMin);
+    TB_FIELD(worldSize);
 }

@@ -19,56 +19,56 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(ParkingUI) {
-    t.field("ParkedImg", &ParkingUI::ParkedImg);
-    t.field("GameCompletePanel", &ParkingUI::GameCompletePanel);
-    t.field("GameFailPanel", &ParkingUI::GameFailPanel);
-    t.field("GamePausePanel", &ParkingUI::GamePausePanel);
-    t.field("SettingPanel", &ParkingUI::SettingPanel);
-    t.field("OpenDoorBTN", &ParkingUI::OpenDoorBTN);
-    t.field("CloseDoorBTN", &ParkingUI::CloseDoorBTN);
-    t.field("HandImg", &ParkingUI::HandImg);
-    t.field("panel_OnFuelENd", &ParkingUI::panel_OnFuelENd);
-    t.field("panel_Status", &ParkingUI::panel_Status);
-    t.field("Loading_temp", &ParkingUI::Loading_temp);
-    t.field("GameplayUI", &ParkingUI::GameplayUI);
-    t.field("icon_Refilling", &ParkingUI::icon_Refilling);
-    t.field("IMG_RefillBar", &ParkingUI::IMG_RefillBar);
-    t.field("GamePlayButton", &ParkingUI::GamePlayButton);
-    t.field("_Complete", &ParkingUI::_Complete);
-    t.field("FuelIcon", &ParkingUI::FuelIcon);
-    t.field("count", &ParkingUI::count);
-    t.field("pusecheck", &ParkingUI::pusecheck);
-    t.field("FadePanel", &ParkingUI::FadePanel);
-    t.field("BusStandPos", &ParkingUI::BusStandPos);
-    t.field("ReverseForward_Btn", &ParkingUI::ReverseForward_Btn);
-    t.field("forwardImg", &ParkingUI::forwardImg);
-    t.field("ControlBtn", &ParkingUI::ControlBtn);
-    t.field("ImgControl", &ParkingUI::ImgControl);
-    t.field("CompleteSound", &ParkingUI::CompleteSound);
-    t.field("isPause", &ParkingUI::isPause);
-    t.field("_value", &ParkingUI::_value);
-    t.field("pickpoint", &ParkingUI::pickpoint);
-    t.field("countNumber", &ParkingUI::countNumber);
-    t.field("count_forward", &ParkingUI::count_forward);
+    TB_FIELD(ParkedImg);
+    TB_FIELD(GameCompletePanel);
+    TB_FIELD(GameFailPanel);
+    TB_FIELD(GamePausePanel);
+    TB_FIELD(SettingPanel);
+    TB_FIELD(OpenDoorBTN);
+    TB_FIELD(CloseDoorBTN);
+    TB_FIELD(HandImg);
+    TB_FIELD(panel_OnFuelENd);
+    TB_FIELD(panel_Status);
+    TB_FIELD(Loading_temp);
+    TB_FIELD(GameplayUI);
+    TB_FIELD(icon_Refilling);
+    TB_FIELD(IMG_RefillBar);
+    TB_FIELD(GamePlayButton);
+    TB_FIELD(_Complete);
+    TB_FIELD(FuelIcon);
+    TB_FIELD(count);
+    TB_FIELD(pusecheck);
+    TB_FIELD(FadePanel);
+    TB_FIELD(BusStandPos);
+    TB_FIELD(ReverseForward_Btn);
+    TB_FIELD(forwardImg);
+    TB_FIELD(ControlBtn);
+    TB_FIELD(ImgControl);
+    TB_FIELD(CompleteSound);
+    TB_FIELD(isPause);
+    TB_FIELD(_value);
+    TB_FIELD(pickpoint);
+    TB_FIELD(countNumber);
+    TB_FIELD(count_forward);
 
-    t.op("FillParking", &ParkingUI::FillParking);
-    t.op("ShowRefillingIMG", &ParkingUI::ShowRefillingIMG);
-    t.op("RefillFuel", &ParkingUI::RefillFuel);
-    t.op("PauseGame", &ParkingUI::PauseGame);
-    t.op("PauseFromKey", &ParkingUI::PauseFromKey);
-    t.op("Setting_fun", &ParkingUI::Setting_fun);
-    t.op("RESUME_BTN_panel", &ParkingUI::RESUME_BTN_panel);
-    t.op("RestartScene", &ParkingUI::RestartScene);
-    t.op("NextLevel", &ParkingUI::NextLevel);
-    t.op("ChangeCamera", &ParkingUI::ChangeCamera);
-    t.op("ChangeControl_fun", &ParkingUI::ChangeControl_fun);
-    t.op("ReverseForward_fun", &ParkingUI::ReverseForward_fun);
-    t.op("showOpendoors", &ParkingUI::showOpendoors);
-    t.op("showClosedoors", &ParkingUI::showClosedoors);
-    t.op("OpenDoors", &ParkingUI::OpenDoors);
-    t.op("Delay", &ParkingUI::Delay);
-    t.op("closeDoors", &ParkingUI::closeDoors);
-    t.op("CompletePanelOn", &ParkingUI::CompletePanelOn);
+    TB_OP(FillParking);
+    TB_OP(ShowRefillingIMG);
+    TB_OP(RefillFuel);
+    TB_OP(PauseGame);
+    TB_OP(PauseFromKey);
+    TB_OP(Setting_fun);
+    TB_OP(RESUME_BTN_panel);
+    TB_OP(RestartScene);
+    TB_OP(NextLevel);
+    TB_OP(ChangeCamera);
+    TB_OP(ChangeControl_fun);
+    TB_OP(ReverseForward_fun);
+    TB_OP(showOpendoors);
+    TB_OP(showClosedoors);
+    TB_OP(OpenDoors);
+    TB_OP(Delay);
+    TB_OP(closeDoors);
+    TB_OP(CompletePanelOn);
 }
 
 namespace {
@@ -87,7 +87,7 @@ void enableAnimator(SceneObject* o, bool on) {
 void ParkingUI::Awake() {
     Instance = this;
     if (ParkedImg) {
-        ParkedImg->gameObject()->SetActive(true);
+        ParkedImg->object()->SetActive(true);
         ParkedImg->setFillAmount(0);
     }
     VehicleLink::connectHooks();
@@ -131,7 +131,7 @@ void ParkingUI::ShowFuel(float amount, float totalAmount) {
 
 void ParkingUI::ShowRefillingIMG(bool status) {
     setActive(icon_Refilling, status);
-    if (IMG_RefillBar) enableAnimator(IMG_RefillBar->gameObject(), status);
+    if (IMG_RefillBar) enableAnimator(IMG_RefillBar->object(), status);
 }
 
 void ParkingUI::RefillFuel() {
@@ -156,7 +156,7 @@ Routine ParkingUI::TimeOut() {
 }
 
 bool ParkingUI::drivingOver() const {
-    auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
+    auto* trigger = object()->engine().findObjectOfType<BusTrigger>();
     return trigger && trigger->_Complete;
 }
 
@@ -213,7 +213,7 @@ void ParkingUI::RESUME_BTN_panel() {
     Time::setTimeScale(Playerprefz::GetTimeScale());
 }
 
-void ParkingUI::RestartScene() { gameObject()->engine().loadScene(Playerprefz::SCN_Gameplay1); }
+void ParkingUI::RestartScene() { object()->engine().loadScene(Playerprefz::SCN_Gameplay1); }
 
 void ParkingUI::NextLevel() {
     if (LevelManager* levels = LevelManager::Instance) {
@@ -244,7 +244,7 @@ void ParkingUI::ChangeControl_fun() {
     if (countNumber >= 2) countNumber = 0;
     // The gameplay manager's own scheme operations mark its buttons, set the scheme, the sprite and
     // the stored setting, and leave countNumber where this toggle just put it.
-    auto* manager = gameObject()->engine().findObjectOfType<GamePlayManager>();
+    auto* manager = object()->engine().findObjectOfType<GamePlayManager>();
     if (!manager) return;
     if (countNumber == 1) manager->SteeringFun();
     else manager->ArrowFun();

@@ -20,7 +20,7 @@ void Signals::oneLightOn(int no) {
 }
 
 void Signals::beep() {
-    auto* manager = gameObject()->engine().findObjectOfType<GamePlayManager>();
+    auto* manager = object()->engine().findObjectOfType<GamePlayManager>();
     if (!manager || manager->Audio_Clip.empty() || !manager->Audio_Clip[0]) return;
     if (auto* source = manager->Audio_Clip[0]->GetComponent<AudioSource>()) source->Play();
 }
@@ -40,7 +40,7 @@ Routine Signals::Lights() {
     beep();
     oneLightOn(light);
     co_await WaitForSecondsRealtime{W};
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
     VehicleLink::setCanControl(true);
     co_await NextFrame{};
 }
@@ -53,12 +53,12 @@ void Signals::CallFun() {
 }
 
 TB_REGISTER_TYPE(Signals) {
-    t.field("lights", &Signals::lights);
-    t.field("image", &Signals::image);
-    t.field("InstructionPannel", &Signals::InstructionPannel);
-    t.field("Manager", &Signals::Manager);
-    t.field("waitforlight", &Signals::waitforlight);
-    t.field("light", &Signals::light);
-    t.op("oneLightOn", &Signals::oneLightOn);
-    t.op("CallFun", &Signals::CallFun);
+    TB_FIELD(lights);
+    TB_FIELD(image);
+    TB_FIELD(InstructionPannel);
+    TB_FIELD(Manager);
+    TB_FIELD(waitforlight);
+    TB_FIELD(light);
+    TB_OP(oneLightOn);
+    TB_OP(CallFun);
 }

@@ -11,10 +11,10 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(TimeDisplay) {
-    t.field("AllLevels", &TimeDisplay::AllLevels);
-    t.field("AllButtons", &TimeDisplay::AllButtons);
-    t.op("CheckTime", &TimeDisplay::CheckTime);
-    t.op("CheckTime2", &TimeDisplay::CheckTime2);
+    TB_FIELD(AllLevels);
+    TB_FIELD(AllButtons);
+    TB_OP(CheckTime);
+    TB_OP(CheckTime2);
 }
 
 namespace {

@@ -31,7 +31,7 @@ bool hasActivePlayerVehicle() { return player() != nullptr; }
 
 SceneObject* activePlayerVehicle() {
     CarController* c = player();
-    return c ? c->gameObject() : nullptr;
+    return c ? c->object() : nullptr;
 }
 
 void setCanControl(bool on) {

@@ -24,8 +24,8 @@ ParkingUI* hud() { return ParkingUI::Instance; }
 
 // The trigger of the same bus; the one in the scene for doors that stand alone.
 BusTrigger* busDoors::busTrigger() const {
-    if (auto* own = gameObject()->GetComponent<BusTrigger>()) return own;
-    return gameObject()->engine().findObjectOfType<BusTrigger>();
+    if (auto* own = object()->GetComponent<BusTrigger>()) return own;
+    return object()->engine().findObjectOfType<BusTrigger>();
 }
 
 namespace {
@@ -40,12 +40,12 @@ void busDoors::Awake() {
     // The scene singleton is set before the first frame: the crowd and the HUD reach the doors
     // of the bus that is driven (only the chosen bus is active).
     instance = this;
-    doorAnims = gameObject()->GetComponent<Animator>();
+    doorAnims = object()->GetComponent<Animator>();
 }
 
 void busDoors::Start() {
     instance = this;
-    if (!doorAnims) doorAnims = gameObject()->GetComponent<Animator>();
+    if (!doorAnims) doorAnims = object()->GetComponent<Animator>();
 }
 
 void busDoors::OnDestroy() {
@@ -135,7 +135,7 @@ void busDoors::OnPeopleExit() {
         }
     }
     if (count == 4) {
-        auto* manager = gameObject()->engine().findObjectOfType<GamePlayManager>();
+        auto* manager = object()->engine().findObjectOfType<GamePlayManager>();
         if (manager && manager->Audio_Clip.size() > 3 && manager->Audio_Clip[3])
             if (auto* sound = manager->Audio_Clip[3]->GetComponent<AudioSource>()) sound->Play();
         Invoke("DelaySound", 5.0f);
@@ -149,35 +149,35 @@ void busDoors::OnPeopleExit() {
 }
 
 void busDoors::DelaySound() {
-    if (SceneObject* extra = gameObject()->engine().findWithTag("ExtraSound"))
+    if (SceneObject* extra = object()->engine().findWithTag("ExtraSound"))
         if (auto* source = extra->GetComponent<AudioSource>()) source->volume = 1;
 }
 
 TB_REGISTER_TYPE(busDoors) {
-    t.field("doorAnims", &busDoors::doorAnims);
-    t.field("_Enterspeople", &busDoors::_Enterspeople);
-    t.field("speed", &busDoors::speed);
-    t.field("clip_OpenDoor", &busDoors::clip_OpenDoor);
-    t.field("clip_closeDoor", &busDoors::clip_closeDoor);
-    t.field("clip_reverseSound", &busDoors::clip_reverseSound);
-    t.field("clip_OnReachedDestination", &busDoors::clip_OnReachedDestination);
-    t.field("path_forRightside", &busDoors::path_forRightside);
-    t.field("path_forLeftSide", &busDoors::path_forLeftSide);
-    t.field("path_forBackDoorRight", &busDoors::path_forBackDoorRight);
-    t.field("Sittingpeoples", &busDoors::Sittingpeoples);
-    t.field("Enterpeople", &busDoors::Enterpeople);
-    t.field("Exitpeople", &busDoors::Exitpeople);
-    t.field("Buscam", &busDoors::Buscam);
-    t.field("_ischeck", &busDoors::_ischeck);
-    t.field("count", &busDoors::count);
-    t.op("openDoors", &busDoors::openDoors);
-    t.op("OnDoorOpens", &busDoors::OnDoorOpens);
-    t.op("DoorClosed", &busDoors::DoorClosed);
-    t.op("DoorClosed2", &busDoors::DoorClosed2);
-    t.op("Delay", &busDoors::Delay);
-    t.op("OnDoorclose", &busDoors::OnDoorclose);
-    t.op("adsCall", &busDoors::adsCall);
-    t.op("OnEnterPeople", &busDoors::OnEnterPeople);
-    t.op("OnPeopleExit", &busDoors::OnPeopleExit);
-    t.op("DelaySound", &busDoors::DelaySound);
+    TB_FIELD(doorAnims);
+    TB_FIELD(_Enterspeople);
+    TB_FIELD(speed);
+    TB_FIELD(clip_OpenDoor);
+    TB_FIELD(clip_closeDoor);
+    TB_FIELD(clip_reverseSound);
+    TB_FIELD(clip_OnReachedDestination);
+    TB_FIELD(path_forRightside);
+    TB_FIELD(path_forLeftSide);
+    TB_FIELD(path_forBackDoorRight);
+    TB_FIELD(Sittingpeoples);
+    TB_FIELD(Enterpeople);
+    TB_FIELD(Exitpeople);
+    TB_FIELD(Buscam);
+    TB_FIELD(_ischeck);
+    TB_FIELD(count);
+    TB_OP(openDoors);
+    TB_OP(OnDoorOpens);
+    TB_OP(DoorClosed);
+    TB_OP(DoorClosed2);
+    TB_OP(Delay);
+    TB_OP(OnDoorclose);
+    TB_OP(adsCall);
+    TB_OP(OnEnterPeople);
+    TB_OP(OnPeopleExit);
+    TB_OP(DelaySound);
 }

@@ -21,7 +21,7 @@ tb::Component* manager() {
     tb::Engine* engine = tb::Engine::current();
     if (!engine || !tb::TypeRegistry::get().find(kType)) return nullptr;
     for (tb::Component* c : engine->allComponents())
-        if (!c->destroyPending() && c->gameObject() && tb::isInstanceOf(*c, kType)) return c;
+        if (!c->destroyPending() && c->object() && tb::isInstanceOf(*c, kType)) return c;
     return nullptr;
 }
 

@@ -10,33 +10,33 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(BusSelection) {
-    t.field("_guns", &BusSelection::_guns);
-    t.field("_description", &BusSelection::_description);
-    t.field("power", &BusSelection::power);
-    t.field("damage", &BusSelection::damage);
-    t.field("range", &BusSelection::range);
-    t.field("grip", &BusSelection::grip);
-    t.field("powerVal", &BusSelection::powerVal);
-    t.field("damageVal", &BusSelection::damageVal);
-    t.field("rangeVal", &BusSelection::rangeVal);
-    t.field("gripVal", &BusSelection::gripVal);
-    t.field("islocked", &BusSelection::islocked);
-    t.field("Gunprice", &BusSelection::Gunprice);
-    t.field("_price", &BusSelection::_price);
-    t.field("_Descriptiontxt", &BusSelection::_Descriptiontxt);
-    t.field("counter", &BusSelection::counter);
-    t.field("_buyGun", &BusSelection::_buyGun);
-    t.field("_selectGun", &BusSelection::_selectGun);
-    t.field("priceBg", &BusSelection::priceBg);
-    t.field("_txtequip", &BusSelection::_txtequip);
-    t.field("PlayButton", &BusSelection::PlayButton);
-    t.op("_nextGun", &BusSelection::_nextGun);
-    t.op("_previousGun", &BusSelection::_previousGun);
-    t.op("PurchaseGun", &BusSelection::PurchaseGun);
-    t.op("selectGun", &BusSelection::selectGun);
-    t.op("_allGunsPurchased", &BusSelection::_allGunsPurchased);
-    t.op("updategunstats", &BusSelection::updategunstats);
-    t.op("_checkLockedUnLocked", &BusSelection::_checkLockedUnLocked);
+    TB_FIELD(_guns);
+    TB_FIELD(_description);
+    TB_FIELD(power);
+    TB_FIELD(damage);
+    TB_FIELD(range);
+    TB_FIELD(grip);
+    TB_FIELD(powerVal);
+    TB_FIELD(damageVal);
+    TB_FIELD(rangeVal);
+    TB_FIELD(gripVal);
+    TB_FIELD(islocked);
+    TB_FIELD(Gunprice);
+    TB_FIELD(_price);
+    TB_FIELD(_Descriptiontxt);
+    TB_FIELD(counter);
+    TB_FIELD(_buyGun);
+    TB_FIELD(_selectGun);
+    TB_FIELD(priceBg);
+    TB_FIELD(_txtequip);
+    TB_FIELD(PlayButton);
+    TB_OP(_nextGun);
+    TB_OP(_previousGun);
+    TB_OP(PurchaseGun);
+    TB_OP(selectGun);
+    TB_OP(_allGunsPurchased);
+    TB_OP(updategunstats);
+    TB_OP(_checkLockedUnLocked);
 }
 
 namespace {

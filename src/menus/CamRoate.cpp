@@ -9,18 +9,18 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(CamRoate) {
-    t.field("TouchRotateSpeed", &CamRoate::TouchRotateSpeed);
-    t.field("cameraRotateSpeed", &CamRoate::cameraRotateSpeed);
-    t.field("vehicleRoot", &CamRoate::vehicleRoot);
-    t.field("x", &CamRoate::x);
-    t.field("y", &CamRoate::y);
+    TB_FIELD(TouchRotateSpeed);
+    TB_FIELD(cameraRotateSpeed);
+    TB_FIELD(vehicleRoot);
+    TB_FIELD(x);
+    TB_FIELD(y);
 }
 
 void CamRoate::Start() {
     // Usually it sits on the main camera itself; finding it among every component each frame
     // would cost more than the rest of the menu's frame.
-    camera_ = gameObject()->GetComponent<Camera>();
-    if (!camera_ || !gameObject()->CompareTag("MainCamera")) camera_ = Camera::main();
+    camera_ = object()->GetComponent<Camera>();
+    if (!camera_ || !object()->CompareTag("MainCamera")) camera_ = Camera::main();
 }
 
 void CamRoate::Update() {

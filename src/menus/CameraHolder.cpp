@@ -8,15 +8,15 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(CameraHolder) {
-    t.field("Holder", &CameraHolder::Holder);
-    t.field("currDistance", &CameraHolder::currDistance);
-    t.field("xRotate", &CameraHolder::xRotate);
-    t.field("yRotate", &CameraHolder::yRotate);
-    t.field("yMinLimit", &CameraHolder::yMinLimit);
-    t.field("yMaxLimit", &CameraHolder::yMaxLimit);
-    t.field("prevDistance", &CameraHolder::prevDistance);
-    t.field("x", &CameraHolder::x);
-    t.field("y", &CameraHolder::y);
+    TB_FIELD(Holder);
+    TB_FIELD(currDistance);
+    TB_FIELD(xRotate);
+    TB_FIELD(yRotate);
+    TB_FIELD(yMinLimit);
+    TB_FIELD(yMaxLimit);
+    TB_FIELD(prevDistance);
+    TB_FIELD(x);
+    TB_FIELD(y);
 }
 
 void CameraHolder::Start() {

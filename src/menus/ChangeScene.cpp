@@ -4,8 +4,8 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(ChangeScene) { t.op("Load2ndPart", &ChangeScene::Load2ndPart); }
+TB_REGISTER_TYPE(ChangeScene) { TB_OP(Load2ndPart); }
 
 void ChangeScene::Awake() { Load2ndPart("2"); }
 
-void ChangeScene::Load2ndPart(std::string name) { gameObject()->engine().loadScene(name, true); }
+void ChangeScene::Load2ndPart(std::string name) { object()->engine().loadScene(name, true); }

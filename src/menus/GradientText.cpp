@@ -6,10 +6,10 @@ using namespace tb;
 
 TB_REGISTER_TYPE(GradientText) {
     t.base("MeshModifier");
-    t.field("GradientType", &GradientText::GradientType);
-    t.field("Offset", &GradientText::Offset);
-    t.field("StartColor", &GradientText::StartColor);
-    t.field("EndColor", &GradientText::EndColor);
+    TB_FIELD(GradientType);
+    TB_FIELD(Offset);
+    TB_FIELD(StartColor);
+    TB_FIELD(EndColor);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(LoadingGame) { t.field("sceneName", &LoadingGame::sceneName); }
+TB_REGISTER_TYPE(LoadingGame) { TB_FIELD(sceneName); }
 
 void LoadingGame::Start() { StartCoroutine(Load()); }
 
@@ -12,5 +12,5 @@ Routine LoadingGame::Load() {
     // Game time: a paused game does not leave its scene until the time scale is back.
     co_await WaitForSeconds{kDelaySeconds};
     // The name is read now, not at activation: callers may still change it.
-    gameObject()->engine().loadScene(sceneName);
+    object()->engine().loadScene(sceneName);
 }

@@ -6,23 +6,23 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(LoadingScreen) {
-    t.field("loadPercent", &LoadingScreen::loadPercent);
-    t.field("startperscent", &LoadingScreen::startperscent);
-    t.field("_LoadingPanel", &LoadingScreen::_LoadingPanel);
-    t.field("no", &LoadingScreen::no);
-    t.op("LoadingScreenOn", &LoadingScreen::LoadingScreenOn);
-    t.op("OnLoadingComplete", &LoadingScreen::OnLoadingComplete);
+    TB_FIELD(loadPercent);
+    TB_FIELD(startperscent);
+    TB_FIELD(_LoadingPanel);
+    TB_FIELD(no);
+    TB_OP(LoadingScreenOn);
+    TB_OP(OnLoadingComplete);
 }
 
 void LoadingScreen::Awake() {
     if (instance) {
         // A later scene's copy gives way to the one already kept. Its object stays in its own
         // scene: keeping it would carry that scene's whole tree along.
-        gameObject()->engine().destroy(this);
+        object()->engine().destroy(this);
         return;
     }
     instance = this;
-    gameObject()->engine().dontDestroyOnLoad(gameObject());
+    object()->engine().keepAcrossLoads(object());
 }
 
 void LoadingScreen::OnDestroy() {

@@ -23,71 +23,71 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(MainMenuController) {
-    t.field("panel_MainMenu", &MainMenuController::panel_MainMenu);
-    t.field("panel_Setting", &MainMenuController::panel_Setting);
-    t.field("panel_exitGame", &MainMenuController::panel_exitGame);
-    t.field("panel_LevelSelection", &MainMenuController::panel_LevelSelection);
-    t.field("panel_RateUs", &MainMenuController::panel_RateUs);
-    t.field("panel_Level_Mode", &MainMenuController::panel_Level_Mode);
-    t.field("panel_Gdpr", &MainMenuController::panel_Gdpr);
-    t.field("sprt_setting", &MainMenuController::sprt_setting);
-    t.field("sprt_home", &MainMenuController::sprt_home);
-    t.field("Txt_Cashbar", &MainMenuController::Txt_Cashbar);
-    t.field("BTN_Next", &MainMenuController::BTN_Next);
-    t.field("BTN_backHome", &MainMenuController::BTN_backHome);
-    t.field("LoadingScreen", &MainMenuController::LoadingScreen);
-    t.field("cam", &MainMenuController::cam);
-    t.field("BottomBar", &MainMenuController::BottomBar);
-    t.field("SoundOnButton", &MainMenuController::SoundOnButton);
-    t.field("SoundOffButton", &MainMenuController::SoundOffButton);
-    t.field("SfxOnButton", &MainMenuController::SfxOnButton);
-    t.field("SfxOffButton", &MainMenuController::SfxOffButton);
-    t.field("Audio_Clip", &MainMenuController::Audio_Clip);
-    t.field("LoadingSound", &MainMenuController::LoadingSound);
-    t.field("panel_CommingSoon", &MainMenuController::panel_CommingSoon);
-    t.field("panel_FreeMode", &MainMenuController::panel_FreeMode);
-    t.field("panel_randomLevel", &MainMenuController::panel_randomLevel);
-    t.field("ModeImg", &MainMenuController::ModeImg);
-    t.field("sprt_Lockedlvl", &MainMenuController::sprt_Lockedlvl);
-    t.field("sprt_Playedlvl", &MainMenuController::sprt_Playedlvl);
-    t.field("sprt_unlockedlvl", &MainMenuController::sprt_unlockedlvl);
-    t.field("sprt_selectedlvlComplete", &MainMenuController::sprt_selectedlvlComplete);
-    t.field("sprt_selectedlvlUnlocked", &MainMenuController::sprt_selectedlvlUnlocked);
-    t.field("sprt_Mode_Selected", &MainMenuController::sprt_Mode_Selected);
-    t.field("sprt_Mode_UnSelected", &MainMenuController::sprt_Mode_UnSelected);
-    t.field("AllLevels", &MainMenuController::AllLevels);
-    t.field("Hand", &MainMenuController::Hand);
-    t.field("LevelHand", &MainMenuController::LevelHand);
-    t.field("modeBtns", &MainMenuController::modeBtns);
-    t.field("loadinggame", &MainMenuController::loadinggame);
-    t.field("_lastButtonClicked", &MainMenuController::_lastButtonClicked);
-    t.field("Textcolor", &MainMenuController::Textcolor);
-    t.field("Oldbtnimg", &MainMenuController::Oldbtnimg);
-    t.field("oldsprt", &MainMenuController::oldsprt);
+    TB_FIELD(panel_MainMenu);
+    TB_FIELD(panel_Setting);
+    TB_FIELD(panel_exitGame);
+    TB_FIELD(panel_LevelSelection);
+    TB_FIELD(panel_RateUs);
+    TB_FIELD(panel_Level_Mode);
+    TB_FIELD(panel_Gdpr);
+    TB_FIELD(sprt_setting);
+    TB_FIELD(sprt_home);
+    TB_FIELD(Txt_Cashbar);
+    TB_FIELD(BTN_Next);
+    TB_FIELD(BTN_backHome);
+    TB_FIELD(LoadingScreen);
+    TB_FIELD(cam);
+    TB_FIELD(BottomBar);
+    TB_FIELD(SoundOnButton);
+    TB_FIELD(SoundOffButton);
+    TB_FIELD(SfxOnButton);
+    TB_FIELD(SfxOffButton);
+    TB_FIELD(Audio_Clip);
+    TB_FIELD(LoadingSound);
+    TB_FIELD(panel_CommingSoon);
+    TB_FIELD(panel_FreeMode);
+    TB_FIELD(panel_randomLevel);
+    TB_FIELD(ModeImg);
+    TB_FIELD(sprt_Lockedlvl);
+    TB_FIELD(sprt_Playedlvl);
+    TB_FIELD(sprt_unlockedlvl);
+    TB_FIELD(sprt_selectedlvlComplete);
+    TB_FIELD(sprt_selectedlvlUnlocked);
+    TB_FIELD(sprt_Mode_Selected);
+    TB_FIELD(sprt_Mode_UnSelected);
+    TB_FIELD(AllLevels);
+    TB_FIELD(Hand);
+    TB_FIELD(LevelHand);
+    TB_FIELD(modeBtns);
+    TB_FIELD(loadinggame);
+    TB_FIELD(_lastButtonClicked);
+    TB_FIELD(Textcolor);
+    TB_FIELD(Oldbtnimg);
+    TB_FIELD(oldsprt);
 
-    t.op("Accept", &MainMenuController::Accept);
-    t.op("PlayBtn", &MainMenuController::PlayBtn);
-    t.op("BacktoHome", &MainMenuController::BacktoHome);
-    t.op("SettingBtn", &MainMenuController::SettingBtn);
-    t.op("Setting_Off", &MainMenuController::Setting_Off);
-    t.op("RateUsBtn", &MainMenuController::RateUsBtn);
-    t.op("ExitBtn", &MainMenuController::ExitBtn);
-    t.op("Exit_YesBtn", &MainMenuController::Exit_YesBtn);
-    t.op("Exit_NoBtn", &MainMenuController::Exit_NoBtn);
-    t.op("Open_URL", &MainMenuController::Open_URL);
-    t.op("SoundOn", &MainMenuController::SoundOn);
-    t.op("SoundOff", &MainMenuController::SoundOff);
-    t.op("SfxOn", &MainMenuController::SfxOn);
-    t.op("SfxOff", &MainMenuController::SfxOff);
-    t.op("ModeSelection", &MainMenuController::ModeSelection);
-    t.op("ModeUnselect", &MainMenuController::ModeUnselect);
-    t.op("OnModeSelectionClick", &MainMenuController::OnModeSelectionClick);
-    t.op("onLevelClicked", &MainMenuController::onLevelClicked);
-    t.op("BackMode_fun", &MainMenuController::BackMode_fun);
-    t.op("AddListenersToModeBtns", &MainMenuController::AddListenersToModeBtns);
-    t.op("NextCar", &MainMenuController::NextCar);
-    t.op("PreviousCar", &MainMenuController::PreviousCar);
-    t.op("ShowInterstitalAds", &MainMenuController::StartShowInterstitalAds);
+    TB_OP(Accept);
+    TB_OP(PlayBtn);
+    TB_OP(BacktoHome);
+    TB_OP(SettingBtn);
+    TB_OP(Setting_Off);
+    TB_OP(RateUsBtn);
+    TB_OP(ExitBtn);
+    TB_OP(Exit_YesBtn);
+    TB_OP(Exit_NoBtn);
+    TB_OP(Open_URL);
+    TB_OP(SoundOn);
+    TB_OP(SoundOff);
+    TB_OP(SfxOn);
+    TB_OP(SfxOff);
+    TB_OP(ModeSelection);
+    TB_OP(ModeUnselect);
+    TB_OP(OnModeSelectionClick);
+    TB_OP(onLevelClicked);
+    TB_OP(BackMode_fun);
+    TB_OP(AddListenersToModeBtns);
+    TB_OP(NextCar);
+    TB_OP(PreviousCar);
+    TB_OP_AS("ShowInterstitalAds", StartShowInterstitalAds);
 }
 
 namespace {
@@ -97,7 +97,7 @@ PrefStore& prefs() { return PrefStore::current(); }
 SceneObject* childOf(SceneObject* o, size_t i) {
     if (!o) return nullptr;
     Transform* c = o->transform().child(i);
-    return c ? c->gameObject() : nullptr;
+    return c ? c->object() : nullptr;
 }
 
 void setChildActive(SceneObject* o, size_t i, bool on) { setActive(childOf(o, i), on); }
@@ -116,7 +116,7 @@ void setVolume(AudioSource* src, float volume) {
 }
 
 // The mode button a selection animator belongs to is the animator's own object.
-SceneObject* buttonOf(Animator* anim) { return anim ? anim->gameObject() : nullptr; }
+SceneObject* buttonOf(Animator* anim) { return anim ? anim->object() : nullptr; }
 
 void colourLabel(SceneObject* button, const Color& c) {
     if (auto* label = componentOf<Text>(childOf(button, 0))) label->color = c;
@@ -193,7 +193,7 @@ void MainMenuController::addHomeActions() {
 }
 
 void MainMenuController::setBackIcon(const std::string& sprite) {
-    if (BTN_backHome) setImage(childOf(BTN_backHome->gameObject(), 1), sprite);
+    if (BTN_backHome) setImage(childOf(BTN_backHome->object(), 1), sprite);
 }
 
 void MainMenuController::Accept() {
@@ -251,11 +251,11 @@ void MainMenuController::Open_URL(std::string URL) { Application::OpenURL(URL); 
 // ---- music and effect switches
 
 void MainMenuController::setMusicVolume(float volume) {
-    if (auto* audio = gameObject()->engine().findObjectOfType<_AudioManagerF>()) setVolume(audio->AudSrc_BGmusic, volume);
+    if (auto* audio = object()->engine().findObjectOfType<_AudioManagerF>()) setVolume(audio->AudSrc_BGmusic, volume);
 }
 
 void MainMenuController::setEffectsVolume(float volume) {
-    if (auto* audio = gameObject()->engine().findObjectOfType<_AudioManagerF>()) {
+    if (auto* audio = object()->engine().findObjectOfType<_AudioManagerF>()) {
         setVolume(audio->AudSrc_BTNClick, volume);
         setVolume(audio->AudSrc_Extrasound, volume);
     }
@@ -387,7 +387,7 @@ void MainMenuController::OnModeSelectionClick(int mode) {
 
     if (open > 0) setImage(AllLevels[size_t(open - 1)], sprt_unlockedlvl);
 
-    auto* times = gameObject()->engine().findObjectOfType<TimeDisplay>();
+    auto* times = object()->engine().findObjectOfType<TimeDisplay>();
     if (mode == 2) {
         log("Pick&Drop");
         prefs().SetInt("DropMode", 2);
@@ -409,9 +409,9 @@ void MainMenuController::LevelSelection(Image* img, int lvlno, int mode) {
     oldsprt = img ? img->sprite : std::string();
     Playerprefz::setCurrentLevel(lvlno);
     if (img) {
-        SceneObject* chosen = img->gameObject();
+        SceneObject* chosen = img->object();
         if (SceneObject* parent = chosen->parent())
-            for (Transform* sibling : parent->transform().children()) setChildActive(sibling->gameObject(), 2, false);
+            for (Transform* sibling : parent->transform().children()) setChildActive(sibling->object(), 2, false);
         setChildActive(chosen, 2, true);
         img->setSprite(lvlno == Playerprefz::getUnlockedLevel(mode) ? sprt_selectedlvlUnlocked : sprt_selectedlvlComplete);
     }
@@ -461,7 +461,7 @@ void MainMenuController::PreviousCar(Animator* anim) {
 void MainMenuController::StartShowInterstitalAds(SceneObject* _panel) { StartCoroutine(ShowInterstitalAds(_panel)); }
 
 Routine MainMenuController::ShowInterstitalAds(SceneObject* _panel) {
-    Engine& engine = gameObject()->engine();
+    Engine& engine = object()->engine();
     const uint64_t panelId = _panel ? _panel->id() : 0;
     if (menu_ads::manager()) {
         setActive(menu_ads::loadingOverlay(), true);

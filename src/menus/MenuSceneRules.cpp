@@ -31,7 +31,7 @@ const char* const kMenuScene = "MainMenu";
 
 void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
-    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+    for (Transform* c : o->transform().children()) walk(c->object(), f);
 }
 
 template <class T>
@@ -46,7 +46,7 @@ std::vector<T*> all(const Scene& scene) {
 
 SceneObject* childAt(SceneObject* o, size_t i) {
     Transform* c = o ? o->transform().child(i) : nullptr;
-    return c ? c->gameObject() : nullptr;
+    return c ? c->object() : nullptr;
 }
 
 std::string quoted(const SceneObject* o) { return o ? "\"" + o->path() + "\"" : std::string("(none)"); }
@@ -96,7 +96,7 @@ struct Checker {
     }
 
     void levelButtons(MainMenuController& m) {
-        SceneObject* self = m.gameObject();
+        SceneObject* self = m.object();
         if (int(m.AllLevels.size()) != kLevelButtons) {
             problem(self, &m, "AllLevels",
                     fmt::format("MainMenuController.AllLevels holds {} level buttons; the menu has {}", m.AllLevels.size(), kLevelButtons));
@@ -138,13 +138,13 @@ struct Checker {
         }
         if (parent)
             for (Transform* c : parent->transform().children())
-                if (!buttons.count(c->gameObject()))
-                    problem(c->gameObject(), nullptr, "",
-                            fmt::format("{} sits among the level buttons but is not one of MainMenuController.AllLevels", quoted(c->gameObject())));
+                if (!buttons.count(c->object()))
+                    problem(c->object(), nullptr, "",
+                            fmt::format("{} sits among the level buttons but is not one of MainMenuController.AllLevels", quoted(c->object())));
     }
 
     void modeButtons(MainMenuController& m) {
-        SceneObject* self = m.gameObject();
+        SceneObject* self = m.object();
         if (int(m.modeBtns.size()) != kModeButtons)
             problem(self, &m, "modeBtns", fmt::format("MainMenuController.modeBtns holds {} mode buttons; the menu has {}", m.modeBtns.size(), kModeButtons));
         for (size_t i = 0; i < m.modeBtns.size(); ++i) {
@@ -153,7 +153,7 @@ struct Checker {
                 problem(self, &m, fmt::format("modeBtns/{}", i), fmt::format("MainMenuController.modeBtns[{}] is empty", i));
                 continue;
             }
-            SceneObject* o = b->gameObject();
+            SceneObject* o = b->object();
             auto* ml = o->GetComponent<Mode_Level>();
             if (!ml) problem(o, nullptr, "", fmt::format("mode button {} has no Mode_Level", quoted(o)));
             else if (int(ml->currentMode) != int(i))
@@ -171,11 +171,11 @@ struct Checker {
     void timeDisplay(MainMenuController& m) {
         auto displays = all<TimeDisplay>(scene);
         if (displays.empty()) {
-            problem(m.gameObject(), nullptr, "", "the menu has no level-time display (TimeDisplay); the parking and pick-and-drop lists need it");
+            problem(m.object(), nullptr, "", "the menu has no level-time display (TimeDisplay); the parking and pick-and-drop lists need it");
             return;
         }
         TimeDisplay& t = *displays.front();
-        SceneObject* o = t.gameObject();
+        SceneObject* o = t.object();
         if (int(t.AllLevels.size()) != kLevelButtons)
             problem(o, &t, "AllLevels", fmt::format("TimeDisplay.AllLevels holds {} time labels; the menu has {} levels", t.AllLevels.size(), kLevelButtons));
         if (int(t.AllButtons.size()) != kLevelButtons)
@@ -188,7 +188,7 @@ struct Checker {
             if (i < t.AllLevels.size()) {
                 Text* label = t.AllLevels[i];
                 if (!label) problem(o, &t, fmt::format("AllLevels/{}", i), fmt::format("TimeDisplay.AllLevels[{}] is empty", i));
-                else if (b && !label->gameObject()->transform().isChildOf(&b->transform()))
+                else if (b && !label->object()->transform().isChildOf(&b->transform()))
                     problem(o, &t, fmt::format("AllLevels/{}", i), fmt::format("the time label of level {} is not on its button {}", i + 1, quoted(b)));
             }
         }
@@ -196,7 +196,7 @@ struct Checker {
 
     void garage() {
         for (BusSelection* g : all<BusSelection>(scene)) {
-            SceneObject* o = g->gameObject();
+            SceneObject* o = g->object();
             const std::pair<const char*, size_t> tables[] = {
                 {"_guns", g->_guns.size()},         {"_description", g->_description.size()}, {"powerVal", g->powerVal.size()},
                 {"damageVal", g->damageVal.size()}, {"rangeVal", g->rangeVal.size()},         {"gripVal", g->gripVal.size()},
@@ -219,13 +219,13 @@ struct Checker {
     }
 
     void screens(MainMenuController& m) {
-        SceneObject* self = m.gameObject();
+        SceneObject* self = m.object();
         if (m.BottomBar && (m.BottomBar->transform().childCount() < 3 || !m.BottomBar->GetComponent<Animator>()))
             problem(m.BottomBar, nullptr, "", "the bottom bar needs three children and an Animator");
         if (m.panel_Level_Mode && m.panel_Level_Mode->transform().childCount() < 3)
             problem(m.panel_Level_Mode, nullptr, "", "the mode screen needs its mode list (child 1) and its level area (child 3)");
-        if (m.BTN_backHome && !(childAt(m.BTN_backHome->gameObject(), 1) && childAt(m.BTN_backHome->gameObject(), 1)->GetComponent<Image>()))
-            problem(m.BTN_backHome->gameObject(), nullptr, "", "the back button shows its icon on an Image in its child 2");
+        if (m.BTN_backHome && !(childAt(m.BTN_backHome->object(), 1) && childAt(m.BTN_backHome->object(), 1)->GetComponent<Image>()))
+            problem(m.BTN_backHome->object(), nullptr, "", "the back button shows its icon on an Image in its child 2");
         if (!m.loadinggame || !m.loadinggame->GetComponent<LoadingGame>())
             problem(self, &m, "loadinggame", "MainMenuController.loadinggame needs an object with a LoadingGame");
         const std::pair<const char*, SceneObject*> needed[] = {
@@ -246,16 +246,13 @@ void checkMenuScene(const Scene& scene, const ContentLibrary& lib, std::vector<C
     Checker{scene, Places(scene, lib), out}.run();
 }
 
-namespace {
-[[maybe_unused]] const bool registered = [] {
+void addMenuRules() {
     addSceneRule(kMenuScene, checkMenuScene);
     addContentRule("menu scene", [](Engine& engine, const ContentLibrary&, std::vector<ContentProblem>& out) {
         for (const auto& s : engine.scratchScenes())
             if (s->name == kMenuScene && all<MainMenuController>(*s).empty())
                 out.push_back({std::string("scenes/") + kMenuScene + ".json", "", "the menu needs a MainMenuController"});
     });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace menu_rules

@@ -20,4 +20,7 @@ inline constexpr int kGarageBuses = 6;
 
 void checkMenuScene(const tb::Scene& scene, const tb::ContentLibrary& lib, std::vector<tb::ContentProblem>& out);
 
+// Adds the menu scene's rules (registerMenuTypes calls it once).
+void addMenuRules();
+
 }  // namespace menu_rules

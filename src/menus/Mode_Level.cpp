@@ -7,10 +7,10 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(Mode_Level) {
-    t.field("currentMode", &Mode_Level::currentMode);
-    t.field("ActiveForLevel", &Mode_Level::ActiveForLevel);
-    t.field("LevelNo", &Mode_Level::LevelNo);
-    t.field("txt_lvlno", &Mode_Level::txt_lvlno);
+    TB_FIELD(currentMode);
+    TB_FIELD(ActiveForLevel);
+    TB_FIELD(LevelNo);
+    TB_FIELD(txt_lvlno);
 }
 
 void Mode_Level::Awake() {

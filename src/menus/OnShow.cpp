@@ -5,4 +5,4 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(OnShow) { t.field("calls", &OnShow::calls); }
+TB_REGISTER_TYPE(OnShow) { TB_FIELD(calls); }

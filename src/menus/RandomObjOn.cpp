@@ -5,7 +5,7 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(RandomObjOn) { t.field("ParkingCars", &RandomObjOn::ParkingCars); }
+TB_REGISTER_TYPE(RandomObjOn) { TB_FIELD(ParkingCars); }
 
 void RandomObjOn::Awake() {
     if (ParkingCars.empty()) return;

@@ -5,7 +5,7 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(ScreenLoading) { t.field("LoadingSlider", &ScreenLoading::LoadingSlider); }
+TB_REGISTER_TYPE(ScreenLoading) { TB_FIELD(LoadingSlider); }
 
 void ScreenLoading::OnEnable() {
     if (LoadingSlider) LoadingSlider->SetValue(0);

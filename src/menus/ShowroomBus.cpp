@@ -6,8 +6,8 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(ShowroomBus) {
-    t.field("Buses", &ShowroomBus::Buses);
-    t.op("ShowCurrent", &ShowroomBus::ShowCurrent);
+    TB_FIELD(Buses);
+    TB_OP(ShowCurrent);
 }
 
 void ShowroomBus::ShowCurrent() {

@@ -15,5 +15,5 @@ void SplashScreen::Start() {
 
 Routine SplashScreen::Splash() {
     co_await WaitForSeconds{2};
-    gameObject()->engine().loadScene(Playerprefz::SCN_MainMenu);
+    object()->engine().loadScene(Playerprefz::SCN_MainMenu);
 }

@@ -5,6 +5,6 @@
 
 using namespace tb;
 
-TB_REGISTER_TYPE(policypannel) { t.op("openlink", &policypannel::openlink); }
+TB_REGISTER_TYPE(policypannel) { TB_OP(openlink); }
 
 void policypannel::openlink(std::string url) { Application::OpenURL(url); }

@@ -6,9 +6,9 @@
 using namespace tb;
 
 void ExecuteLerp::Start() {
-    m_reference = gameObject()->GetComponent<LerpPathScript>();
+    m_reference = object()->GetComponent<LerpPathScript>();
     if (!m_reference) {
-        logf("ExecuteLerp on {}: there is no LerpPathScript on this object to start", gameObject()->path());
+        logf("ExecuteLerp on {}: there is no LerpPathScript on this object to start", object()->path());
         return;
     }
     m_reference->StartLerp();

@@ -4,6 +4,7 @@
 #include "motion/ExecuteLerp.hpp"
 #include "motion/LerpPathScript.hpp"
 #include "motion/LerpPointData.hpp"
+#include "motion/RegisterTypes.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/ContentLoader.hpp"
@@ -52,7 +53,7 @@ private:
 
 void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
-    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+    for (Transform* c : o->transform().children()) walk(c->object(), f);
 }
 
 void checkPath(Places& places, SceneObject* o, LerpPathScript& s, std::vector<ContentProblem>& out) {
@@ -76,7 +77,9 @@ void checkPath(Places& places, SceneObject* o, LerpPathScript& s, std::vector<Co
                             s.m_LerpPoints.size(), s.m_dynamicPointTimes.size()));
 }
 
-void checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+}  // namespace
+
+void tb::checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
     Places places(lib);
     for (auto& scene : engine.scratchScenes())
         for (SceneObject* root : scene->roots)
@@ -88,10 +91,3 @@ void checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<Conte
                 }
             });
 }
-
-[[maybe_unused]] const bool registered = [] {
-    addContentRule("lerp paths", checkLerpPaths);
-    return true;
-}();
-
-}  // namespace

@@ -35,22 +35,22 @@ LerpPathScript::LerpPathScript(const LerpPathScript& o)
       LerpHolder(o.LerpHolder) {}
 
 std::string LerpPathScript::pointName(int number) const {
-    return gameObject()->name + "_LerpPoint_" + std::to_string(number);
+    return object()->name + "_LerpPoint_" + std::to_string(number);
 }
 
 bool LerpPathScript::alive(const SceneObject* o) const {
-    return o && gameObject()->engine().alive(o) && !o->destroyPending();
+    return o && object()->engine().alive(o) && !o->destroyPending();
 }
 
 // ---------------------------------------------------------------- authoring
 
 SceneObject* LerpPathScript::newPoint(const Vec3& at, int number) {
     if (!m_pointTemplate) {
-        logf("LerpPathScript on {}: no point template to make points from", gameObject()->path());
+        logf("LerpPathScript on {}: no point template to make points from", object()->path());
         return nullptr;
     }
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder to put points under", gameObject()->path());
+        logf("LerpPathScript on {}: no holder to put points under", object()->path());
         return nullptr;
     }
     SceneObject* p = Instantiate(m_pointTemplate, &LerpHolder->transform());
@@ -62,12 +62,12 @@ SceneObject* LerpPathScript::newPoint(const Vec3& at, int number) {
 }
 
 void LerpPathScript::destroyPointObjects() {
-    SceneObject* self = gameObject();
+    SceneObject* self = object();
     if (self->transform().childCount() == 0) return;
     std::vector<LerpPointData*> marks;
     self->GetComponentsInChildren(marks, true);
     std::vector<SceneObject*> doomed;
-    for (LerpPointData* m : marks) doomed.push_back(m->gameObject());
+    for (LerpPointData* m : marks) doomed.push_back(m->object());
     for (SceneObject* o : doomed)
         if (alive(o) && !o->destroyPending()) self->engine().discard(o);
 }
@@ -90,7 +90,7 @@ void LerpPathScript::Refresh() {
 }
 
 void LerpPathScript::SpawnSingularPoint() {
-    SceneObject* base = gameObject();
+    SceneObject* base = object();
     if (!m_LerpPoints.empty() && alive(m_LerpPoints.back())) base = m_LerpPoints.back();
     if (SceneObject* p = newPoint(base->transform().position() + m_pointSpawnerOffset, int(m_LerpPoints.size()) + 1))
         m_LerpPoints.push_back(p);
@@ -100,7 +100,7 @@ void LerpPathScript::SpawnSingularPoint() {
 void LerpPathScript::RemoveSingularPoint() {
     if (m_LerpPoints.empty()) return;
     SceneObject* last = m_LerpPoints.back();
-    if (alive(last) && !last->destroyPending()) gameObject()->engine().discard(last);
+    if (alive(last) && !last->destroyPending()) object()->engine().discard(last);
     m_LerpPoints.pop_back();
     m_numberOfPoints = m_numberOfPointsShownToPlayer = int(m_LerpPoints.size());
 }
@@ -115,7 +115,7 @@ void LerpPathScript::AddNew() { m_dynamicPointTimes.push_back(TimeHolder{}); }
 
 void LerpPathScript::Remove(int index) {
     if (index < 0 || index >= int(m_dynamicPointTimes.size())) {
-        logf("LerpPathScript on {}: there is no time entry {} to remove", gameObject()->path(), index);
+        logf("LerpPathScript on {}: there is no time entry {} to remove", object()->path(), index);
         return;
     }
     m_dynamicPointTimes.erase(m_dynamicPointTimes.begin() + index);
@@ -123,7 +123,7 @@ void LerpPathScript::Remove(int index) {
 
 void LerpPathScript::AttachHolderToParent() {
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder", gameObject()->path());
+        logf("LerpPathScript on {}: no holder", object()->path());
         return;
     }
     LerpHolder->transform().setParent(&transform(), true);
@@ -132,7 +132,7 @@ void LerpPathScript::AttachHolderToParent() {
 
 void LerpPathScript::AttachHolderToParentPingPong() {
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder", gameObject()->path());
+        logf("LerpPathScript on {}: no holder", object()->path());
         return;
     }
     LerpHolder->transform().setParent(&transform(), true);
@@ -140,7 +140,7 @@ void LerpPathScript::AttachHolderToParentPingPong() {
 
 void LerpPathScript::RemoveHolderFromParent() {
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder", gameObject()->path());
+        logf("LerpPathScript on {}: no holder", object()->path());
         return;
     }
     LerpHolder->transform().setParent(nullptr, true);
@@ -177,7 +177,7 @@ void LerpPathScript::AttachPointsToParent(Transform* parent) {
 
 void LerpPathScript::AttachPointsToParentPingPong() {
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder", gameObject()->path());
+        logf("LerpPathScript on {}: no holder", object()->path());
         return;
     }
     for (SceneObject* p : m_LerpPoints)
@@ -193,7 +193,7 @@ void LerpPathScript::Start() {
         SceneObject* p = m_LerpPoints[i];
         MeshRenderer* r = alive(p) ? p->GetComponent<MeshRenderer>() : nullptr;
         if (!r) {
-            logf("LerpPathScript on {}: point {} has no mesh renderer to hide", gameObject()->path(), i);
+            logf("LerpPathScript on {}: point {} has no mesh renderer to hide", object()->path(), i);
             return;
         }
         r->setEnabled(false);
@@ -211,7 +211,7 @@ void LerpPathScript::SingularLerp() { startOwnerRun(); }
 bool LerpPathScript::startOwnerRun() {
     if (m_actAsATrigger) return true;
     if (!alive(LerpHolder)) {
-        logf("LerpPathScript on {}: no holder, so no run starts", gameObject()->path());
+        logf("LerpPathScript on {}: no holder, so no run starts", object()->path());
         return false;
     }
     RemoveHolderFromParent();
@@ -270,7 +270,7 @@ void LerpPathScript::contact(SceneObject* other) {
     // colliders, or a bounce at the zone's edge) would start a second run fighting the first.
     if (std::find(riders_.begin(), riders_.end(), other) != riders_.end()) return;
     auto ride = [](LerpPathScript* self, SceneObject* obj) -> Routine {
-        Ride guard(self->gameObject()->engine(), self->riders_, obj);
+        Ride guard(self->object()->engine(), self->riders_, obj);
         if (self->m_dynamicTime) co_await self->DynamicTimeLerpOtherObj(self->m_LerpPoints, obj);
         else co_await self->LerpWithGlobalTimeOtherObj(self->m_LerpPoints, self->m_lerpTime, obj);
     };
@@ -278,10 +278,10 @@ void LerpPathScript::contact(SceneObject* other) {
 }
 
 void LerpPathScript::OnTriggerEnter(Collider* other) {
-    if (other) contact(other->gameObject());
+    if (other) contact(other->object());
 }
 
-void LerpPathScript::OnCollisionEnter(const Collision& c) { contact(c.gameObject); }
+void LerpPathScript::OnCollisionEnter(const Collision& c) { contact(c.object); }
 
 // ---------------------------------------------------------------- runs
 
@@ -301,7 +301,7 @@ void LerpPathScript::turn(SceneObject* mover, const Vec3& target, const Vec3& fa
 namespace {
 
 [[noreturn]] void fail(const LerpPathScript& s, const std::string& what) {
-    throw std::runtime_error("LerpPathScript on " + s.gameObject()->path() + ": " + what);
+    throw std::runtime_error("LerpPathScript on " + s.object()->path() + ": " + what);
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ Routine LerpPathScript::segment(SceneObject* mover, Vec3 a, const Vec3* b, float
 }
 
 Routine LerpPathScript::LerpWithGlobalTime(std::vector<SceneObject*>& points, float time) {
-    SceneObject* self = gameObject();
+    SceneObject* self = object();
     const size_t n = points.size();
     if (n == 0) {
         logf("LerpPathScript on {}: no points to move through", self->path());
@@ -365,7 +365,7 @@ Routine LerpPathScript::LerpWithGlobalTime(std::vector<SceneObject*>& points, fl
 }
 
 Routine LerpPathScript::DynamicTimeLerp(std::vector<SceneObject*>& points) {
-    SceneObject* self = gameObject();
+    SceneObject* self = object();
     if (points.empty()) {
         logf("LerpPathScript on {}: no points to move through", self->path());
         AttachHolderToParentPingPong();
@@ -406,7 +406,7 @@ Routine LerpPathScript::DynamicTimeLerp(std::vector<SceneObject*>& points) {
 }
 
 Routine LerpPathScript::LerpWithGlobalTimeOtherObj(std::vector<SceneObject*>& points, float time, SceneObject* objtomove) {
-    SceneObject* self = gameObject();
+    SceneObject* self = object();
     if (!alive(objtomove)) fail(*this, "no object to move");
     m_startPoint = self->transform().position();
     const size_t n = points.size();
@@ -446,7 +446,7 @@ Routine LerpPathScript::LerpWithGlobalTimeOtherObj(std::vector<SceneObject*>& po
 }
 
 Routine LerpPathScript::DynamicTimeLerpOtherObj(std::vector<SceneObject*>& points, SceneObject* objtomove) {
-    SceneObject* self = gameObject();
+    SceneObject* self = object();
     if (!alive(objtomove)) fail(*this, "no object to move");
     if (points.empty()) {
         logf("LerpPathScript on {}: no points to move through", self->path());
@@ -505,41 +505,41 @@ struct FieldCodec<TimeHolder> {
 }  // namespace tb
 
 TB_REGISTER_TYPE(LerpPathScript) {
-    t.field("m_numberOfPoints", &LerpPathScript::m_numberOfPoints);
-    t.field("m_numberOfPointsShownToPlayer", &LerpPathScript::m_numberOfPointsShownToPlayer);
-    t.field("m_lerpTime", &LerpPathScript::m_lerpTime);
-    t.field("m_speed", &LerpPathScript::m_speed);
-    t.field("m_backToObjectTime", &LerpPathScript::m_backToObjectTime);
-    t.field("m_dynamicTime", &LerpPathScript::m_dynamicTime);
-    t.field("m_seeLerpPointsAtRunTime", &LerpPathScript::m_seeLerpPointsAtRunTime);
-    t.field("m_pingPong", &LerpPathScript::m_pingPong);
-    t.field("m_loop", &LerpPathScript::m_loop);
-    t.field("m_lookAtNextPoint", &LerpPathScript::m_lookAtNextPoint);
-    t.field("m_actAsATrigger", &LerpPathScript::m_actAsATrigger);
-    t.field("m_targetTag", &LerpPathScript::m_targetTag);
-    t.field("m_pointSpawnerOffset", &LerpPathScript::m_pointSpawnerOffset);
-    t.field("m_LerpPoints", &LerpPathScript::m_LerpPoints);
-    t.field("m_dynamicPointTimes", &LerpPathScript::m_dynamicPointTimes);
-    t.field("m_pointTemplate", &LerpPathScript::m_pointTemplate);
-    t.field("LerpHolder", &LerpPathScript::LerpHolder);
+    TB_FIELD(m_numberOfPoints);
+    TB_FIELD(m_numberOfPointsShownToPlayer);
+    TB_FIELD(m_lerpTime);
+    TB_FIELD(m_speed);
+    TB_FIELD(m_backToObjectTime);
+    TB_FIELD(m_dynamicTime);
+    TB_FIELD(m_seeLerpPointsAtRunTime);
+    TB_FIELD(m_pingPong);
+    TB_FIELD(m_loop);
+    TB_FIELD(m_lookAtNextPoint);
+    TB_FIELD(m_actAsATrigger);
+    TB_FIELD(m_targetTag);
+    TB_FIELD(m_pointSpawnerOffset);
+    TB_FIELD(m_LerpPoints);
+    TB_FIELD(m_dynamicPointTimes);
+    TB_FIELD(m_pointTemplate);
+    TB_FIELD(LerpHolder);
     // Run state, for scripts to watch.
-    t.field("m_startPoint", &LerpPathScript::m_startPoint);
-    t.field("m_lerpFinished", &LerpPathScript::m_lerpFinished);
-    t.field("m_pauseLerp", &LerpPathScript::m_pauseLerp);
-    t.op("SpawnPoints", &LerpPathScript::SpawnPoints);
-    t.op("Refresh", &LerpPathScript::Refresh);
-    t.op("SpawnSingularPoint", &LerpPathScript::SpawnSingularPoint);
-    t.op("RemoveSingularPoint", &LerpPathScript::RemoveSingularPoint);
-    t.op("DeleteAll", &LerpPathScript::DeleteAll);
-    t.op("AddNew", &LerpPathScript::AddNew);
-    t.op("Remove", &LerpPathScript::Remove);
-    t.op("AttachHolderToParent", &LerpPathScript::AttachHolderToParent);
-    t.op("AttachHolderToParentPingPong", &LerpPathScript::AttachHolderToParentPingPong);
-    t.op("RemoveHolderFromParent", &LerpPathScript::RemoveHolderFromParent);
-    t.op("RemovePointsFromParent", &LerpPathScript::RemovePointsFromParent);
+    TB_FIELD(m_startPoint);
+    TB_FIELD(m_lerpFinished);
+    TB_FIELD(m_pauseLerp);
+    TB_OP(SpawnPoints);
+    TB_OP(Refresh);
+    TB_OP(SpawnSingularPoint);
+    TB_OP(RemoveSingularPoint);
+    TB_OP(DeleteAll);
+    TB_OP(AddNew);
+    TB_OP(Remove);
+    TB_OP(AttachHolderToParent);
+    TB_OP(AttachHolderToParentPingPong);
+    TB_OP(RemoveHolderFromParent);
+    TB_OP(RemovePointsFromParent);
     t.op("AttachPointsToParent", static_cast<void (LerpPathScript::*)(Transform*)>(&LerpPathScript::AttachPointsToParent));
-    t.op("AttachPointsToParentPingPong", &LerpPathScript::AttachPointsToParentPingPong);
-    t.op("StartLerp", &LerpPathScript::StartLerp);
-    t.op("SingularLerp", &LerpPathScript::SingularLerp);
-    t.op("ToggleLerp", &LerpPathScript::ToggleLerp);
+    TB_OP(AttachPointsToParentPingPong);
+    TB_OP(StartLerp);
+    TB_OP(SingularLerp);
+    TB_OP(ToggleLerp);
 }

@@ -21,7 +21,7 @@ void DropPassenger::Update() {
 }
 
 void DropPassenger::arrive() {
-    auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
+    auto* trigger = object()->engine().findObjectOfType<BusTrigger>();
     int k = 0;
     if (trigger) k = ++trigger->count;
     logf("{}dropPostion", count);
@@ -33,8 +33,8 @@ void DropPassenger::arrive() {
             who->transform().setLocalRotation(glm::normalize(Quat(0.0f, 0.0f, y, 0.0f)));
     }
     log("Reach Postion");
-    if (auto* body = gameObject()->GetComponent<Rigidbody>()) body->freezeAll();
-    if (auto* figure = gameObject()->GetComponent<passengerController>()) {
+    if (auto* body = object()->GetComponent<Rigidbody>()) body->freezeAll();
+    if (auto* figure = object()->GetComponent<passengerController>()) {
         if (figure->Listen) figure->StartListen();
         else if (figure->Talk) figure->StartTalking();
     }
@@ -42,8 +42,8 @@ void DropPassenger::arrive() {
 }
 
 TB_REGISTER_TYPE(DropPassenger) {
-    t.field("speed", &DropPassenger::speed);
-    t.field("target", &DropPassenger::target);
-    t.field("_ischeck", &DropPassenger::_ischeck);
-    t.field("count", &DropPassenger::count);
+    TB_FIELD(speed);
+    TB_FIELD(target);
+    TB_FIELD(_ischeck);
+    TB_FIELD(count);
 }

@@ -41,7 +41,7 @@ constexpr const char* kDoorStates[] = {"open", "close"};
 
 void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
-    for (Transform* c : o->transform().children()) walk(c->gameObject(), f);
+    for (Transform* c : o->transform().children()) walk(c->object(), f);
 }
 
 template <class T>
@@ -81,18 +81,18 @@ struct Checker {
     }
 
     void crowd(PublicManager& manager) {
-        SceneObject* at = manager.gameObject();
+        SceneObject* at = manager.object();
         if (!manager.publicContainer) {
             problem(at, "the crowd manager has no crowd template (PublicManager.publicContainer)");
             return;
         }
-        SceneObject* tmpl = manager.publicContainer->gameObject();
+        SceneObject* tmpl = manager.publicContainer->object();
         const auto& members = tmpl->transform().children();
         if (int(members.size()) < kLargestN + 1)
             problem(tmpl, fmt::format("the crowd {} has {} members; up to {} board at a stop", quoted(tmpl), members.size(),
                                       kLargestN + 1));
         for (Transform* t : members) {
-            SceneObject* m = t->gameObject();
+            SceneObject* m = t->object();
             const std::string who = fmt::format("crowd member {}", quoted(m));
             if (!m->GetComponent<Rigidbody>()) problem(m, who + " has no Rigidbody");
             if (m->GetComponents<Collider>().empty()) problem(m, who + " has no collider to reach the door zones with");
@@ -111,7 +111,7 @@ struct Checker {
     void path(SceneObject* bus, const PathContainer* p, const char* field) {
         if (!p) problem(bus, fmt::format("the doors of bus {} have no path in busDoors.{}", quoted(bus), field));
         else if (p->waypointCount() == 0)
-            problem(p->gameObject(), fmt::format("the path {} (busDoors.{} of bus {}) has no waypoints", quoted(p->gameObject()),
+            problem(p->object(), fmt::format("the path {} (busDoors.{} of bus {}) has no waypoints", quoted(p->object()),
                                                  field, quoted(bus)));
     }
 
@@ -163,7 +163,7 @@ struct Checker {
         if (stops != 1)
             problem(lv, fmt::format("{} has {} bus stops (\"pickpoint\" zones) among its checkpoints; it needs one", name, stops));
         if (hud && (index >= int(hud->BusStandPos.size()) || !hud->BusStandPos[size_t(index)]))
-            problem(hud->gameObject(), fmt::format("ParkingUI.BusStandPos has no stopping place for {}", name));
+            problem(hud->object(), fmt::format("ParkingUI.BusStandPos has no stopping place for {}", name));
     }
 
     void run(Engine& engine) {
@@ -188,7 +188,7 @@ struct Checker {
         else crowd(*crowdManager);
         const ParkingUI* hud = findIn<ParkingUI>(*driving);
         const auto& kids = levels->transform().children();
-        for (size_t i = 0; i < kids.size(); ++i) level(int(i), kids[i]->gameObject(), hud);
+        for (size_t i = 0; i < kids.size(); ++i) level(int(i), kids[i]->object(), hud);
     }
 };
 

@@ -22,12 +22,12 @@ void PublicManager::OnThingsLoad() {
         log("No crowd template: the stop stays empty");
         return;
     }
-    publicContainer->gameObject()->SetActive(false);
-    NewPublicInstantiated = Instantiate(publicContainer->gameObject(), &transform());
+    publicContainer->object()->SetActive(false);
+    NewPublicInstantiated = Instantiate(publicContainer->object(), &transform());
     Transform& crowd = NewPublicInstantiated->transform();
     Allpublic.assign(crowd.childCount(), nullptr);
     for (size_t i = 0; i < crowd.childCount(); ++i)
-        Allpublic[i] = crowd.child(i)->gameObject()->GetComponent<PathWalker>();
+        Allpublic[i] = crowd.child(i)->object()->GetComponent<PathWalker>();
     if (Stop) {
         crowd.setPosition(Stop->position());
         crowd.setRotation(Stop->rotation());
@@ -62,7 +62,7 @@ void PublicManager::StarWalk(int no) {
         if (remaining < 0) break;
         remaining -= 1;
         if (!walker) continue;
-        SceneObject* member = walker->gameObject();
+        SceneObject* member = walker->object();
         if (auto* body = member->GetComponent<Rigidbody>()) body->useGravity = false;
         walker->StartMoving();
         if (auto* figure = member->GetComponent<passengerController>()) figure->StartWalking();
@@ -76,20 +76,20 @@ Routine PublicManager::ExitfromBus(int no) {
         co_await WaitForSeconds{2};
         if (size_t(i) >= Allpublic.size() || !Allpublic[size_t(i)]) continue;
         PathWalker* walker = Allpublic[size_t(i)];
-        walker->gameObject()->SetActive(true);
+        walker->object()->SetActive(true);
         walker->StartMoving();
-        if (auto* figure = walker->gameObject()->GetComponent<passengerController>()) figure->StartWalking();
+        if (auto* figure = walker->object()->GetComponent<passengerController>()) figure->StartWalking();
     }
 }
 
 TB_REGISTER_TYPE(PublicManager) {
-    t.field("Allpublic", &PublicManager::Allpublic);
-    t.field("publicContainer", &PublicManager::publicContainer);
-    t.field("Stop", &PublicManager::Stop);
-    t.field("NewPublicInstantiated", &PublicManager::NewPublicInstantiated);
-    t.op("OnThingsLoad", &PublicManager::OnThingsLoad);
-    t.op("SetPassengerPathforBus", &PublicManager::SetPassengerPathforBus);
-    t.op("StartWalking", &PublicManager::StartWalking);
-    t.op("StarWalk", &PublicManager::StarWalk);
-    t.op("StarReverseWalk", &PublicManager::StarReverseWalk);
+    TB_FIELD(Allpublic);
+    TB_FIELD(publicContainer);
+    TB_FIELD(Stop);
+    TB_FIELD(NewPublicInstantiated);
+    TB_OP(OnThingsLoad);
+    TB_OP(SetPassengerPathforBus);
+    TB_OP(StartWalking);
+    TB_OP(StarWalk);
+    TB_OP(StarReverseWalk);
 }

@@ -18,7 +18,7 @@
 using namespace tb;
 
 void passengerController::Start() {
-    anim = gameObject()->GetComponent<Animator>();
+    anim = object()->GetComponent<Animator>();
     if (Listen) StartListen();
     else if (Talk) StartTalking();
 }
@@ -39,7 +39,7 @@ void passengerController::StartWalking() { play("walk"); }
 void passengerController::StartCheers() { play(Random::Range(0, 2) == 0 ? "cheer" : "claphands"); }
 
 void passengerController::OnTriggerEnter(Collider* other) {
-    SceneObject* zone = other->gameObject();
+    SceneObject* zone = other->object();
     if (zone->CompareTag("enterbus") && flag) board();
     if (zone->CompareTag("exitbus")) getOff();
 }
@@ -47,9 +47,9 @@ void passengerController::OnTriggerEnter(Collider* other) {
 void passengerController::board() {
     flag = false;
     if (busDoors::instance) busDoors::instance->OnEnterPeople();
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
     // The next walk runs the same path back, from the door.
-    if (auto* walker = gameObject()->GetComponent<PathWalker>()) {
+    if (auto* walker = object()->GetComponent<PathWalker>()) {
         walker->startPoint = walker->pathContainer ? walker->pathContainer->waypointCount() : int(walker->waypoints.size());
         walker->reverse = true;
     }
@@ -58,38 +58,38 @@ void passengerController::board() {
 void passengerController::getOff() {
     if (_ischeck) return;  // one figure gets off once, whatever else it touches on the way
     _ischeck = true;
-    for (Collider* c : gameObject()->GetComponents<Collider>()) c->setEnabled(false);
-    if (auto* walker = gameObject()->GetComponent<PathWalker>()) {
+    for (Collider* c : object()->GetComponents<Collider>()) c->setEnabled(false);
+    if (auto* walker = object()->GetComponent<PathWalker>()) {
         walker->StopMoving();
         // The crowd's list lets go of it, so nothing reaches the walker once it is gone.
         if (PublicManager* crowd = PublicManager::instance)
             for (PathWalker*& w : crowd->Allpublic)
                 if (w == walker) w = nullptr;
-        gameObject()->engine().destroy(walker);
+        object()->engine().destroy(walker);
     }
-    busDoors* doors = gameObject()->engine().findObjectOfType<busDoors>();
+    busDoors* doors = object()->engine().findObjectOfType<busDoors>();
     if (doors) setActive(doors->Buscam, false);
-    if (auto* body = gameObject()->GetComponent<Rigidbody>()) body->isKinematic = true;
-    if (auto* drop = gameObject()->GetComponent<DropPassenger>()) drop->setEnabled(true);
-    if (auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>())
-        trigger->characterlistl.push_back(gameObject());
-    if (SceneObject* extra = gameObject()->engine().findWithTag("ExtraSound"))
+    if (auto* body = object()->GetComponent<Rigidbody>()) body->isKinematic = true;
+    if (auto* drop = object()->GetComponent<DropPassenger>()) drop->setEnabled(true);
+    if (auto* trigger = object()->engine().findObjectOfType<BusTrigger>())
+        trigger->characterlistl.push_back(object());
+    if (SceneObject* extra = object()->engine().findWithTag("ExtraSound"))
         if (auto* source = extra->GetComponent<AudioSource>()) source->volume = 0;
     if (busDoors::instance) busDoors::instance->OnPeopleExit();
 }
 
 TB_REGISTER_TYPE(passengerController) {
-    t.field("anim", &passengerController::anim);
-    t.field("Listen", &passengerController::Listen);
-    t.field("Talk", &passengerController::Talk);
-    t.field("_ischeck", &passengerController::_ischeck);
-    t.field("wayPointCube", &passengerController::wayPointCube);
-    t.field("speed", &passengerController::speed);
-    t.field("no", &passengerController::no);
-    t.field("flag", &passengerController::flag);
-    t.field("SoundVolume", &passengerController::SoundVolume);
-    t.op("StartListen", &passengerController::StartListen);
-    t.op("StartTalking", &passengerController::StartTalking);
-    t.op("StartWalking", &passengerController::StartWalking);
-    t.op("StartCheers", &passengerController::StartCheers);
+    TB_FIELD(anim);
+    TB_FIELD(Listen);
+    TB_FIELD(Talk);
+    TB_FIELD(_ischeck);
+    TB_FIELD(wayPointCube);
+    TB_FIELD(speed);
+    TB_FIELD(no);
+    TB_FIELD(flag);
+    TB_FIELD(SoundVolume);
+    TB_OP(StartListen);
+    TB_OP(StartTalking);
+    TB_OP(StartWalking);
+    TB_OP(StartCheers);
 }

@@ -10,24 +10,24 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(_AudioManagerF) {
-    t.field("Music_MainMenu", &_AudioManagerF::Music_MainMenu);
-    t.field("Music_GamePlay", &_AudioManagerF::Music_GamePlay);
-    t.field("Music_Loading", &_AudioManagerF::Music_Loading);
-    t.field("Music_selection", &_AudioManagerF::Music_selection);
-    t.field("Music_BtnClick", &_AudioManagerF::Music_BtnClick);
-    t.field("starSound", &_AudioManagerF::starSound);
-    t.field("AudSrc_BGmusic", &_AudioManagerF::AudSrc_BGmusic);
-    t.field("AudSrc_BTNClick", &_AudioManagerF::AudSrc_BTNClick);
-    t.field("AudSrc_Extrasound", &_AudioManagerF::AudSrc_Extrasound);
+    TB_FIELD(Music_MainMenu);
+    TB_FIELD(Music_GamePlay);
+    TB_FIELD(Music_Loading);
+    TB_FIELD(Music_selection);
+    TB_FIELD(Music_BtnClick);
+    TB_FIELD(starSound);
+    TB_FIELD(AudSrc_BGmusic);
+    TB_FIELD(AudSrc_BTNClick);
+    TB_FIELD(AudSrc_Extrasound);
 
-    t.op("StopAllBGMusic", &_AudioManagerF::StopAllBGMusic);
-    t.op("_PlayBTN_music", &_AudioManagerF::_PlayBTN_music);
-    t.op("starSoundReady", &_AudioManagerF::starSoundReady);
-    t.op("_OffMusic", &_AudioManagerF::_OffMusic);
-    t.op("_OffSound", &_AudioManagerF::_OffSound);
-    t.op("_VolumeSet", &_AudioManagerF::_VolumeSet);
-    t.op("_AllGameSoundsOff", &_AudioManagerF::_AllGameSoundsOff);
-    t.op("_AllGameSoundsOn", &_AudioManagerF::_AllGameSoundsOn);
+    TB_OP(StopAllBGMusic);
+    TB_OP(_PlayBTN_music);
+    TB_OP(starSoundReady);
+    TB_OP(_OffMusic);
+    TB_OP(_OffSound);
+    TB_OP(_VolumeSet);
+    TB_OP(_AllGameSoundsOff);
+    TB_OP(_AllGameSoundsOn);
 }
 
 namespace {
@@ -57,11 +57,11 @@ _AudioManagerF* _AudioManagerF::_Ins() { return instance; }
 void _AudioManagerF::Awake() {
     // The first manager stays for the whole process; one placed in a later scene goes away.
     if (instance) {
-        gameObject()->engine().destroy(gameObject());
+        object()->engine().destroy(object());
         return;
     }
     instance = this;
-    gameObject()->engine().dontDestroyOnLoad(gameObject());
+    object()->engine().keepAcrossLoads(object());
 }
 
 void _AudioManagerF::Start() {

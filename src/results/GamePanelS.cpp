@@ -22,25 +22,25 @@
 using namespace tb;
 
 TB_REGISTER_TYPE(GamePanelS) {
-    t.field("IMG_Star", &GamePanelS::IMG_Star);
-    t.field("_FillStar", &GamePanelS::_FillStar);
-    t.field("TXT_Time", &GamePanelS::TXT_Time);
-    t.field("TXT_Total", &GamePanelS::TXT_Total);
-    t.field("RateUsDialoug", &GamePanelS::RateUsDialoug);
-    t.field("gameloding", &GamePanelS::gameloding);
-    t.field("_CurrentLevelTotal", &GamePanelS::_CurrentLevelTotal);
-    t.field("_ischeck", &GamePanelS::_ischeck);
+    TB_FIELD(IMG_Star);
+    TB_FIELD(_FillStar);
+    TB_FIELD(TXT_Time);
+    TB_FIELD(TXT_Total);
+    TB_FIELD(RateUsDialoug);
+    TB_FIELD(gameloding);
+    TB_FIELD(_CurrentLevelTotal);
+    TB_FIELD(_ischeck);
 
-    t.op("startStarAnim", &GamePanelS::startStarAnim);
-    t.op("StartTimeCounting", &GamePanelS::StartTimeCounting);
-    t.op("StartTotalCounting", &GamePanelS::StartTotalCounting);
-    t.op("NEXT_BTN_panel", &GamePanelS::NEXT_BTN_panel);
-    t.op("RESTART_BTN_panel", &GamePanelS::RESTART_BTN_panel);
-    t.op("HOME_BTN_panel", &GamePanelS::HOME_BTN_panel);
-    t.op("RESUME_BTN_panel", &GamePanelS::RESUME_BTN_panel);
-    t.op("OnAdsVideo", &GamePanelS::OnAdsVideo);
-    t.op("Open_Url", &GamePanelS::Open_Url);
-    t.op("Delay", &GamePanelS::Delay);
+    TB_OP(startStarAnim);
+    TB_OP(StartTimeCounting);
+    TB_OP(StartTotalCounting);
+    TB_OP(NEXT_BTN_panel);
+    TB_OP(RESTART_BTN_panel);
+    TB_OP(HOME_BTN_panel);
+    TB_OP(RESUME_BTN_panel);
+    TB_OP(OnAdsVideo);
+    TB_OP(Open_Url);
+    TB_OP(Delay);
 }
 
 namespace {
@@ -118,9 +118,9 @@ Routine GamePanelS::StartCountingAnimation(int MissionReward, int Starwin, callb
     StartTotalCounting(_CurrentLevelTotal);
     co_await WaitForSecondsRealtime{0.2f};
     if (StartAds) StartAds();
-    Scene* active = gameObject()->engine().activeScene();
+    Scene* active = object()->engine().activeScene();
     if (active && active->name == Playerprefz::SCN_RewardScene) {
-        if (SceneObject* parent = gameObject()->parent()) parent->SetActive(false);
+        if (SceneObject* parent = object()->parent()) parent->SetActive(false);
     }
 }
 
@@ -175,13 +175,13 @@ void GamePanelS::RESTART_BTN_panel() {
     if (leaving()) return;
     Playerprefz::PassengerPicked = false;
     AudioListener::setVolume(0);
-    auto* trigger = gameObject()->engine().findObjectOfType<BusTrigger>();
+    auto* trigger = object()->engine().findObjectOfType<BusTrigger>();
     const bool dropped = busDoors::instance && busDoors::instance->_ischeck;
     // The completed pick-and-drop level was already advanced: step back to replay it.
     if (trigger && trigger->_Complete && dropped)
         Playerprefz::setCurrentLevel(keptInLevels(Playerprefz::getCurrentLevel() - 1));
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
-    Scene* active = gameObject()->engine().activeScene();
+    Scene* active = object()->engine().activeScene();
     loadThrough(active ? active->name : Playerprefz::SCN_Gameplay1);
 }
 
@@ -198,7 +198,7 @@ void GamePanelS::HOME_BTN_panel() {
 }
 
 void GamePanelS::RESUME_BTN_panel() {
-    gameObject()->SetActive(false);
+    object()->SetActive(false);
     if (ParkingUI::Instance) setActive(ParkingUI::Instance->GameplayUI, true);
     AudioListener::setVolume(ParkingUI::kDrivingVolume);
     Time::setTimeScale(Playerprefz::CurrentTimeScale);
@@ -212,7 +212,7 @@ bool GamePanelS::leaving() const {
 
 void GamePanelS::loadThrough(const std::string& sceneName) {
     if (!gameloding) {
-        logf("{}: no loading object to load {}", gameObject()->name, sceneName);
+        logf("{}: no loading object to load {}", object()->name, sceneName);
         return;
     }
     if (auto* loader = gameloding->GetComponent<LoadingGame>()) loader->sceneName = sceneName;

@@ -71,7 +71,7 @@ TEST_F(AdsScene, InstanceMakesOneFromTheTemplateThatOutlivesSceneLoadsAndADuplic
     AdsController* first = AdsController::Instance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(AdsController::Instance(), first);
-    EXPECT_EQ(first->gameObject()->name, "AdsController");
+    EXPECT_EQ(first->object()->name, "AdsController");
     step(3.0f);
     auto banner = first->bannerView;
     ASSERT_TRUE(banner);
@@ -171,7 +171,7 @@ TEST_F(AdsScene, BackdropsHugTheAnchorsEdgeAndCentreDrawsNothing) {
 
 TEST_F(AdsScene, TheOverlayLabelSaysWhatIsComing) {
     AdsController* ads = startWithAds();
-    tb::Text* label = ads->_LoadingScreen->transform().children().front()->gameObject()->GetComponent<tb::Text>();
+    tb::Text* label = ads->_LoadingScreen->transform().children().front()->object()->GetComponent<tb::Text>();
     ASSERT_NE(label, nullptr);
     ads->ActiveUnActiveLoadingScreen(true);
     EXPECT_TRUE(ads->_LoadingScreen->activeSelf());

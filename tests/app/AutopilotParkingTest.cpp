@@ -87,7 +87,7 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
             const auto* car = tb::VehicleManager::activePlayerVehicle();
             ASSERT_TRUE(manager && car);
             ASSERT_LT(size_t(GetParam().bus), manager->AllVehicles.size());
-            EXPECT_EQ(car->gameObject(), manager->AllVehicles[size_t(GetParam().bus)]) << "parked another bus";
+            EXPECT_EQ(car->object(), manager->AllVehicles[size_t(GetParam().bus)]) << "parked another bus";
             // It stands in the bay, straight and in the middle (the bay object sits at the middle
             // of its painted lines).
             const auto* levels = game.engine().findObjectOfType<LevelManager>();

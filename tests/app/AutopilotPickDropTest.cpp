@@ -106,7 +106,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
             if (seen.seatedBefore.empty()) {
                 for (auto* s : doors->Sittingpeoples) seen.seatedBefore.push_back(s && s->activeSelf());
                 for (size_t i = 0; i < crowd->Allpublic.size(); ++i)
-                    seen.memberActive.push_back(crowd->Allpublic[i] && crowd->Allpublic[i]->gameObject()->activeSelf());
+                    seen.memberActive.push_back(crowd->Allpublic[i] && crowd->Allpublic[i]->object()->activeSelf());
             }
             for (size_t i = 0; i < doors->Sittingpeoples.size(); ++i) {
                 const bool on = doors->Sittingpeoples[i] && doors->Sittingpeoples[i]->activeSelf();
@@ -117,7 +117,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
             }
             tb::SceneObject* clone = crowd->NewPublicInstantiated;
             for (size_t i = 0; clone && i < clone->transform().childCount() && i < seen.memberActive.size(); ++i) {
-                const bool on = clone->transform().child(i)->gameObject()->activeSelf();
+                const bool on = clone->transform().child(i)->object()->activeSelf();
                 if (on && !seen.memberActive[i]) seen.outTimes.push_back(now);
                 seen.memberActive[i] = on;
             }

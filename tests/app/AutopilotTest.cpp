@@ -41,7 +41,7 @@ public:
     bool reached = false;
     void OnTriggerEnter(Collider*) override {
         reached = true;
-        gameObject()->SetActive(false);
+        object()->SetActive(false);
     }
 };
 
@@ -223,7 +223,7 @@ TEST_F(AutopilotRun, ParksBetweenCarsInATightBayBeforeTheGameTakesOver) {
     run(4);
     EXPECT_TRUE(settling->inside);
     EXPECT_EQ(settling->exits, 0);
-    for (auto* c : cars) EXPECT_EQ(c->bumps, 0) << c->gameObject()->name << " was hit";
+    for (auto* c : cars) EXPECT_EQ(c->bumps, 0) << c->object()->name << " was hit";
     const Vec3 at = bus->transform().position();
     EXPECT_LT(std::fabs(at.x), 0.5f) << "not in the middle of the bay";
     EXPECT_GT(std::fabs(bus->transform().forward().z), 0.995f) << "askew in the bay";

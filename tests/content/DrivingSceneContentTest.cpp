@@ -90,7 +90,7 @@ TEST_F(DrivingContent, EveryGarageBusDrivesTheFirstLevelToTheCompletePanel) {
         ASSERT_EQ(manager->AllVehicles.size(), 6u);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(manager->AllVehicles[size_t(i)]->activeSelf(), i == bus) << "bus " << i;
         ASSERT_NE(car(), nullptr);
-        EXPECT_EQ(car()->gameObject(), manager->AllVehicles[size_t(bus)]);
+        EXPECT_EQ(car()->object(), manager->AllVehicles[size_t(bus)]);
         tb::Autopilot::setEnabled(true);
         EXPECT_TRUE(runUntil(completeShown, 150)) << "the level was not completed";
         EXPECT_GT(car()->fuelAmount, 30.0f) << "the first level should leave plenty of fuel";
@@ -101,7 +101,7 @@ TEST_F(DrivingContent, EveryGarageBusDrivesTheFirstLevelToTheCompletePanel) {
 TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
     start(1, 0, 2);
     ASSERT_NE(car(), nullptr);
-    const tb::Vec3 at = car()->gameObject()->transform().position();
+    const tb::Vec3 at = car()->object()->transform().position();
     run(10);  // mission panel and start lights
     EXPECT_TRUE(car()->canControl);
     // The on-screen controls are authored off and switched on at the start of every run.
@@ -119,7 +119,7 @@ TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
     EXPECT_FALSE(manager->ParkingMode->activeSelf()) << "no level set in free mode";
     tb::VehicleManager::setScriptedInput(1, 0);
     run(6);
-    const tb::Vec3 now = car()->gameObject()->transform().position();
+    const tb::Vec3 now = car()->object()->transform().position();
     EXPECT_GT(now.z - at.z, 25.0f) << "the bus drives north up its street";
     EXPECT_LT(std::abs(now.x - at.x), 2.0f);
 }
@@ -130,7 +130,7 @@ TEST_F(DrivingContent, TheTownFuelStationFillsADrivingBusAndBillsItOnTheWayOut) 
     ASSERT_NE(car(), nullptr);
     ASSERT_TRUE(car()->canControl);
     // Put the bus on the street west of the forecourt, heading east through it.
-    tb::SceneObject* bus = car()->gameObject();
+    tb::SceneObject* bus = car()->object();
     bus->transform().setPosition({88, 1.1f, 78.5f});
     bus->transform().setRotation(glm::angleAxis(glm::radians(90.0f), tb::Vec3(0, 1, 0)));
     car()->SetFuel(40);
@@ -157,7 +157,7 @@ TEST_F(DrivingContent, ATapOnTheMissionPanelStartsTheLightsOnTheFirstRunAndLater
         const tb::Vec2 middle = frame.canvasToScreen(place.toCanvasPoint((place.localMin() + place.localMax()) * 0.5f));
         const tb::UiHit hit = tb::UiEvents::hitTest(engine(), frame, middle);
         ASSERT_NE(hit.button, nullptr);
-        EXPECT_EQ(hit.button->gameObject(), firstRun ? tapButton : panel);
+        EXPECT_EQ(hit.button->object(), firstRun ? tapButton : panel);
         hit.button->Tap();
         EXPECT_FALSE(panel->activeInHierarchy());
         EXPECT_TRUE(engine().findAny("Canvas/Signals")->activeInHierarchy());

@@ -205,7 +205,7 @@ TEST_F(AudioOut, APlayedClipIsWrittenAtItsGain) {
         ASSERT_GT(rec.rate, 0) << "no WAV file at " << waveFile;
         const double level = loudestRms(rec.samples, rec.rate);
         EXPECT_NEAR(level, c.expected * full, 0.06 * full + 0.002) << "level " << level << " of " << full;
-        s->gameObject()->SetActive(false);
+        s->object()->SetActive(false);
     }
 }
 

@@ -1,6 +1,8 @@
 // The desktop tests need an X display. Without one, the program runs itself again under a
 // virtual one (xvfb-run) so CTest needs no wrapper; if xvfb-run is missing, tests that need a
 // window skip and say why.
+#include "app/Registration.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     // The audio tests choose their own OpenAL output; the rest must never wait on a sound card.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::filesystem::path audioDir = useWaveFileAudio();
+    tb::registerAll();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -104,7 +104,7 @@ TEST_F(Render, TheEnabledCameraOfHighestDepthIsUsedWithItsFieldOfView) {
     back->setEnabled(false);
     EXPECT_EQ(dominant(meanColour(draw(), 640, 360)), 'r');
     back->setEnabled(true);
-    back->gameObject()->SetActive(false);
+    back->object()->SetActive(false);
     EXPECT_EQ(dominant(meanColour(draw(), 640, 360)), 'r');
 
     // Halving the view angle roughly doubles the box's width on screen.
@@ -135,7 +135,7 @@ TEST_F(Render, HiddenRenderersDrawNothing) {
     const Case cases[] = {
         {"visible off", [&](bool on) { box->visible = !on; }},
         {"component disabled", [&](bool on) { box->setEnabled(!on); }},
-        {"object inactive", [&](bool on) { box->gameObject()->SetActive(!on); }},
+        {"object inactive", [&](bool on) { box->object()->SetActive(!on); }},
         {"parent inactive", [&](bool on) { parent->SetActive(!on); }},
     };
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(Render, ShapesReachingIntoViewFromOutsideAreDrawn) {
         const Rgb seen = meanColour(draw(), c.x, c.y, 3, 3);
         EXPECT_GT(seen.r, 150) << seen;  // red, not the grey backdrop
         EXPECT_LT(seen.g, 60) << seen;
-        m->gameObject()->SetActive(false);
+        m->object()->SetActive(false);
     }
 }
 

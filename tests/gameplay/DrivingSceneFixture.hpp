@@ -189,7 +189,7 @@ struct DrivingScene : ::testing::Test {
     ParkingUI& hud() const { return *ParkingUI::Instance; }
     GamePlayManager& manager() const { return *engine.findObjectOfType<GamePlayManager>(); }
     BusTrigger& trigger() const { return *engine.findObjectOfType<BusTrigger>(); }
-    tb::SceneObject* bus() const { return trigger().gameObject(); }
+    tb::SceneObject* bus() const { return trigger().object(); }
     tb::CarController& car() const { return *bus()->GetComponent<tb::CarController>(); }
     float gauge() const { return hud().ParkedImg->fillAmount; }
 

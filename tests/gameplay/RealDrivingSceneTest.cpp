@@ -90,7 +90,7 @@ TEST_P(RealDrivingScene, OpensAPlayableParkingLevelWithTheBusItNames) {
         EXPECT_EQ(manager->AllVehicles[size_t(b)]->activeSelf(), b == c.busPlayed) << "bus " << b;
     tb::CarController* car = tb::VehicleManager::activePlayerVehicle();
     ASSERT_NE(car, nullptr);
-    EXPECT_EQ(car->gameObject(), manager->AllVehicles[size_t(c.busPlayed)]);
+    EXPECT_EQ(car->object(), manager->AllVehicles[size_t(c.busPlayed)]);
     EXPECT_FLOAT_EQ(car->fuelConsumptionRate, manager->fuelConsumptionRateParking.at(size_t(c.levelPlayed)));
     ASSERT_NE(BusArrow::instance, nullptr);
     EXPECT_TRUE(BusArrow::instance->transform().isChildOf(&car->transform()))

@@ -104,7 +104,7 @@ TEST_F(SceneFlow, TheFirstLoadingScreenStaysAndALaterOneGivesWay) {
     start("Splash");
     LoadingScreen* first = LoadingScreen::instance;
     ASSERT_NE(first, nullptr);
-    tb::SceneObject* firstObject = first->gameObject();
+    tb::SceneObject* firstObject = first->object();
 
     engine->loadScene("MainMenu");
     frames(2);
@@ -244,7 +244,7 @@ TEST_F(SceneFlow, ALoaderNamingAMissingSceneStopsWithItsNameAndLeavesTheSceneSta
     start("1");
     auto* loader = comp<LoadingGame>("Loader");
     loader->sceneName = "Nowhere";
-    loader->gameObject()->SetActive(true);
+    loader->object()->SetActive(true);
     run(3.9f);
     try {
         run(0.2f);

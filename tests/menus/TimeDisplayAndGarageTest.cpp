@@ -163,8 +163,8 @@ struct Garage : Store {
         play = g->PlayButton->AddComponent<tb::Button>();
     }
     void open() {
-        g->gameObject()->SetActive(false);
-        g->gameObject()->SetActive(true);
+        g->object()->SetActive(false);
+        g->object()->SetActive(true);
     }
     int shown() const {
         int s = -1, n = 0;

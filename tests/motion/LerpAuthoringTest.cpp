@@ -132,7 +132,7 @@ TEST_F(LerpAuthoring, HolderAndPointsChangeParentKeepingOrMovingTheirPlace) {
     // Re-attached to the owner, shifted by the owner's local position less the start point.
     door->m_startPoint = Vec3(4, 0, 0);
     door->AttachPointsToParent();
-    EXPECT_EQ(p0->parent(), door->gameObject());
+    EXPECT_EQ(p0->parent(), door->object());
     EXPECT_TRUE(near3(p0->transform().localPosition(), Vec3(5, 0, 0) + Vec3(10, 0, 0) - Vec3(4, 0, 0)));
     // With a parent: shifted by its local position, then re-parented keeping the world place.
     auto* other = obj("Elsewhere");

@@ -70,7 +70,7 @@ TEST_F(LerpStarters, OnlyTheExactTargetTagStartsAContactRunThatMovesTheToucher) 
     auto* ferry = lerp("Ferry");
     for (const char* name : {"Lower", "Van"}) ferry->OnTriggerEnter(collider(name));
     tb::Collision hit;
-    hit.gameObject = obj("Bus");
+    hit.object = obj("Bus");
     hit.collider = collider("Bus");
     ferry->OnCollisionEnter(hit);
     frames(32);

@@ -80,8 +80,8 @@ struct PickDropScene : ::testing::Test {
     busDoors& doors() { return *busDoors::instance; }
     PublicManager& crowd() { return *PublicManager::instance; }
     ParkingUI& hud() { return *ParkingUI::Instance; }
-    BusTrigger& trigger() { return *doors().gameObject()->GetComponent<BusTrigger>(); }
-    tb::SceneObject* member(size_t i) { return crowd().Allpublic.at(i)->gameObject(); }
+    BusTrigger& trigger() { return *doors().object()->GetComponent<BusTrigger>(); }
+    tb::SceneObject* member(size_t i) { return crowd().Allpublic.at(i)->object(); }
     tb::Collider* zone(tb::SceneObject* place) { return place->GetComponentsInChildren<tb::Collider>(true).at(0); }
     std::vector<bool> seated() {
         std::vector<bool> out;
@@ -95,7 +95,7 @@ TEST_F(PickDropScene, TheStopHasItsCrowdAndTheBusItsDoors) {
     ASSERT_NE(PublicManager::instance, nullptr);
     EXPECT_EQ(crowd().Allpublic.size(), 10u);
     for (auto* w : crowd().Allpublic) EXPECT_NE(w, nullptr);
-    EXPECT_EQ(doors().doorAnims, doors().gameObject()->GetComponent<tb::Animator>());
+    EXPECT_EQ(doors().doorAnims, doors().object()->GetComponent<tb::Animator>());
     for (bool on : seated()) EXPECT_FALSE(on);
 }
 

@@ -172,7 +172,7 @@ TEST_F(AudioManager, TheFirstManagerOutlivesSceneLoadsAndLaterOnesRemoveThemselv
     _AudioManagerF* first = open();
     first->_PlayBG_music(Screen::MainMenu);
     const uint64_t music = first->AudSrc_BGmusic->voices().at(0).id;
-    tb::SceneObject* firstObject = first->gameObject();
+    tb::SceneObject* firstObject = first->object();
 
     scene("B", managerScene());
     engine->loadScene("B");

@@ -2,6 +2,7 @@
 // it (Rigidbody, body box, CarController), drives it through a fixed set of manoeuvres with the
 // same held inputs as a script's `drive` line, prints each figure against its allowed range and
 // exits non-zero when one is out.
+#include "app/Registration.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Collider.hpp"
@@ -275,6 +276,7 @@ void determinism() {
 }  // namespace
 
 int main() {
+    tb::registerAll();
     std::printf("Town Bus handling, 12 m bus on flat ground, %.0f kg, driven through the car controller\n\n",
                 double(Run().car->body()->mass));
     topSpeed();

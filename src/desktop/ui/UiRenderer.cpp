@@ -212,7 +212,7 @@ private:
                 guiDrawn = true;
             }
             looks_.clear();
-            drawTree(*c->gameObject(), root, 1.0f);
+            drawTree(*c->object(), root, 1.0f);
         }
         if (!guiDrawn) buildGui();
     }
@@ -245,7 +245,7 @@ private:
             }
         }
         for (Transform* child : obj.transform().children()) {
-            SceneObject* c = child->gameObject();
+            SceneObject* c = child->object();
             if (!c->activeInHierarchy() || c->destroyPending()) continue;
             if (const Canvas* nested = c->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
             drawTree(*c, childPlacement(place, *c), alpha);

@@ -9,7 +9,7 @@
 
 namespace tb {
 
-TB_REGISTER_TYPE(AnimatedPart) { t.field("role", &AnimatedPart::role); }
+TB_REGISTER_TYPE(AnimatedPart) { TB_FIELD(role); }
 
 namespace {
 constexpr float kTwoPi = 6.2831853f;
@@ -17,7 +17,7 @@ constexpr float kTwoPi = 6.2831853f;
 
 const Animator* AnimatedPart::driver() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
-        if (const Animator* a = t->gameObject()->GetComponent<Animator>()) return a;
+        if (const Animator* a = t->object()->GetComponent<Animator>()) return a;
     return nullptr;
 }
 

@@ -121,12 +121,12 @@ struct FieldCodec<AnimatorState> {
 };
 
 TB_REGISTER_TYPE(Animator) {
-    t.field("states", &Animator::states);
-    t.field("defaultState", &Animator::defaultState);
-    t.field("speed", &Animator::speed);
-    t.field("unscaledTime", &Animator::unscaledTime);
-    t.op("Play", &Animator::Play);
-    t.op("Rebind", &Animator::Rebind);
+    TB_FIELD(states);
+    TB_FIELD(defaultState);
+    TB_FIELD(speed);
+    TB_FIELD(unscaledTime);
+    TB_OP(Play);
+    TB_OP(Rebind);
 }
 
 bool Animator::hasState(const std::string& name) const {
@@ -163,7 +163,7 @@ void Animator::Play(const std::string& state) {
             enter(int(i));
             return;
         }
-    logf("Animator on {}: no state \"{}\"", gameObject() ? gameObject()->path() : std::string("?"), state);
+    logf("Animator on {}: no state \"{}\"", object() ? object()->path() : std::string("?"), state);
 }
 
 void Animator::Rebind() {
@@ -180,7 +180,7 @@ void Animator::Awake() {
 void Animator::Update() { advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void Animator::fire(const AnimationEvent& e) {
-    SceneObject* obj = gameObject();
+    SceneObject* obj = object();
     if (!obj) return;
     const TypeRegistry& reg = TypeRegistry::get();
     bool found = false;

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.hpp"
 
 #include "platform/audio/AudioClipCodec.hpp"
+#include "platform/audio/RegisterTypes.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/Register.hpp"
@@ -27,18 +28,18 @@ ListenerState& listener() {
 }  // namespace
 
 TB_REGISTER_TYPE(AudioSource) {
-    t.field("clip", &AudioSource::clip);
-    t.field("volume", &AudioSource::volume);
-    t.field("pitch", &AudioSource::pitch);
-    t.field("loop", &AudioSource::loop);
-    t.field("playOnAwake", &AudioSource::playOnAwake);
-    t.field("mute", &AudioSource::mute);
-    t.op("Play", &AudioSource::Play);
-    t.op("Stop", &AudioSource::Stop);
-    t.op("Pause", &AudioSource::Pause);
-    t.op("UnPause", &AudioSource::UnPause);
-    t.op("PlayOneShot", &AudioSource::playOneShotByName);
-    t.op("SetClip", &AudioSource::setClipByName);
+    TB_FIELD(clip);
+    TB_FIELD(volume);
+    TB_FIELD(pitch);
+    TB_FIELD(loop);
+    TB_FIELD(playOnAwake);
+    TB_FIELD(mute);
+    TB_OP(Play);
+    TB_OP(Stop);
+    TB_OP(Pause);
+    TB_OP(UnPause);
+    TB_OP_AS("PlayOneShot", playOneShotByName);
+    TB_OP_AS("SetClip", setClipByName);
 }
 
 TB_REGISTER_TYPE(AudioListener) { (void)t; }
@@ -59,7 +60,7 @@ void AudioSource::Play() {
     if (mainPlaying_) voices_.erase(voices_.begin());
     mainPlaying_ = false;
     if (!clip) {
-        logf("AudioSource on {}: Play with no clip", gameObject() ? gameObject()->path() : std::string("?"));
+        logf("AudioSource on {}: Play with no clip", object() ? object()->path() : std::string("?"));
         return;
     }
     voices_.insert(voices_.begin(), Voice{nextVoice++, clip, 0.0f, 1.0f, loop});
@@ -143,20 +144,13 @@ void AudioListener::setVolume(float v) { listener().volume = std::clamp(v, 0.0f,
 bool AudioListener::pause() { return listener().pause; }
 void AudioListener::setPause(bool paused) { listener().pause = paused; }
 
-namespace {
-
 // check-content: every sound recipe must read, and every authored clip name must exist.
-[[maybe_unused]] const bool soundRule = [] {
-    addContentRule("sounds", [](Engine&, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
-        try {
-            AudioClips::loadDirectory((lib.dir() / "sounds").string());
-        } catch (const ContentError& e) {
-            out.insert(out.end(), e.problems().begin(), e.problems().end());
-        }
-    });
-    return true;
-}();
-
-}  // namespace
+void checkSoundRecipes(Engine&, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    try {
+        AudioClips::loadDirectory((lib.dir() / "sounds").string());
+    } catch (const ContentError& e) {
+        out.insert(out.end(), e.problems().begin(), e.problems().end());
+    }
+}
 
 }  // namespace tb

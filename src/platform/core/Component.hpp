@@ -12,6 +12,8 @@ class SceneObject;
 class Transform;
 class Collider;
 struct Collision;
+template <class T>
+class TypeBuilder;
 
 class Component {
 public:
@@ -24,7 +26,7 @@ public:
     // The registered type name; declare it with TB_COMPONENT(Name) in the class body.
     virtual std::string_view typeName() const = 0;
 
-    SceneObject* gameObject() const { return object_; }
+    SceneObject* object() const { return object_; }
     Transform& transform() const;
 
     bool enabled() const { return enabled_; }
@@ -85,10 +87,20 @@ private:
 
 }  // namespace tb
 
-// Declares the registered type name of a component class.
+// Declares the registered type name of a component class and its registration body, which
+// TB_REGISTER_TYPE(Name) defines in the class's .cpp file.
 #define TB_COMPONENT(Name)                                               \
 public:                                                                  \
     static constexpr std::string_view kTypeName = #Name;                 \
     std::string_view typeName() const override { return kTypeName; }     \
+    static void describeType(::tb::TypeBuilder<Name>& t);                \
+                                                                         \
+public:
+
+// The same for an abstract base type: registered, but every instance is of a derived type.
+#define TB_ABSTRACT_COMPONENT(Name)                                      \
+public:                                                                  \
+    static constexpr std::string_view kTypeName = #Name;                 \
+    static void describeType(::tb::TypeBuilder<Name>& t);                \
                                                                          \
 public:

@@ -123,7 +123,7 @@ void Engine::guarded(Component* c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& ex) {
-        logf("Exception in {}.{} on {}: {}", c->typeName(), what, c->gameObject() ? c->gameObject()->path() : "?", ex.what());
+        logf("Exception in {}.{} on {}: {}", c->typeName(), what, c->object() ? c->object()->path() : "?", ex.what());
     }
 }
 
@@ -277,7 +277,7 @@ void Engine::resumeRoutine(RoutineEntry& e) {
                 std::rethrow_exception(err);
             } catch (const std::exception& ex) {
                 logf("Exception in a timed sequence of {} on {}: {}", e.owner->typeName(),
-                     e.owner->gameObject() ? e.owner->gameObject()->path() : "?", ex.what());
+                     e.owner->object() ? e.owner->object()->path() : "?", ex.what());
             } catch (...) {
                 log("Unknown exception in a timed sequence");
             }
@@ -561,14 +561,14 @@ Scene* Engine::persistentScene() {
     for (auto& s : scenes_)
         if (s->persistentScene) return s.get();
     auto s = std::make_unique<Scene>();
-    s->name = "DontDestroyOnLoad";
+    s->name = "KeptAcrossLoads";
     s->handle = nextSceneHandle_++;
     s->persistentScene = true;
     scenes_.push_back(std::move(s));
     return scenes_.back().get();
 }
 
-void Engine::dontDestroyOnLoad(SceneObject* obj) {
+void Engine::keepAcrossLoads(SceneObject* obj) {
     if (!obj) return;
     while (obj->parent()) obj = obj->parent();
     Scene* ps = persistentScene();

@@ -83,7 +83,7 @@ public:
     void destroy(SceneObject* obj);
     void destroy(Component* c);
     // Keeps a root object (and its subtree) across replacing scene loads.
-    void dontDestroyOnLoad(SceneObject* obj);
+    void keepAcrossLoads(SceneObject* obj);
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     SceneObject* objectById(uint64_t id) const;
     bool alive(const SceneObject* obj) const;

@@ -16,7 +16,7 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    SceneObject* gameObject() const { return owner_; }
+    SceneObject* object() const { return owner_; }
 
     // Local pose.
     const Vec3& localPosition() const { return localPosition_; }

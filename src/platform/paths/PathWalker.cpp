@@ -10,16 +10,16 @@
 namespace tb {
 
 TB_REGISTER_TYPE(PathWalker) {
-    t.field("pathContainer", &PathWalker::pathContainer);
-    t.field("startPoint", &PathWalker::startPoint);
-    t.field("reverse", &PathWalker::reverse);
-    t.field("waypoints", &PathWalker::waypoints);
-    t.field("speed", &PathWalker::speed);
-    t.field("turnSpeed", &PathWalker::turnSpeed);
-    t.field("moveOnStart", &PathWalker::moveOnStart);
-    t.op("SetPathContainer", &PathWalker::SetPathContainer);
-    t.op("StartMoving", &PathWalker::StartMoving);
-    t.op("StopMoving", &PathWalker::StopMoving);
+    TB_FIELD(pathContainer);
+    TB_FIELD(startPoint);
+    TB_FIELD(reverse);
+    TB_FIELD(waypoints);
+    TB_FIELD(speed);
+    TB_FIELD(turnSpeed);
+    TB_FIELD(moveOnStart);
+    TB_OP(SetPathContainer);
+    TB_OP(StartMoving);
+    TB_OP(StopMoving);
 }
 
 void PathWalker::SetPathContainer(PathContainer* path) {
@@ -34,12 +34,12 @@ void PathWalker::Start() {
 void PathWalker::StartMoving() {
     if (pathContainer) waypoints = pathContainer->waypoints();
     route_.clear();
-    for (Transform* w : waypoints) route_.push_back(w ? w->gameObject()->id() : 0);
+    for (Transform* w : waypoints) route_.push_back(w ? w->object()->id() : 0);
     finished_ = false;
     moving_ = false;
     const int n = int(route_.size());
     if (n == 0) {
-        logf("PathWalker on {}: no waypoints to walk", gameObject()->path());
+        logf("PathWalker on {}: no waypoints to walk", object()->path());
         finish();
         return;
     }
@@ -57,7 +57,7 @@ void PathWalker::StopMoving() {
 
 Transform* PathWalker::resolve(int index) const {
     if (index < 0 || index >= int(route_.size()) || route_[size_t(index)] == 0) return nullptr;
-    SceneObject* o = gameObject()->engine().objectById(route_[size_t(index)]);
+    SceneObject* o = object()->engine().objectById(route_[size_t(index)]);
     return o && !o->destroyPending() ? &o->transform() : nullptr;
 }
 
@@ -120,14 +120,14 @@ void PathWalker::Update() {
 }
 
 void PathWalker::putBackOnPath() {
-    if (!pathContainer || ridePath_ != pathContainer->gameObject()->id()) return;
+    if (!pathContainer || ridePath_ != pathContainer->object()->id()) return;
     const Transform& p = pathContainer->transform();
     transform().setPosition(p.transformPoint(rideLocal_));
     transform().setRotation(p.rotation() * rideRotation_);
 }
 
 void PathWalker::carryWithPath() {
-    if (!pathContainer || ridePath_ != pathContainer->gameObject()->id()) return;
+    if (!pathContainer || ridePath_ != pathContainer->object()->id()) return;
     // Only the path's own move since the last frame: a push the walker got meanwhile stays.
     const Transform& p = pathContainer->transform();
     const Quat turn = p.rotation() * glm::inverse(ridePathRotation_);
@@ -141,7 +141,7 @@ void PathWalker::rememberPlaceOnPath() {
         return;
     }
     const Transform& p = pathContainer->transform();
-    ridePath_ = pathContainer->gameObject()->id();
+    ridePath_ = pathContainer->object()->id();
     rideLocal_ = p.inverseTransformPoint(transform().position());
     rideRotation_ = glm::inverse(p.rotation()) * transform().rotation();
     ridePathPosition_ = p.position();

@@ -8,48 +8,48 @@
 namespace tb {
 
 Rigidbody* Collider::attachedRigidbody() const {
-    auto* s = gameObject() ? PhysicsSystem::find(gameObject()->engine()) : nullptr;
+    auto* s = object() ? PhysicsSystem::find(object()->engine()) : nullptr;
     return s ? s->bodyOf(this) : nullptr;
 }
 
-const std::string& Collider::tag() const { return gameObject()->tag; }
+const std::string& Collider::tag() const { return object()->tag; }
 
-void Collider::OnEnable() { PhysicsSystem::of(gameObject()->engine()).colliderEnabled(this); }
+void Collider::OnEnable() { PhysicsSystem::of(object()->engine()).colliderEnabled(this); }
 
 void Collider::OnDisable() {
-    if (auto* s = PhysicsSystem::find(gameObject()->engine())) s->colliderDisabled(this);
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->colliderDisabled(this);
 }
 
 Collider::~Collider() {
-    if (!gameObject()) return;
-    if (auto* s = PhysicsSystem::find(gameObject()->engine())) s->forget(this);
+    if (!object()) return;
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->forget(this);
 }
 
 const std::string& Collision::tag() const {
     static const std::string none;
-    return gameObject ? gameObject->tag : none;
+    return object ? object->tag : none;
 }
 
 TB_REGISTER_TYPE(Collider) {
-    t.field("isTrigger", &Collider::isTrigger);
-    t.field("center", &Collider::center);
+    TB_FIELD(isTrigger);
+    TB_FIELD(center);
 }
 
 TB_REGISTER_TYPE(BoxCollider) {
     t.base("Collider");
-    t.field("size", &BoxCollider::size);
+    TB_FIELD(size);
 }
 
 TB_REGISTER_TYPE(SphereCollider) {
     t.base("Collider");
-    t.field("radius", &SphereCollider::radius);
+    TB_FIELD(radius);
 }
 
 TB_REGISTER_TYPE(CapsuleCollider) {
     t.base("Collider");
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("direction", &CapsuleCollider::direction);
+    TB_FIELD(radius);
+    TB_FIELD(height);
+    TB_FIELD(direction);
 }
 
 }  // namespace tb

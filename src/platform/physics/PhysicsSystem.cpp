@@ -98,7 +98,7 @@ ShapeParams fieldsOf(const Collider& c) {
 
 ShapeParams paramsOf(const Collider& c) {
     ShapeParams p = fieldsOf(c);
-    p.scale = glm::abs(c.gameObject()->transform().lossyScale());
+    p.scale = glm::abs(c.object()->transform().lossyScale());
     return p;
 }
 
@@ -300,7 +300,7 @@ void PhysicsSystem::buildShape(ColliderRec& r) {
 
 // The collider's own frame in the world: its object's pose moved by the scaled centre.
 static btTransform colliderPose(const Collider& c) {
-    const Transform& t = c.gameObject()->transform();
+    const Transform& t = c.object()->transform();
     const Quat rot = t.rotation();
     btTransform x;
     x.setOrigin(bt(t.position() + rot * (c.center * t.lossyScale())));
@@ -310,7 +310,7 @@ static btTransform colliderPose(const Collider& c) {
 
 // Where the body's Bullet frame sits: at the centre of mass, turned like the object.
 static btTransform bodyPose(const Rigidbody& rb) {
-    const Transform& t = rb.gameObject()->transform();
+    const Transform& t = rb.object()->transform();
     const Quat rot = t.rotation();
     btTransform x;
     x.setOrigin(bt(t.position() + rot * rb.centerOfMass));
@@ -371,19 +371,19 @@ void PhysicsSystem::attach(ColliderRec& r, BodyRec* owner) {
     else world_->bullet().addCollisionObject(&o, group, maskOf(group));
     // addRigidBody wakes static bodies up as it pleases; put them back to sleep.
     o.forceActivationState(owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    r.chain.take(&r.c->gameObject()->transform(), nullptr);
+    r.chain.take(&r.c->object()->transform(), nullptr);
 }
 
 void PhysicsSystem::rebuildStructure() {
     structureDirty_ = false;
     std::unordered_map<const SceneObject*, BodyRec*> byObject;
     for (auto& b : bodies_)
-        if (b->active) byObject[b->rb->gameObject()] = b.get();
+        if (b->active) byObject[b->rb->object()] = b.get();
     for (auto& rp : colliders_) {
         ColliderRec& r = *rp;
         if (!r.active) continue;
         BodyRec* owner = nullptr;
-        for (const SceneObject* o = r.c->gameObject(); o; o = o->parent()) {
+        for (const SceneObject* o = r.c->object(); o; o = o->parent()) {
             auto it = byObject.find(o);
             if (it != byObject.end()) {
                 owner = it->second;
@@ -404,12 +404,12 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
     std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
     auto compound = std::make_unique<btCompoundShape>();
     const btTransform frameInv = bodyPose(*b.rb).inverse();
-    const Transform* bodyT = &b.rb->gameObject()->transform();
+    const Transform* bodyT = &b.rb->object()->transform();
     for (size_t i = 0; i < b.solids.size(); ++i) {
         ColliderRec& s = *b.solids[i];
         compound->addChildShape(frameInv * colliderPose(*s.c), s.shape.get());
         s.child = int(i);
-        s.chain.take(&s.c->gameObject()->transform(), bodyT);
+        s.chain.take(&s.c->object()->transform(), bodyT);
     }
     // A body with no solid colliders (a walker carrying only a zone, say) collides with nothing;
     // an empty compound would have no bounds at all, which Bullet rejects.
@@ -521,7 +521,7 @@ bool PhysicsSystem::sameShape(ColliderRec& r) {
     now.scale = r.built.scale;
     if (!(now == r.built)) return false;
     // The world scale is worked out again only when a transform on the way to the root changed.
-    const Transform* t = &r.c->gameObject()->transform();
+    const Transform* t = &r.c->object()->transform();
     if (r.scaleChain.compare(t, nullptr) == Chain::Same) return true;
     r.scaleChain.take(t, nullptr);
     return glm::abs(t->lossyScale()) == r.built.scale;
@@ -534,8 +534,8 @@ void PhysicsSystem::sync() {
         if (!r.active || !r.attached) continue;
         if (r.trigger != r.c->isTrigger || !sameShape(r)) structureDirty_ = true;
         else if (r.owner && !r.trigger) {
-            const Transform* bodyT = &r.owner->rb->gameObject()->transform();
-            switch (r.chain.compare(&r.c->gameObject()->transform(), bodyT)) {
+            const Transform* bodyT = &r.owner->rb->object()->transform();
+            switch (r.chain.compare(&r.c->object()->transform(), bodyT)) {
                 case Chain::Same: break;
                 case Chain::Moved: r.owner->shapeDirty = true; break;
                 case Chain::Reparented: structureDirty_ = true; break;
@@ -548,7 +548,7 @@ void PhysicsSystem::sync() {
         BodyRec& b = *bp;
         if (!b.active || !b.inWorld) continue;
         applySettings(b);
-        const Transform* t = &b.rb->gameObject()->transform();
+        const Transform* t = &b.rb->object()->transform();
         if (b.chain.compare(t, nullptr) != Chain::Same) {
             // Kinematic bodies follow their transform; a dynamic body placed by its transform
             // jumps there and starts again at rest.
@@ -560,7 +560,7 @@ void PhysicsSystem::sync() {
     for (auto& rp : colliders_) {
         ColliderRec& r = *rp;
         if (!r.active || !r.object) continue;
-        const Transform* t = &r.c->gameObject()->transform();
+        const Transform* t = &r.c->object()->transform();
         const auto status = r.chain.compare(t, nullptr);
         if (status == Chain::Same) continue;
         if (status == Chain::Reparented) {
@@ -591,7 +591,7 @@ void PhysicsSystem::writeBack() {
         if (!b.active || !b.inWorld || b.kinematic) continue;
         const btTransform& x = b.body->getWorldTransform();
         const Quat rot = quat(x.getRotation());
-        Transform& t = b.rb->gameObject()->transform();
+        Transform& t = b.rb->object()->transform();
         t.setRotation(rot);
         t.setPosition(vec(x.getOrigin()) - rot * b.rb->centerOfMass);
         b.chain.take(&t, nullptr);
@@ -663,19 +663,19 @@ void PhysicsSystem::deliver(const ContactPairs::Pair& p, Message m) {
 }
 
 void PhysicsSystem::sendSide(Collider* self, Collider* other, bool trigger, Message m, const ContactPoint& contact) {
-    SceneObject* own = self->gameObject();
+    SceneObject* own = self->object();
     std::vector<SceneObject*> targets{own};
     auto itSelf = colliderIndex_.find(self);
     if (itSelf != colliderIndex_.end() && itSelf->second->owner) {
-        SceneObject* bodyObject = itSelf->second->owner->rb->gameObject();
+        SceneObject* bodyObject = itSelf->second->owner->rb->object();
         if (bodyObject != own) targets.push_back(bodyObject);
     } else if (Rigidbody* rb = bodyOf(self)) {
-        if (rb->gameObject() != own) targets.push_back(rb->gameObject());
+        if (rb->object() != own) targets.push_back(rb->object());
     }
     Collision info;
     if (!trigger) {
         info.collider = other;
-        info.gameObject = other->gameObject();
+        info.object = other->object();
         info.rigidbody = bodyOf(other);
         info.point = contact.point;
         info.normal = contact.normal;

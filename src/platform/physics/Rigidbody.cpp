@@ -23,7 +23,7 @@ void Rigidbody::unfreezeAll() {
 }
 
 btRigidBody* Rigidbody::native() {
-    auto* s = gameObject() ? PhysicsSystem::find(gameObject()->engine()) : nullptr;
+    auto* s = object() ? PhysicsSystem::find(object()->engine()) : nullptr;
     return s ? s->nativeBody(this) : nullptr;
 }
 
@@ -55,34 +55,34 @@ void Rigidbody::addImpulse(const Vec3& impulse) {
     if (auto* b = native()) b->applyCentralImpulse(bt(impulse));
 }
 
-void Rigidbody::OnEnable() { PhysicsSystem::of(gameObject()->engine()).bodyEnabled(this); }
+void Rigidbody::OnEnable() { PhysicsSystem::of(object()->engine()).bodyEnabled(this); }
 
 void Rigidbody::OnDisable() {
-    if (auto* s = PhysicsSystem::find(gameObject()->engine())) s->bodyDisabled(this);
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->bodyDisabled(this);
 }
 
 Rigidbody::~Rigidbody() {
-    if (!gameObject()) return;
-    if (auto* s = PhysicsSystem::find(gameObject()->engine())) s->forget(this);
+    if (!object()) return;
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->forget(this);
 }
 
 TB_REGISTER_TYPE(Rigidbody) {
-    t.field("mass", &Rigidbody::mass);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angularDrag", &Rigidbody::angularDrag);
-    t.field("useGravity", &Rigidbody::useGravity);
-    t.field("isKinematic", &Rigidbody::isKinematic);
-    t.field("centerOfMass", &Rigidbody::centerOfMass);
-    t.field("freezePositionX", &Rigidbody::freezePositionX);
-    t.field("freezePositionY", &Rigidbody::freezePositionY);
-    t.field("freezePositionZ", &Rigidbody::freezePositionZ);
-    t.field("freezeRotationX", &Rigidbody::freezeRotationX);
-    t.field("freezeRotationY", &Rigidbody::freezeRotationY);
-    t.field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-    t.op("SetKinematic", &Rigidbody::setKinematic);
-    t.op("SetUseGravity", &Rigidbody::setUseGravity);
-    t.op("FreezeAll", &Rigidbody::freezeAll);
-    t.op("UnfreezeAll", &Rigidbody::unfreezeAll);
+    TB_FIELD(mass);
+    TB_FIELD(drag);
+    TB_FIELD(angularDrag);
+    TB_FIELD(useGravity);
+    TB_FIELD(isKinematic);
+    TB_FIELD(centerOfMass);
+    TB_FIELD(freezePositionX);
+    TB_FIELD(freezePositionY);
+    TB_FIELD(freezePositionZ);
+    TB_FIELD(freezeRotationX);
+    TB_FIELD(freezeRotationY);
+    TB_FIELD(freezeRotationZ);
+    TB_OP_AS("SetKinematic", setKinematic);
+    TB_OP_AS("SetUseGravity", setUseGravity);
+    TB_OP_AS("FreezeAll", freezeAll);
+    TB_OP_AS("UnfreezeAll", unfreezeAll);
 }
 
 }  // namespace tb

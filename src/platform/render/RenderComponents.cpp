@@ -37,7 +37,7 @@ Camera* Camera::main() {
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
     for (Camera* c : engine->findObjectsOfType<Camera>())
-        if (c->enabled() && c->gameObject()->CompareTag("MainCamera")) return c;
+        if (c->enabled() && c->object()->CompareTag("MainCamera")) return c;
     return rendering(*engine);
 }
 
@@ -46,31 +46,31 @@ Camera* Camera::main() {
 using namespace tb;
 
 TB_REGISTER_TYPE(MeshRenderer) {
-    t.field("shape", &MeshRenderer::shape);
-    t.field("color", &MeshRenderer::color);
-    t.field("visible", &MeshRenderer::visible);
-    t.field("castShadow", &MeshRenderer::castShadow);
+    TB_FIELD(shape);
+    TB_FIELD(color);
+    TB_FIELD(visible);
+    TB_FIELD(castShadow);
 }
 
 TB_REGISTER_TYPE(Camera) {
-    t.field("fieldOfView", &Camera::fieldOfView);
-    t.field("nearClipPlane", &Camera::nearClipPlane);
-    t.field("farClipPlane", &Camera::farClipPlane);
-    t.field("depth", &Camera::depth);
+    TB_FIELD(fieldOfView);
+    TB_FIELD(nearClipPlane);
+    TB_FIELD(farClipPlane);
+    TB_FIELD(depth);
 }
 
 TB_REGISTER_TYPE(Light) {
-    t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
+    TB_FIELD(color);
+    TB_FIELD(intensity);
 }
 
 TB_REGISTER_TYPE(RenderSettings) {
-    t.field("ambientColor", &RenderSettings::ambientColor);
-    t.field("fog", &RenderSettings::fog);
-    t.field("fogColor", &RenderSettings::fogColor);
-    t.field("fogStart", &RenderSettings::fogStart);
-    t.field("fogEnd", &RenderSettings::fogEnd);
-    t.field("skyTopColor", &RenderSettings::skyTopColor);
-    t.field("skyHorizonColor", &RenderSettings::skyHorizonColor);
-    t.field("shadowBlobs", &RenderSettings::shadowBlobs);
+    TB_FIELD(ambientColor);
+    TB_FIELD(fog);
+    TB_FIELD(fogColor);
+    TB_FIELD(fogStart);
+    TB_FIELD(fogEnd);
+    TB_FIELD(skyTopColor);
+    TB_FIELD(skyHorizonColor);
+    TB_FIELD(shadowBlobs);
 }

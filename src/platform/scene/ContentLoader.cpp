@@ -367,7 +367,14 @@ std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::st
     return t;
 }
 
-void addContentRule(std::string name, ContentRule rule) { rules().emplace_back(std::move(name), std::move(rule)); }
+void addContentRule(std::string name, ContentRule rule) {
+    for (auto& [n, r] : rules())
+        if (n == name) {
+            r = std::move(rule);
+            return;
+        }
+    rules().emplace_back(std::move(name), std::move(rule));
+}
 
 namespace {
 std::vector<std::pair<std::string, SceneRule>>& sceneRules() {

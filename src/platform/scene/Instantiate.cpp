@@ -15,7 +15,7 @@ SceneObject* Instantiate(const std::shared_ptr<const ObjectTemplate>& tmpl, Tran
         return nullptr;
     }
     Engine& engine = Engine::get();
-    SceneObject* parentObj = parent ? parent->gameObject() : nullptr;
+    SceneObject* parentObj = parent ? parent->object() : nullptr;
     Scene* scene = parentObj && parentObj->scene() ? parentObj->scene() : engine.activeScene();
     if (!scene) {
         log("Instantiate: no scene is loaded");
@@ -28,7 +28,7 @@ SceneObject* Instantiate(const std::shared_ptr<const ObjectTemplate>& tmpl, Tran
 SceneObject* Instantiate(SceneObject* original, Transform* parent) {
     if (!original) return nullptr;
     Engine& engine = original->engine();
-    SceneObject* parentObj = parent ? parent->gameObject() : nullptr;
+    SceneObject* parentObj = parent ? parent->object() : nullptr;
     Scene* scene = parentObj && parentObj->scene() ? parentObj->scene() : engine.activeScene();
     if (!scene) scene = original->scene();
     ObjectRemap remap;
@@ -50,7 +50,7 @@ SceneObject* Instantiate(SceneObject* original, Transform* parent) {
             }
             copies.push_back(o->addComponent(t->clone(*c)));
         }
-        for (Transform* k : src->transform().children()) copy(k->gameObject(), o);
+        for (Transform* k : src->transform().children()) copy(k->object(), o);
         return o;
     };
     SceneObject* root = copy(original, parentObj);

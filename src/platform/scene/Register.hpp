@@ -161,7 +161,7 @@ struct RefTarget<SceneObject> {
 template <>
 struct RefTarget<Transform> {
     static Transform* from(SceneObject* o, const std::string&, std::string&) { return &o->transform(); }
-    static SceneObject* objectOf(Transform* p) { return p ? p->gameObject() : nullptr; }
+    static SceneObject* objectOf(Transform* p) { return p ? p->object() : nullptr; }
 };
 template <class C>
 struct ComponentRef {
@@ -172,7 +172,7 @@ struct ComponentRef {
         if (!c) err = "object " + o->path() + " has no " + (type.empty() ? std::string(C::kTypeName) : type) + " component";
         return c;
     }
-    static SceneObject* objectOf(C* p) { return p ? p->gameObject() : nullptr; }
+    static SceneObject* objectOf(C* p) { return p ? p->object() : nullptr; }
 };
 
 template <class P>
@@ -298,7 +298,9 @@ struct IsVector<std::vector<E>> : std::true_type {};
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(std::string_view name) : info_(TypeRegistry::get().add(std::string(name))) {
+    using Type = T;
+
+    TypeBuilder(TypeRegistry& registry, std::string_view name) : info_(registry.add(std::string(name), typeid(T))) {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info_.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         info_.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
@@ -350,48 +352,21 @@ public:
         return *this;
     }
 
+    // The argument is converted by the same codec that writes a field of its type, so an
+    // operation accepts exactly what `set` would accept for such a field.
     template <class C, class A>
     TypeBuilder& op(std::string name, void (C::*fn)(A)) {
         static_assert(std::is_base_of_v<C, T>);
         using Arg = std::remove_cvref_t<A>;
+        static_assert(std::is_default_constructible_v<Arg>, "an operation argument needs a field codec");
         OperationInfo o;
         o.name = std::move(name);
-        if constexpr (std::is_same_v<Arg, bool>) o.arg = ArgKind::Bool;
-        else if constexpr (std::is_same_v<Arg, int>) o.arg = ArgKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) o.arg = ArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>) o.arg = ArgKind::String;
-        else o.arg = ArgKind::Object;
+        o.arg = argKindOf<Arg>();
         o.call = [fn](Component& c, const Value& v) -> std::string {
-            if constexpr (std::is_same_v<Arg, bool>) {
-                auto b = v.toBool();
-                if (!b) return "expected true or false, got " + v.describe();
-                (static_cast<T&>(c).*fn)(*b);
-            } else if constexpr (std::is_same_v<Arg, int>) {
-                auto i = v.toInt();
-                if (!i) return "expected a whole number, got " + v.describe();
-                (static_cast<T&>(c).*fn)(*i);
-            } else if constexpr (std::is_same_v<Arg, float>) {
-                auto f = v.toFloat();
-                if (!f) return "expected a number, got " + v.describe();
-                (static_cast<T&>(c).*fn)(*f);
-            } else if constexpr (std::is_same_v<Arg, std::string>) {
-                auto s = v.toString();
-                if (!s) return "expected a string, got " + v.describe();
-                (static_cast<T&>(c).*fn)(*s);
-            } else {
-                static_assert(std::is_pointer_v<Arg>, "operation argument must be bool, int, float, string or a pointer");
-                using P = std::remove_pointer_t<Arg>;
-                if (v.isNone()) {
-                    (static_cast<T&>(c).*fn)(nullptr);
-                    return {};
-                }
-                SceneObject* o = v.toObject();
-                if (!o) return "expected an object, got " + v.describe();
-                std::string err;
-                P* p = RefTargetOf<P>::from(o, "", err);
-                if (!err.empty()) return err;
-                (static_cast<T&>(c).*fn)(p);
-            }
+            Arg arg{};
+            std::string err = FieldCodec<Arg>::set(arg, v);
+            if (!err.empty()) return err;
+            (static_cast<T&>(c).*fn)(std::move(arg));
             return {};
         };
         info_.operations.push_back(std::move(o));
@@ -399,17 +374,38 @@ public:
     }
 
 private:
+    template <class Arg>
+    static constexpr ArgKind argKindOf() {
+        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int> || std::is_enum_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
+        else if constexpr (std::is_pointer_v<Arg>) return ArgKind::Object;
+        else return ArgKind::String;
+    }
+
     TypeInfo& info_;
 };
 
+// Adds a component type to the registry: its name, how to make and copy one, and what its
+// registration body (TB_REGISTER_TYPE) declares. Registering the same type again changes
+// nothing; another type under a name already taken throws.
+template <class T>
+void registerType(TypeRegistry& registry) {
+    if (registry.has(T::kTypeName, typeid(T))) return;
+    TypeBuilder<T> builder(registry, T::kTypeName);
+    T::describeType(builder);
+}
+
 }  // namespace tb
 
-// Registers a component type; the body receives `t`, a TypeBuilder<Type>.
-#define TB_REGISTER_TYPE(Type)                                                               \
-    static void tbRegister_##Type(::tb::TypeBuilder<Type>& t);                              \
-    [[maybe_unused]] static const bool tbRegistered_##Type = [] {                           \
-        ::tb::TypeBuilder<Type> builder(Type::kTypeName);                                   \
-        tbRegister_##Type(builder);                                                          \
-        return true;                                                                         \
-    }();                                                                                     \
-    static void tbRegister_##Type([[maybe_unused]] ::tb::TypeBuilder<Type>& t)
+// The registration body of a component type, in its .cpp file; it receives `t`, the type's
+// TypeBuilder. The folder's register function calls registerType<Type>() to run it.
+#define TB_REGISTER_TYPE(Type) void Type::describeType([[maybe_unused]] ::tb::TypeBuilder<Type>& t)
+
+// In a registration body: a field or an operation under the member's own name, or under the
+// authored name given first where the two differ.
+#define TB_FIELD(member) t.field(#member, &std::remove_reference_t<decltype(t)>::Type::member)
+#define TB_FIELD_AS(name, member) t.field(name, &std::remove_reference_t<decltype(t)>::Type::member)
+#define TB_OP(member) t.op(#member, &std::remove_reference_t<decltype(t)>::Type::member)
+#define TB_OP_AS(name, member) t.op(name, &std::remove_reference_t<decltype(t)>::Type::member)

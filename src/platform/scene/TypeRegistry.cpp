@@ -5,6 +5,7 @@
 #include "platform/scene/Register.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace tb {
 
@@ -13,13 +14,18 @@ TypeRegistry& TypeRegistry::get() {
     return registry;
 }
 
-TypeInfo& TypeRegistry::add(const std::string& name) {
+TypeInfo& TypeRegistry::add(const std::string& name, std::type_index cppType) {
     auto& slot = types_[name];
-    if (!slot) {
-        slot = std::make_unique<TypeInfo>();
-        slot->name = name;
-    }
+    if (slot) throw std::logic_error("two component types are registered under the name \"" + name + "\"");
+    slot = std::make_unique<TypeInfo>();
+    slot->name = name;
+    slot->cppType = cppType;
     return *slot;
+}
+
+bool TypeRegistry::has(std::string_view name, std::type_index cppType) const {
+    const TypeInfo* t = find(name);
+    return t && t->cppType == cppType;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

@@ -3,11 +3,15 @@
 // content loader, buttons, listener lists, animation events, delayed calls and scenario scripts
 // all reach fields and operations through this registry and in no other way.
 //
-// Registration, in the type's .cpp file (include "platform/scene/Register.hpp"):
+// Registration is explicit: the class body has TB_COMPONENT(Name); its .cpp file holds the body
+// (include "platform/scene/Register.hpp"),
 //   TB_REGISTER_TYPE(ParkingUI) {
-//       t.field("FillParking", &ParkingUI::FillParking);
-//       t.op("PauseGame", &ParkingUI::PauseGame);
+//       TB_FIELD(FillParking);
+//       TB_FIELD_AS("Seed name", member);  // only where the authored name differs
+//       TB_OP(PauseGame);
 //   }
+// and the folder's register function calls registerType<ParkingUI>(types). app/ calls every
+// folder's function once (registerAll); nothing registers itself behind the linker's back.
 #include "platform/core/Component.hpp"
 #include "platform/core/Value.hpp"
 
@@ -17,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +58,7 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
+    std::type_index cppType = typeid(void);
     std::vector<std::string> bases;  // registered base types whose fields and operations it has
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::function<bool(const Component*)> isInstance;
@@ -65,7 +71,10 @@ class TypeRegistry {
 public:
     static TypeRegistry& get();
 
-    TypeInfo& add(const std::string& name);
+    // A new type; throws std::logic_error when another type already has the name.
+    TypeInfo& add(const std::string& name, std::type_index cppType);
+    // Is this very type registered under this name?
+    bool has(std::string_view name, std::type_index cppType) const;
     const TypeInfo* find(std::string_view name) const;
     // The registered type of a live component (its most derived registered type).
     const TypeInfo* typeOf(const Component& c) const;

@@ -12,17 +12,17 @@ namespace tb {
 TB_ENUM_NAMES(Button::Transition, 3, "None", "ColorTint", "SpriteSwap");
 
 TB_REGISTER_TYPE(Button) {
-    t.field("interactable", &Button::interactable);
-    t.field("transition", &Button::transition);
-    t.field("targetGraphic", &Button::targetGraphic);
-    t.field("normalColor", &Button::normalColor);
-    t.field("pressedColor", &Button::pressedColor);
-    t.field("disabledColor", &Button::disabledColor);
-    t.field("pressedSprite", &Button::pressedSprite);
-    t.field("disabledSprite", &Button::disabledSprite);
-    t.field("onClick", &Button::onClick);
-    t.op("Tap", &Button::Tap);
-    t.op("SetInteractable", &Button::setInteractable);
+    TB_FIELD(interactable);
+    TB_FIELD(transition);
+    TB_FIELD(targetGraphic);
+    TB_FIELD(normalColor);
+    TB_FIELD(pressedColor);
+    TB_FIELD(disabledColor);
+    TB_FIELD(pressedSprite);
+    TB_FIELD(disabledSprite);
+    TB_FIELD(onClick);
+    TB_OP(Tap);
+    TB_OP_AS("SetInteractable", setInteractable);
 }
 
 Button::Button(const Button& other)
@@ -80,7 +80,7 @@ Button::Look Button::look() const {
 
 Graphic* Button::shownGraphic() const {
     if (targetGraphic) return targetGraphic;
-    return gameObject() ? gameObject()->GetComponent<Image>() : nullptr;
+    return object() ? object()->GetComponent<Image>() : nullptr;
 }
 
 }  // namespace tb

@@ -9,9 +9,9 @@
 
 namespace tb {
 
-TB_REGISTER_TYPE(Canvas) { t.field("sortingOrder", &Canvas::sortingOrder); }
+TB_REGISTER_TYPE(Canvas) { TB_FIELD(sortingOrder); }
 
-void Canvas::Update() { UiEvents::process(gameObject()->engine()); }
+void Canvas::Update() { UiEvents::process(object()->engine()); }
 
 UiFrame UiFrame::forScreen(int width, int height) {
     UiFrame f;
@@ -29,7 +29,7 @@ std::vector<Canvas*> rootCanvases(const Engine& engine) {
     for (Canvas* c : engine.findObjectsOfType<Canvas>()) {
         if (!c->enabled()) continue;
         bool nested = false;
-        for (SceneObject* p = c->gameObject()->parent(); p && !nested; p = p->parent())
+        for (SceneObject* p = c->object()->parent(); p && !nested; p = p->parent())
             if (p->GetComponent<Canvas>()) nested = true;
         if (!nested) roots.push_back(c);
     }
@@ -43,7 +43,7 @@ namespace {
 void collect(SceneObject* obj, const Canvas* canvas, const UiPlacement& place, std::vector<UiNode>& out) {
     out.push_back({obj, canvas, place});
     for (Transform* child : obj->transform().children()) {
-        SceneObject* c = child->gameObject();
+        SceneObject* c = child->object();
         if (!c->activeInHierarchy() || c->destroyPending()) continue;
         // A disabled nested canvas hides its subtree, as a root canvas does.
         if (const Canvas* nested = c->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
@@ -56,7 +56,7 @@ void collect(SceneObject* obj, const Canvas* canvas, const UiPlacement& place, s
 void collectUiNodes(const Engine& engine, const UiFrame& frame, std::vector<UiNode>& out) {
     out.clear();
     const UiPlacement root = canvasPlacement(frame);
-    for (Canvas* c : rootCanvases(engine)) collect(c->gameObject(), c, root, out);
+    for (Canvas* c : rootCanvases(engine)) collect(c->object(), c, root, out);
 }
 
 }  // namespace tb

@@ -21,7 +21,7 @@ void forget(ClosablePanel* p) {
 
 void ClosablePanel::Close() {
     if (onClose.empty()) {
-        if (gameObject()) gameObject()->SetActive(false);
+        if (object()) object()->SetActive(false);
         return;
     }
     onClose.invoke();
@@ -62,14 +62,14 @@ void EscapeKey::Update() {
 }
 
 TB_REGISTER_TYPE(ClosablePanel) {
-    t.field("onClose", &ClosablePanel::onClose);
-    t.op("Close", &ClosablePanel::Close);
+    TB_FIELD(onClose);
+    TB_OP(Close);
 }
 
 TB_REGISTER_TYPE(EscapeKey) {
-    t.field("alsoP", &EscapeKey::alsoP);
-    t.field("onBack", &EscapeKey::onBack);
-    t.op("Press", &EscapeKey::Press);
+    TB_FIELD(alsoP);
+    TB_FIELD(onBack);
+    TB_OP(Press);
 }
 
 }  // namespace tb

@@ -8,7 +8,7 @@ namespace tb {
 
 class Graphic : public Component {
 public:
-    static constexpr std::string_view kTypeName = "Graphic";
+    TB_ABSTRACT_COMPONENT(Graphic)
     Color color = Color::white();
     bool raycastTarget = true;
 

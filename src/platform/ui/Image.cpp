@@ -13,20 +13,20 @@ namespace tb {
 TB_ENUM_NAMES(FillMethod, 4, "None", "Horizontal", "Vertical", "Radial360");
 
 TB_REGISTER_TYPE(Graphic) {
-    t.field("color", &Graphic::color);
-    t.field("raycastTarget", &Graphic::raycastTarget);
+    TB_FIELD(color);
+    TB_FIELD(raycastTarget);
 }
 
 TB_REGISTER_TYPE(Image) {
     t.base("Graphic");
-    t.field("sprite", &Image::sprite);
-    t.field("fillMethod", &Image::fillMethod);
-    t.field("fillAmount", &Image::fillAmount);
-    t.field("fillOrigin", &Image::fillOrigin);
-    t.field("fillClockwise", &Image::fillClockwise);
-    t.field("preserveAspect", &Image::preserveAspect);
-    t.op("SetFillAmount", &Image::setFillAmount);
-    t.op("SetSprite", &Image::setSprite);
+    TB_FIELD(sprite);
+    TB_FIELD(fillMethod);
+    TB_FIELD(fillAmount);
+    TB_FIELD(fillOrigin);
+    TB_FIELD(fillClockwise);
+    TB_FIELD(preserveAspect);
+    TB_OP_AS("SetFillAmount", setFillAmount);
+    TB_OP_AS("SetSprite", setSprite);
 }
 
 namespace {

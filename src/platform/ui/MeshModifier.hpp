@@ -8,7 +8,7 @@ namespace tb {
 
 class MeshModifier : public Component {
 public:
-    static constexpr std::string_view kTypeName = "MeshModifier";
+    TB_ABSTRACT_COMPONENT(MeshModifier)
     // Called by the UI with the freshly built mesh of the graphic on this object.
     virtual void ModifyMesh(UiMesh& mesh) = 0;
     // Modifiers that are disabled or sit on an inactive object leave the mesh alone.

@@ -9,11 +9,11 @@
 namespace tb {
 
 TB_REGISTER_TYPE(RectTransform) {
-    t.field("anchorMin", &RectTransform::anchorMin);
-    t.field("anchorMax", &RectTransform::anchorMax);
-    t.field("pivot", &RectTransform::pivot);
-    t.field("anchoredPosition", &RectTransform::anchoredPosition);
-    t.field("sizeDelta", &RectTransform::sizeDelta);
+    TB_FIELD(anchorMin);
+    TB_FIELD(anchorMax);
+    TB_FIELD(pivot);
+    TB_FIELD(anchoredPosition);
+    TB_FIELD(sizeDelta);
 }
 
 namespace {
@@ -111,7 +111,7 @@ ScreenRect RectTransform::screenRect() const { return screenRect(UiFrame::curren
 
 ScreenRect RectTransform::screenRect(const UiFrame& frame) const {
     UiPlacement p;
-    if (!gameObject() || !placementOf(*gameObject(), frame, p)) return {};
+    if (!object() || !placementOf(*object(), frame, p)) return {};
     Vec2 c[4];
     p.screenCorners(frame, c);
     Vec2 lo = c[0], hi = c[0];
@@ -124,7 +124,7 @@ ScreenRect RectTransform::screenRect(const UiFrame& frame) const {
 
 Vec2 RectTransform::rectSize() const {
     UiPlacement p;
-    if (!gameObject() || !placementOf(*gameObject(), UiFrame::current(), p)) return sizeDelta;
+    if (!object() || !placementOf(*object(), UiFrame::current(), p)) return sizeDelta;
     return p.size;
 }
 

@@ -13,16 +13,16 @@ namespace tb {
 TB_ENUM_NAMES(Slider::Direction, 4, "LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom");
 
 TB_REGISTER_TYPE(Slider) {
-    t.field("minValue", &Slider::minValue);
-    t.field("maxValue", &Slider::maxValue);
-    t.field("value", &Slider::value);
-    t.field("wholeNumbers", &Slider::wholeNumbers);
-    t.field("interactable", &Slider::interactable);
-    t.field("direction", &Slider::direction);
-    t.field("fillRect", &Slider::fillRect);
-    t.field("handleRect", &Slider::handleRect);
-    t.field("onValueChanged", &Slider::onValueChanged);
-    t.op("SetValue", &Slider::SetValue);
+    TB_FIELD(minValue);
+    TB_FIELD(maxValue);
+    TB_FIELD(value);
+    TB_FIELD(wholeNumbers);
+    TB_FIELD(interactable);
+    TB_FIELD(direction);
+    TB_FIELD(fillRect);
+    TB_FIELD(handleRect);
+    TB_FIELD(onValueChanged);
+    TB_OP(SetValue);
 }
 
 float Slider::constrain(float v) const {

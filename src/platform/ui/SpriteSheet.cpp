@@ -7,6 +7,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/RegisterTypes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -249,36 +250,29 @@ const SpriteInfo* SpriteSheet::find(const std::string& name) const {
     return nullptr;
 }
 
-namespace {
-
 // check-content: the sheet must read, and every sprite that images and buttons name must be in it.
-[[maybe_unused]] const bool spriteRule = [] {
-    addContentRule("sprites", [](Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
-        const std::string path = (lib.dir() / "sprites" / "sheet.json").string();
-        SpriteSheet sheet;
-        try {
-            sheet = SpriteSheet::loadFile(path);
-        } catch (const ContentError& e) {
-            out.insert(out.end(), e.problems().begin(), e.problems().end());
-            return;
+void checkSpriteNames(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    const std::string path = (lib.dir() / "sprites" / "sheet.json").string();
+    SpriteSheet sheet;
+    try {
+        sheet = SpriteSheet::loadFile(path);
+    } catch (const ContentError& e) {
+        out.insert(out.end(), e.problems().begin(), e.problems().end());
+        return;
+    }
+    auto check = [&](const Component& c, const char* field, const std::string& name) {
+        if (name.empty() || sheet.find(name)) return;
+        const SceneObject* o = c.object();
+        out.push_back({o && o->scene() ? o->scene()->name : std::string("?"), o ? o->path() : std::string(),
+                       std::string(c.typeName()) + "." + field + ": no sprite named \"" + name + "\" in " + path});
+    };
+    for (const Component* c : engine.allComponents()) {
+        if (auto* img = dynamic_cast<const Image*>(c)) check(*img, "sprite", img->sprite);
+        if (auto* b = dynamic_cast<const Button*>(c)) {
+            check(*b, "pressedSprite", b->pressedSprite);
+            check(*b, "disabledSprite", b->disabledSprite);
         }
-        auto check = [&](const Component& c, const char* field, const std::string& name) {
-            if (name.empty() || sheet.find(name)) return;
-            const SceneObject* o = c.gameObject();
-            out.push_back({o && o->scene() ? o->scene()->name : std::string("?"), o ? o->path() : std::string(),
-                           std::string(c.typeName()) + "." + field + ": no sprite named \"" + name + "\" in " + path});
-        };
-        for (const Component* c : engine.allComponents()) {
-            if (auto* img = dynamic_cast<const Image*>(c)) check(*img, "sprite", img->sprite);
-            if (auto* b = dynamic_cast<const Button*>(c)) {
-                check(*b, "pressedSprite", b->pressedSprite);
-                check(*b, "disabledSprite", b->disabledSprite);
-            }
-        }
-    });
-    return true;
-}();
-
-}  // namespace
+    }
+}
 
 }  // namespace tb

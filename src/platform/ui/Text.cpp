@@ -10,13 +10,13 @@ TB_ENUM_NAMES(TextAnchor, 9, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLe
 
 TB_REGISTER_TYPE(Text) {
     t.base("Graphic");
-    t.field("text", &Text::text);
-    t.field("fontSize", &Text::fontSize);
-    t.field("alignment", &Text::alignment);
-    t.field("bold", &Text::bold);
-    t.field("wrap", &Text::wrap);
-    t.field("lineSpacing", &Text::lineSpacing);
-    t.op("SetText", &Text::setText);
+    TB_FIELD(text);
+    TB_FIELD(fontSize);
+    TB_FIELD(alignment);
+    TB_FIELD(bold);
+    TB_FIELD(wrap);
+    TB_FIELD(lineSpacing);
+    TB_OP_AS("SetText", setText);
 }
 
 }  // namespace tb

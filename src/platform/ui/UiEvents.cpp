@@ -47,7 +47,7 @@ SceneObject* resolve(const Engine& engine, uint64_t id) {
 // Where along the slider the point lies, 0 at its start.
 float sliderPosition(const Slider& s, const UiFrame& frame, Vec2 screenPoint) {
     UiPlacement p;
-    if (!placementOf(*s.gameObject(), frame, p)) return s.normalizedValue();
+    if (!placementOf(*s.object(), frame, p)) return s.normalizedValue();
     Vec2 local;
     if (!p.toLocalPoint(frame.screenToCanvas(screenPoint), local)) return s.normalizedValue();
     const int axis = s.horizontal() ? 0 : 1;
@@ -77,7 +77,7 @@ UiHit UiEvents::hitTest(const Engine& engine, const UiFrame& frame, Vec2 screenP
                 hit.slider = s;
                 break;
             }
-            if (o == it->canvas->gameObject()) break;
+            if (o == it->canvas->object()) break;
         }
         break;
     }
@@ -106,9 +106,9 @@ void UiEvents::process(Engine& engine) {
         if (t.phase == TouchPhase::Began) {
             const UiHit hit = hitTest(engine, uf, t.position);
             if (hit.button) {
-                st.presses[t.fingerId] = {hit.button->gameObject()->id(), false};
+                st.presses[t.fingerId] = {hit.button->object()->id(), false};
             } else if (hit.slider) {
-                st.presses[t.fingerId] = {hit.slider->gameObject()->id(), true};
+                st.presses[t.fingerId] = {hit.slider->object()->id(), true};
                 if (hit.slider->canDrag()) hit.slider->setNormalizedValue(sliderPosition(*hit.slider, uf, t.position));
             } else {
                 st.presses.erase(t.fingerId);
@@ -132,7 +132,7 @@ void UiEvents::process(Engine& engine) {
             if (b && hit.button == b) b->tap();
         } else if (t.phase != TouchPhase::Canceled) {
             const UiHit hit = hitTest(engine, uf, t.position);
-            if (hit.button && hit.button->gameObject() == obj) pressedNow[obj->id()]++;
+            if (hit.button && hit.button->object() == obj) pressedNow[obj->id()]++;
         }
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) st.presses.erase(t.fingerId);
     }

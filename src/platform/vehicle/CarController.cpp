@@ -213,7 +213,7 @@ float CarController::engineSpeed01() const { return dynamics_ && engineRunning ?
 
 bool CarController::isActivePlayerVehicle() const { return VehicleManager::activePlayerVehicle() == this; }
 
-Rigidbody* CarController::body() const { return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr; }
+Rigidbody* CarController::body() const { return object() ? object()->GetComponent<Rigidbody>() : nullptr; }
 
 // ---- lifecycle
 
@@ -222,8 +222,8 @@ void CarController::Awake() {
     if (pendingGear_ == 0) pendingGear_ = 1;
     currentGear = pendingGear_;
     fuelAmount = std::clamp(fuelAmount, 0.0f, std::max(0.0f, tankCapacity));
-    if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(gameObject(), "Engine", engineClip, true);
-    if (!impactClip.empty()) impactSound_ = makeVehicleSound(gameObject(), "Impact", impactClip, false);
+    if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(object(), "Engine", engineClip, true);
+    if (!impactClip.empty()) impactSound_ = makeVehicleSound(object(), "Impact", impactClip, false);
 }
 
 void CarController::OnCollisionEnter(const Collision& c) {
@@ -265,7 +265,7 @@ void CarController::ensureDynamics() {
     dynamics_.reset();
     builtFor_ = native;
     if (!native) return;
-    auto* physics = PhysicsSystem::find(gameObject()->engine());
+    auto* physics = PhysicsSystem::find(object()->engine());
     if (!physics) return;
     BusTuning t = tuning;
     t.mass = std::max(rb->mass, 1.0f);
@@ -375,39 +375,39 @@ void CarController::updateSound() {
 }
 
 TB_REGISTER_TYPE(CarController) {
-    t.field("playerVehicle", &CarController::playerVehicle);
-    t.field("canControl", &CarController::canControl);
-    t.field("engineRunning", &CarController::engineRunning);
-    t.field("automaticGearbox", &CarController::automaticGearbox);
-    t.field("keyboardAutoReverse", &CarController::keyboardAutoReverse);
-    t.field("fuelAmount", &CarController::fuelAmount);
-    t.field("tankCapacity", &CarController::tankCapacity);
-    t.field("fuelConsumptionRate", &CarController::fuelConsumptionRate);
-    t.field("engineSound", &CarController::engineSound);
-    t.field("engineClip", &CarController::engineClip);
-    t.field("impactClip", &CarController::impactClip);
-    t.field("impactSlowdown", &CarController::impactSlowdown);
-    t.field("impacts", &CarController::impacts);
-    t.field("lastImpact", &CarController::lastImpact);
-    t.field("idleEngineSoundVolume", &CarController::idleEngineSoundVolume);
-    t.field("minEngineSoundPitch", &CarController::minEngineSoundPitch);
-    t.field("maxEngineSoundPitch", &CarController::maxEngineSoundPitch);
-    t.field("minEngineSoundVolume", &CarController::minEngineSoundVolume);
-    t.field("maxEngineSoundVolume", &CarController::maxEngineSoundVolume);
-    t.field("tuning", &CarController::tuning);
-    t.field("currentGear", &CarController::currentGear);
-    t.field("currentSpeedKmh", &CarController::currentSpeedKmh);
-    t.field("activePlayerVehicle", &CarController::activePlayerVehicle);
-    t.op("StartEngine", &CarController::StartEngine);
-    t.op("StopEngine", &CarController::StopEngine);
-    t.op("ShiftUp", &CarController::ShiftUp);
-    t.op("ShiftDown", &CarController::ShiftDown);
-    t.op("SetGear", &CarController::SetGear);
-    t.op("SetCanControl", &CarController::SetCanControl);
-    t.op("SetFuel", &CarController::SetFuel);
-    t.op("FillTank", &CarController::FillTank);
-    t.op("SetFuelConsumptionRate", &CarController::SetFuelConsumptionRate);
-    t.op("SetAllEngineSound", &CarController::SetAllEngineSound);
+    TB_FIELD(playerVehicle);
+    TB_FIELD(canControl);
+    TB_FIELD(engineRunning);
+    TB_FIELD(automaticGearbox);
+    TB_FIELD(keyboardAutoReverse);
+    TB_FIELD(fuelAmount);
+    TB_FIELD(tankCapacity);
+    TB_FIELD(fuelConsumptionRate);
+    TB_FIELD(engineSound);
+    TB_FIELD(engineClip);
+    TB_FIELD(impactClip);
+    TB_FIELD(impactSlowdown);
+    TB_FIELD(impacts);
+    TB_FIELD(lastImpact);
+    TB_FIELD(idleEngineSoundVolume);
+    TB_FIELD(minEngineSoundPitch);
+    TB_FIELD(maxEngineSoundPitch);
+    TB_FIELD(minEngineSoundVolume);
+    TB_FIELD(maxEngineSoundVolume);
+    TB_FIELD(tuning);
+    TB_FIELD(currentGear);
+    TB_FIELD(currentSpeedKmh);
+    TB_FIELD(activePlayerVehicle);
+    TB_OP(StartEngine);
+    TB_OP(StopEngine);
+    TB_OP(ShiftUp);
+    TB_OP(ShiftDown);
+    TB_OP(SetGear);
+    TB_OP(SetCanControl);
+    TB_OP(SetFuel);
+    TB_OP(FillTank);
+    TB_OP(SetFuelConsumptionRate);
+    TB_OP(SetAllEngineSound);
 }
 
 }  // namespace tb

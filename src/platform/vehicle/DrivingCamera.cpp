@@ -23,28 +23,28 @@ namespace tb {
 TB_ENUM_NAMES(DrivingCamera::Mode, 2, "ThirdPerson", "TopView");
 
 TB_REGISTER_TYPE(DrivingCamera) {
-    t.field("mode", &DrivingCamera::mode);
-    t.field("orbitInThirdPerson", &DrivingCamera::orbitInThirdPerson);
-    t.field("target", &DrivingCamera::target);
-    t.field("distance", &DrivingCamera::distance);
-    t.field("height", &DrivingCamera::height);
-    t.field("lookHeight", &DrivingCamera::lookHeight);
-    t.field("lookAhead", &DrivingCamera::lookAhead);
-    t.field("topHeight", &DrivingCamera::topHeight);
-    t.field("topBack", &DrivingCamera::topBack);
-    t.field("topAhead", &DrivingCamera::topAhead);
-    t.field("followSharpness", &DrivingCamera::followSharpness);
-    t.field("turnSharpness", &DrivingCamera::turnSharpness);
-    t.field("orbitDegreesPerPixel", &DrivingCamera::orbitDegreesPerPixel);
-    t.field("clearance", &DrivingCamera::clearance);
-    t.field("shakeAmount", &DrivingCamera::shakeAmount);
-    t.field("shakeSeconds", &DrivingCamera::shakeSeconds);
-    t.field("topTurnDegrees", &DrivingCamera::topTurnDegrees);
-    t.op("SetThirdPerson", &DrivingCamera::SetThirdPerson);
-    t.op("SetTopView", &DrivingCamera::SetTopView);
-    t.op("SetMode", &DrivingCamera::SetMode);
-    t.op("SetOrbitInThirdPerson", &DrivingCamera::SetOrbitInThirdPerson);
-    t.op("Snap", &DrivingCamera::Snap);
+    TB_FIELD(mode);
+    TB_FIELD(orbitInThirdPerson);
+    TB_FIELD(target);
+    TB_FIELD(distance);
+    TB_FIELD(height);
+    TB_FIELD(lookHeight);
+    TB_FIELD(lookAhead);
+    TB_FIELD(topHeight);
+    TB_FIELD(topBack);
+    TB_FIELD(topAhead);
+    TB_FIELD(followSharpness);
+    TB_FIELD(turnSharpness);
+    TB_FIELD(orbitDegreesPerPixel);
+    TB_FIELD(clearance);
+    TB_FIELD(shakeAmount);
+    TB_FIELD(shakeSeconds);
+    TB_FIELD(topTurnDegrees);
+    TB_OP(SetThirdPerson);
+    TB_OP(SetTopView);
+    TB_OP(SetMode);
+    TB_OP(SetOrbitInThirdPerson);
+    TB_OP(Snap);
 }
 
 namespace {
@@ -100,7 +100,7 @@ void DrivingCamera::SetMode(std::string name) {
         if (std::isalnum(static_cast<unsigned char>(ch))) key += char(std::tolower(static_cast<unsigned char>(ch)));
     if (key == "thirdperson") mode = Mode::ThirdPerson;
     else if (key == "topview") mode = Mode::TopView;
-    else logf("DrivingCamera on {}: unknown camera mode \"{}\" (ThirdPerson or TopView)", gameObject()->path(), name);
+    else logf("DrivingCamera on {}: unknown camera mode \"{}\" (ThirdPerson or TopView)", object()->path(), name);
 }
 
 void DrivingCamera::SetOrbitInThirdPerson(bool on) {
@@ -117,9 +117,9 @@ DrivingCamera* DrivingCamera::current() {
 }
 
 Transform* DrivingCamera::followed() const {
-    if (target) return target->gameObject()->activeInHierarchy() ? target : nullptr;
+    if (target) return target->object()->activeInHierarchy() ? target : nullptr;
     CarController* car = VehicleManager::activePlayerVehicle();
-    return car && car->gameObject()->activeInHierarchy() ? &car->transform() : nullptr;
+    return car && car->object()->activeInHierarchy() ? &car->transform() : nullptr;
 }
 
 void DrivingCamera::readOrbitDrags() {
@@ -150,7 +150,7 @@ void DrivingCamera::readOrbitDrags() {
 void DrivingCamera::measureTarget(const Transform& t) {
     hasBounds_ = false;
     std::vector<Collider*> colliders;
-    t.gameObject()->GetComponentsInChildren(colliders);
+    t.object()->GetComponentsInChildren(colliders);
     const Mat4 toLocal = t.worldToLocal();
     for (Collider* c : colliders) {
         if (c->isTrigger || !c->enabled()) continue;
@@ -177,9 +177,9 @@ Vec3 DrivingCamera::keepOutOfBus(const Transform& t, Vec3 pos) const {
 }
 
 Vec3 DrivingCamera::keepInFrontOfWalls(const Transform& t, const Vec3& look, Vec3 pos) const {
-    PhysicsSystem* physics = PhysicsSystem::find(gameObject()->engine());
+    PhysicsSystem* physics = PhysicsSystem::find(object()->engine());
     if (!physics) return pos;
-    const Rigidbody* rb = t.gameObject()->GetComponentInParent<Rigidbody>();
+    const Rigidbody* rb = t.object()->GetComponentInParent<Rigidbody>();
     const btCollisionObject* self = rb ? physics->nativeBody(rb) : nullptr;
     const RayHit hit = raycastSolid(physics->world().bullet(), bt(look), bt(pos), self);
     if (!hit.hit) return pos;
@@ -240,8 +240,8 @@ void DrivingCamera::place(const Transform& t, bool snap, float dt) {
 
 void DrivingCamera::Snap() {
     if (Transform* t = followed()) {
-        if (t->gameObject()->id() != targetId_) {
-            targetId_ = t->gameObject()->id();
+        if (t->object()->id() != targetId_) {
+            targetId_ = t->object()->id();
             measureTarget(*t);
         }
         place(*t, true, 0.0f);
@@ -262,13 +262,13 @@ void DrivingCamera::LateUpdate() {
     Transform* t = followed();
     if (!t) return;
     bool snap = !placed_;
-    if (t->gameObject()->id() != targetId_) {
-        targetId_ = t->gameObject()->id();
+    if (t->object()->id() != targetId_) {
+        targetId_ = t->object()->id();
         measureTarget(*t);
         snap = true;
     }
     if (glm::distance(t->position(), lastTargetPos_) > kJump) snap = true;
-    if (auto* car = t->gameObject()->GetComponent<CarController>()) {
+    if (auto* car = t->object()->GetComponent<CarController>()) {
         if (impactsSeen_ >= 0 && car->impacts > impactsSeen_) {
             shakeLeft_ = shakeSeconds;
             shakeStrength_ = car->lastImpact;

@@ -18,8 +18,8 @@ namespace {
 CarController* carOf(Collider* c) {
     if (!c) return nullptr;
     if (Rigidbody* rb = c->attachedRigidbody())
-        if (auto* car = rb->gameObject()->GetComponent<CarController>()) return car;
-    return c->gameObject()->GetComponentInParent<CarController>();
+        if (auto* car = rb->object()->GetComponent<CarController>()) return car;
+    return c->object()->GetComponentInParent<CarController>();
 }
 
 }  // namespace
@@ -81,6 +81,6 @@ void FuelStation::OnDestroy() {
     }
 }
 
-TB_REGISTER_TYPE(FuelStation) { t.field("refuelSpeed", &FuelStation::refuelSpeed); }
+TB_REGISTER_TYPE(FuelStation) { TB_FIELD(refuelSpeed); }
 
 }  // namespace tb

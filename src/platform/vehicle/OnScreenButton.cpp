@@ -12,12 +12,12 @@ TB_ENUM_NAMES(OnScreenButton::Action, 4, "Gas", "Brake", "Left", "Right");
 
 TB_REGISTER_TYPE(OnScreenButton) {
     t.base("OnScreenControl");
-    t.field("action", &OnScreenButton::action);
-    t.field("pressedColor", &OnScreenButton::pressedColor);
+    TB_FIELD(action);
+    TB_FIELD(pressedColor);
 }
 
 void OnScreenButton::Awake() {
-    if (Image* img = gameObject()->GetComponent<Image>()) normalColor_ = img->color;
+    if (Image* img = object()->GetComponent<Image>()) normalColor_ = img->color;
 }
 
 float OnScreenButton::gas() const { return held_ && action == Action::Gas ? 1.0f : 0.0f; }
@@ -57,7 +57,7 @@ void OnScreenButton::released() {
 }
 
 void OnScreenButton::show(bool pressed) {
-    Image* img = gameObject()->GetComponent<Image>();
+    Image* img = object()->GetComponent<Image>();
     if (!img) return;
     if (pressed && !tinted_) {
         normalColor_ = img->color;

@@ -15,7 +15,7 @@
 
 namespace tb {
 
-TB_REGISTER_TYPE(OnScreenControl) { t.field("onPressed", &OnScreenControl::onPressed); }
+TB_REGISTER_TYPE(OnScreenControl) { TB_FIELD(onPressed); }
 
 namespace {
 std::vector<OnScreenControl*>& controls() {
@@ -48,8 +48,8 @@ bool OnScreenControl::followScheme() {
     const bool in = inScheme();
     if (in == !hiddenByScheme_) return in;
     hiddenByScheme_ = !in;
-    for (Image* img : gameObject()->GetComponentsInChildren<Image>(true)) img->setEnabled(in);
-    for (Text* text : gameObject()->GetComponentsInChildren<Text>(true)) text->setEnabled(in);
+    for (Image* img : object()->GetComponentsInChildren<Image>(true)) img->setEnabled(in);
+    for (Text* text : object()->GetComponentsInChildren<Text>(true)) text->setEnabled(in);
     if (!in && finger_ >= 0) {
         finger_ = -1;
         released();
@@ -74,17 +74,17 @@ OnScreenControl::~OnScreenControl() {
 
 bool OnScreenControl::isOver(Vec2 screenPoint) const {
     const UiFrame frame = UiFrame::current();
-    const UiHit hit = UiEvents::hitTest(gameObject()->engine(), frame, screenPoint);
-    if (hit.object) return hit.object == gameObject() || hit.object->transform().isChildOf(&transform());
+    const UiHit hit = UiEvents::hitTest(object()->engine(), frame, screenPoint);
+    if (hit.object) return hit.object == object() || hit.object->transform().isChildOf(&transform());
     // A control without a graphic of its own still takes touches inside its rect.
     UiPlacement place;
-    return placementOf(*gameObject(), frame, place) && place.containsCanvasPoint(frame.screenToCanvas(screenPoint));
+    return placementOf(*object(), frame, place) && place.containsCanvasPoint(frame.screenToCanvas(screenPoint));
 }
 
 Vec2 OnScreenControl::screenCenter() const {
     const UiFrame frame = UiFrame::current();
     UiPlacement place;
-    if (!placementOf(*gameObject(), frame, place)) return {0, 0};
+    if (!placementOf(*object(), frame, place)) return {0, 0};
     const Vec2 mid = (place.localMin() + place.localMax()) * 0.5f;
     return frame.canvasToScreen(place.toCanvasPoint(mid));
 }

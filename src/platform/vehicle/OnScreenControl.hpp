@@ -19,7 +19,7 @@ struct Touch;
 
 class OnScreenControl : public Component {
 public:
-    static constexpr std::string_view kTypeName = "OnScreenControl";
+    TB_ABSTRACT_COMPONENT(OnScreenControl)
 
     // Runs when a finger first presses the control (tutorial steps hang on this).
     ListenerList onPressed;

@@ -14,9 +14,9 @@ namespace tb {
 
 TB_REGISTER_TYPE(OnScreenSteeringWheel) {
     t.base("OnScreenControl");
-    t.field("maxAngle", &OnScreenSteeringWheel::maxAngle);
-    t.field("returnSpeed", &OnScreenSteeringWheel::returnSpeed);
-    t.field("deadRadius", &OnScreenSteeringWheel::deadRadius);
+    TB_FIELD(maxAngle);
+    TB_FIELD(returnSpeed);
+    TB_FIELD(deadRadius);
 }
 
 float OnScreenSteeringWheel::steer() const {
@@ -35,7 +35,7 @@ void OnScreenSteeringWheel::Update() {
     const Touch* t = wheelScheme ? heldTouch() : nullptr;
     if (t) {
         const Vec2 centre = screenCenter();
-        const RectTransform* rt = gameObject()->GetComponent<RectTransform>();
+        const RectTransform* rt = object()->GetComponent<RectTransform>();
         const Vec2 size = rt ? rt->rectSize() * UiFrame::current().scale : Vec2(0.0f);
         const float radius = 0.5f * std::min(size.x, size.y);
         const bool nearHub = glm::distance(t->position, centre) < deadRadius * radius;

@@ -24,7 +24,7 @@ void PackCarController::Awake() {
         {openDoorSound, "Open Door Sound", "door_hiss", false},
     };
     for (const Slot& s : slots)
-        if (!s.source) s.source = makeVehicleSound(gameObject(), s.name, s.clip, s.loop);
+        if (!s.source) s.source = makeVehicleSound(object(), s.name, s.clip, s.loop);
 }
 
 void PackCarController::setSoundVolumes(float crash, float idleEngine, float horn, float nitro, float closeDoor,
@@ -36,13 +36,13 @@ void PackCarController::setSoundVolumes(float crash, float idleEngine, float hor
 }
 
 TB_REGISTER_TYPE(PackCarController) {
-    t.field("crashSound", &PackCarController::crashSound);
-    t.field("idleEngineSound", &PackCarController::idleEngineSound);
-    t.field("hornSound", &PackCarController::hornSound);
-    t.field("nitroSound", &PackCarController::nitroSound);
-    t.field("closeDoorSound", &PackCarController::closeDoorSound);
-    t.field("openDoorSound", &PackCarController::openDoorSound);
-    t.op("SetAllSoundVolumes", &PackCarController::SetAllSoundVolumes);
+    TB_FIELD(crashSound);
+    TB_FIELD(idleEngineSound);
+    TB_FIELD(hornSound);
+    TB_FIELD(nitroSound);
+    TB_FIELD(closeDoorSound);
+    TB_FIELD(openDoorSound);
+    TB_OP(SetAllSoundVolumes);
 }
 
 }  // namespace tb

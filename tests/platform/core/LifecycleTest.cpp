@@ -8,16 +8,19 @@ using tbtest::journal;
 using tbtest::Recorder;
 
 TB_REGISTER_TYPE(Recorder) {
-    t.field("label", &Recorder::label);
-    t.op("Ping", &Recorder::Ping);
-    t.op("Say", &Recorder::Say);
+    TB_FIELD(label);
+    TB_OP(Ping);
+    TB_OP(Say);
 }
 
 namespace {
 
 struct Lifecycle : ::testing::Test {
     tb::Engine engine;
-    void SetUp() override { journal().clear(); }
+    void SetUp() override {
+        tb::registerType<Recorder>(tb::TypeRegistry::get());
+        journal().clear();
+    }
     Recorder* add(tb::SceneObject* o, const char* label) {
         auto* r = o->AddComponent<Recorder>();
         r->label = label;
@@ -108,7 +111,7 @@ TEST(LifecycleTeardown, AnEndingEngineDestroysEveryAwakeComponentKeptOrNot) {
         tb::Engine engine;
         auto* a = engine.createObject("A");
         auto* kept = engine.createObject("Kept");
-        engine.dontDestroyOnLoad(kept);
+        engine.keepAcrossLoads(kept);
         auto* asleep = engine.createObject("Asleep");
         asleep->SetActive(false);
         for (auto [o, label] : {std::pair{a, "a"}, {kept, "kept"}, {asleep, "asleep"}})

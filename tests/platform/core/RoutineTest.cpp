@@ -40,7 +40,7 @@ class Sequencer : public tb::Component {
     }
     tb::Routine TurnsOwnObjectOff() {
         steps.push_back("switching off");
-        gameObject()->SetActive(false);
+        object()->SetActive(false);
         steps.push_back("goes on until its next wait");
         co_await tb::NextFrame{};
         steps.push_back("never");
@@ -56,11 +56,12 @@ class Sequencer : public tb::Component {
 
 }  // namespace
 
-TB_REGISTER_TYPE(Sequencer) { t.op("Delay", &Sequencer::Delay); }
+TB_REGISTER_TYPE(Sequencer) { TB_OP(Delay); }
 
 namespace {
 
 struct Sequences : ::testing::Test {
+    Sequences() { tb::registerType<Sequencer>(tb::TypeRegistry::get()); }
     tb::Engine engine;
     tb::SceneObject* obj = engine.createObject("S");
     Sequencer* s = obj->AddComponent<Sequencer>();

@@ -192,7 +192,7 @@ TEST_F(Walk, StopMovingHoldsItWhereItIs) {
 TEST_F(Walk, ADestroyedWaypointIsSkippedAndAnEmptyPathEndsAtOnce) {
     build({{0, 0, 2}, {0, 0, 4}, {0, 0, 6}});
     walker->StartMoving();
-    engine.destroy(path->transform().child(1)->gameObject());
+    engine.destroy(path->transform().child(1)->object());
     frames(1);  // gone at the end of this frame
     EXPECT_EQ(walkToEnd(), (std::vector<int>{0, 2}));
     EXPECT_TRUE(walker->finished());

@@ -26,7 +26,7 @@ class Probe : public tb::Component {
 public:
     std::string label;
     void note(const char* what, const tb::Collider* other) {
-        physicsJournal().push_back(label + "." + what + ":" + (other ? other->gameObject()->name : "?"));
+        physicsJournal().push_back(label + "." + what + ":" + (other ? other->object()->name : "?"));
     }
     void OnTriggerEnter(tb::Collider* o) override { note("TriggerEnter", o); }
     void OnTriggerStay(tb::Collider* o) override { note("TriggerStay", o); }

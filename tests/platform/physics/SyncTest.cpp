@@ -30,7 +30,7 @@ TEST_F(PhysicsTest, AChangeAnywhereOnAZonesChainReachesTheWorldByTheNextStep) {
         {"the zone grows", {0, 0.5f, 0}, [](World& w) { w.zone->size = {1, 1, 14}; }},
         {"the zone's centre moves", {0, 0.5f, 0}, [](World& w) { w.zone->center = {0, 0, -6}; }},
         {"the zone goes under another parent", {0, 0.5f, 0},
-         [](World& w) { w.zone->gameObject()->transform().setParent(&w.other->transform(), false); }},
+         [](World& w) { w.zone->object()->transform().setParent(&w.other->transform(), false); }},
     };
     for (const ChainChange& c : cases) {
         SCOPED_TRACE(c.what);

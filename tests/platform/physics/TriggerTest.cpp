@@ -198,7 +198,7 @@ TEST_F(PhysicsTest, AContactNamesTheChildColliderThatTouchedAndTheBodyItBelongsT
     EXPECT_EQ(std::count(g.begin(), g.end(), "CollisionEnter:Right"), 1);
     auto* groundProbe = ground->GetComponent<Probe>();
     EXPECT_EQ(groundProbe->lastCollision.rigidbody, rb);
-    EXPECT_EQ(groundProbe->lastCollision.gameObject, right);
+    EXPECT_EQ(groundProbe->lastCollision.object, right);
     const Lines c = of(all, "crate");
     ASSERT_FALSE(c.empty());
     EXPECT_EQ(c.front(), "CollisionEnter:Ground");

@@ -85,7 +85,7 @@ TEST_F(RenderContent, TheRenderingCameraIsTheEnabledActiveOneOfHighestDepth) {
 
     high->setEnabled(false);
     EXPECT_EQ(tb::Camera::rendering(engine), cam("Tie"));
-    cam("Tie")->gameObject()->SetActive(false);
+    cam("Tie")->object()->SetActive(false);
     EXPECT_EQ(tb::Camera::rendering(engine), cam("Mid"));
     cam("Low")->setEnabled(false);
     EXPECT_EQ(tb::Camera::main(), cam("Mid"));  // no tagged camera left: the rendering one

@@ -11,6 +11,8 @@ using tbtest::journal;
 
 namespace {
 
+enum class Shade { Light = 0, Dark = 1 };
+
 // A component with one field of every kind the loader reads.
 class Gadget : public tb::Component {
     TB_COMPONENT(Gadget)
@@ -27,7 +29,10 @@ class Gadget : public tb::Component {
     std::vector<float> rates;
     std::shared_ptr<const tb::ObjectTemplate> prefab;
     int pings = 0;
+    Shade shade = Shade::Light;
     void Ping() { ++pings; }
+    void SetShade(Shade s) { shade = s; }
+    void Befriend(Gadget* g) { buddy = g; }
 };
 
 // A persistent scene singleton, as the game's audio manager and loading screen are.
@@ -36,11 +41,11 @@ class Keeper : public tb::Component {
     static Keeper* instance;
     void Awake() override {
         if (instance && instance != this) {
-            tb::Engine::get().destroy(gameObject());
+            tb::Engine::get().destroy(object());
             return;
         }
         instance = this;
-        tb::Engine::get().dontDestroyOnLoad(gameObject());
+        tb::Engine::get().keepAcrossLoads(object());
     }
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
@@ -57,19 +62,21 @@ class AddsB : public tb::Component {
 }  // namespace
 
 TB_REGISTER_TYPE(Gadget) {
-    t.field("count", &Gadget::count);
-    t.field("speed", &Gadget::speed);
-    t.field("flag", &Gadget::flag);
-    t.field("label", &Gadget::label);
-    t.field("offset", &Gadget::offset);
-    t.field("tint", &Gadget::tint);
-    t.field("target", &Gadget::target);
-    t.field("spot", &Gadget::spot);
-    t.field("buddy", &Gadget::buddy);
-    t.field("list", &Gadget::list);
-    t.field("rates", &Gadget::rates);
-    t.field("prefab", &Gadget::prefab);
-    t.op("Ping", &Gadget::Ping);
+    TB_FIELD(count);
+    TB_FIELD(speed);
+    TB_FIELD(flag);
+    TB_FIELD(label);
+    TB_FIELD(offset);
+    TB_FIELD(tint);
+    TB_FIELD(target);
+    TB_FIELD(spot);
+    TB_FIELD(buddy);
+    TB_FIELD(list);
+    TB_FIELD(rates);
+    TB_FIELD(prefab);
+    TB_OP(Ping);
+    TB_OP(SetShade);
+    TB_OP_AS("MakeFriends", Befriend);
 }
 TB_REGISTER_TYPE(Keeper) {}
 TB_REGISTER_TYPE(AddsB) {}
@@ -81,6 +88,11 @@ struct Content : ::testing::Test {
     std::shared_ptr<tb::ContentLibrary> lib;
     tb::Engine engine;
     void SetUp() override {
+        auto& types = tb::TypeRegistry::get();
+        tb::registerType<Gadget>(types);
+        tb::registerType<Keeper>(types);
+        tb::registerType<AddsB>(types);
+        tb::registerType<tbtest::Recorder>(types);
         journal().clear();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
         tb::ContentLibrary::setCurrent(lib.get());
@@ -281,7 +293,7 @@ TEST_F(Content, ReplacingLoadDestroysAllButPersistentObjectsAndADuplicateSinglet
     int towns = 0;
     for (auto& o : engine.objects()) towns += o->name == "Town";
     EXPECT_EQ(towns, 1) << "the old additive scene went with the rest and the new one came back once";
-    engine.destroy(first->gameObject());
+    engine.destroy(first->object());
     engine.frame(1.0f / 60);
     EXPECT_EQ(Keeper::instance, nullptr);
 }
@@ -305,6 +317,7 @@ TEST_F(Content, CloneCopiesComponentsAndPointsInnerReferencesAtTheCopy) {
 }
 
 TEST(Registry, OperationsAndFieldsByNameCheckTheirArguments) {
+    tb::registerType<Gadget>(tb::TypeRegistry::get());
     tb::Engine engine;
     auto* g = engine.createObject("G")->AddComponent<Gadget>();
     auto& reg = tb::TypeRegistry::get();
@@ -322,6 +335,39 @@ TEST(Registry, OperationsAndFieldsByNameCheckTheirArguments) {
     std::string err;
     EXPECT_FALSE(reg.getField(*g, "rates", 5, &err));
     EXPECT_NE(err.find("out of range"), std::string::npos);
+}
+
+TEST(Registry, OperationArgumentsGoThroughTheCodecsOfFields) {
+    tb::registerType<Gadget>(tb::TypeRegistry::get());
+    tb::Engine engine;
+    auto* g = engine.createObject("G")->AddComponent<Gadget>();
+    auto* friendObject = engine.createObject("F");
+    auto* other = friendObject->AddComponent<Gadget>();
+    auto* plain = engine.createObject("Plain");
+    auto& reg = tb::TypeRegistry::get();
+
+    EXPECT_EQ(reg.invoke(*g, "SetShade", tb::Value(1)), "") << "an enumeration is passed as its number";
+    EXPECT_EQ(g->shade, Shade::Dark);
+    // A bad argument is refused with the words a field of that type uses.
+    EXPECT_EQ(reg.invoke(*g, "SetShade", tb::Value("dark")), reg.setField(*g, "count", tb::Value("dark")));
+    EXPECT_EQ(g->shade, Shade::Dark);
+
+    EXPECT_EQ(reg.invoke(*g, "MakeFriends", tb::Value(friendObject)), "") << "registered under its authored name";
+    EXPECT_EQ(g->buddy, other);
+    EXPECT_NE(reg.invoke(*g, "MakeFriends", tb::Value(plain)).find("has no Gadget component"), std::string::npos);
+    EXPECT_EQ(reg.invoke(*g, "MakeFriends", tb::Value()), "");
+    EXPECT_EQ(g->buddy, nullptr);
+    EXPECT_NE(reg.invoke(*g, "Befriend", tb::Value(friendObject)), "") << "the member's own name is not registered";
+}
+
+TEST(Registry, ANameHoldsOneTypeAndRegisteringATypeAgainChangesNothing) {
+    auto& reg = tb::TypeRegistry::get();
+    tb::registerType<Gadget>(reg);
+    const size_t fields = reg.find("Gadget")->fields.size();
+    tb::registerType<Gadget>(reg);
+    EXPECT_EQ(reg.find("Gadget")->fields.size(), fields);
+    EXPECT_THROW(reg.add("Gadget", typeid(Keeper)), std::logic_error);
+    EXPECT_TRUE(reg.has("Gadget", typeid(Gadget)));
 }
 
 }  // namespace

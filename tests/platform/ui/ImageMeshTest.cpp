@@ -140,6 +140,7 @@ TB_REGISTER_TYPE(Darken) { t.base("MeshModifier"); }
 namespace {
 
 TEST(MeshModifiers, OnlyActiveOnesRecolourTheMesh) {
+    tb::registerType<Darken>(tb::TypeRegistry::get());
     tb::Engine engine;
     auto* o = engine.createObject("Label");
     auto* d = o->AddComponent<Darken>();

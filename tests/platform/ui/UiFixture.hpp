@@ -6,6 +6,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/Register.hpp"
 #include "platform/ui/UiEvents.hpp"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,20 @@ public:
     void Level(float v) { calls().push_back(label + ".Level:" + std::to_string(int(v * 100 + 0.5f))); }
 };
 
+inline TB_REGISTER_TYPE(UiProbe) {
+    TB_FIELD(label);
+    TB_OP(Hit);
+    TB_OP(Note);
+    TB_OP(Level);
+}
+
 struct UiScene : ::testing::Test {
     TempDir dir;
     std::shared_ptr<tb::ContentLibrary> lib;
     tb::Engine engine;
 
     void SetUp() override {
+        tb::registerType<UiProbe>(tb::TypeRegistry::get());
         UiProbe::calls().clear();
         tb::InputFeed::reset();
         tb::InputFeed::setScreen(1280, 720, 96);

@@ -12,13 +12,6 @@
 using tbtest::UiProbe;
 using tbtest::UiScene;
 
-TB_REGISTER_TYPE(UiProbe) {
-    t.field("label", &UiProbe::label);
-    t.op("Hit", &UiProbe::Hit);
-    t.op("Note", &UiProbe::Note);
-    t.op("Level", &UiProbe::Level);
-}
-
 namespace {
 
 std::vector<std::string>& calls() { return UiProbe::calls(); }
@@ -70,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoTapCase{"inactive button",
                   [](Taps& t) {
-                      t.go->gameObject()->SetActive(false);
+                      t.go->object()->SetActive(false);
                       t.tap(200, 520);
                   }},
         NoTapCase{"inactive parent",
@@ -113,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.step();
                   }},
         NoTapCase{"a script tap on an inactive button", [](Taps& t) {
-                      t.go->gameObject()->SetActive(false);
+                      t.go->object()->SetActive(false);
                       EXPECT_FALSE(t.go->tap());
                   }}));
 

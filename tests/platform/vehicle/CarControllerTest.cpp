@@ -243,7 +243,7 @@ TEST_F(BusTest, OnlyTheActivePlayerVehicleTakesThePlayersInputs) {
     EXPECT_LT(std::abs(first->speedKmh()), 0.5f);
     EXPECT_LT(std::abs(parked->speedKmh()), 0.5f);
 
-    second->gameObject()->SetActive(false);
+    second->object()->SetActive(false);
     EXPECT_EQ(VehicleManager::activePlayerVehicle(), first) << "back to the one still enabled";
     run(3);
     EXPECT_GT(first->speedKmh(), 5.0f);
@@ -301,7 +301,7 @@ TEST_F(BusTest, PlacingTheBusStopsItAndItDrivesOffTheNewWay) {
 
 TEST_F(BusTest, TheEngineSoundRisesWithTheEngineAndFollowsItsSettings) {
     CarController* car = bus("Bus");
-    tb::SceneObject* holder = car->gameObject()->findChild("All Audio Sources/Engine");
+    tb::SceneObject* holder = car->object()->findChild("All Audio Sources/Engine");
     ASSERT_NE(holder, nullptr) << "the controller makes its own engine source";
     ASSERT_EQ(car->engineSound, holder->GetComponent<tb::AudioSource>());
     car->SetEngineSound(0.3f, 0.8f, 1.5f, 0.5f, 0.9f);

@@ -333,7 +333,7 @@ TEST_F(CameraTest, WithoutATargetFollowsTheActivePlayerVehicle) {
     EXPECT_EQ(cam->followed(), &second->transform()) << "the player vehicle enabled last";
     EXPECT_NEAR(camObj->transform().position().x, -100.0f, 0.1f) << "a new vehicle is taken at once";
 
-    second->gameObject()->SetActive(false);
+    second->object()->SetActive(false);
     frames(1);
     EXPECT_EQ(cam->followed(), &first->transform());
 }

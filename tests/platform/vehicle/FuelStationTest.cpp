@@ -137,7 +137,7 @@ TEST_P(LeaveBy, HoweverThePairEndsTheBillIsChargedOnce) {
         case Leave::ZoneDeactivated: zone->SetActive(false); break;
         case Leave::ZoneColliderDisabled: zoneCollider->setEnabled(false); break;
         case Leave::StationDestroyed: engine.destroy(zone); break;
-        case Leave::BusDeactivated: car->gameObject()->SetActive(false); break;
+        case Leave::BusDeactivated: car->object()->SetActive(false); break;
     }
     run(1);
     EXPECT_EQ(charged, std::vector<int>{2});

@@ -20,7 +20,7 @@ TEST(PackCarController, SixSoundsUnderTheContainerEachTakingItsOwnVolume) {
                                   pack->nitroSound,     pack->closeDoorSound,  pack->openDoorSound};
     for (tb::AudioSource* s : sources) {
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->gameObject()->transform().parent(), &container->transform());
+        EXPECT_EQ(s->object()->transform().parent(), &container->transform());
     }
     for (int i = 0; i < 6; ++i)
         for (int j = i + 1; j < 6; ++j) ASSERT_NE(sources[i], sources[j]);

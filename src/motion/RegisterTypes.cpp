@@ -1,0 +1,20 @@
+#include "motion/RegisterTypes.hpp"
+
+#include "motion/ExecuteLerp.hpp"
+#include "motion/LerpCameraAnimation.hpp"
+#include "motion/LerpPathScript.hpp"
+#include "motion/LerpPointData.hpp"
+#include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/Register.hpp"
+
+namespace tb {
+
+void registerMotionTypes(TypeRegistry& types) {
+    addContentRule("lerp paths", checkLerpPaths);
+    registerType<ExecuteLerp>(types);
+    registerType<LerpCameraAnimation>(types);
+    registerType<LerpPathScript>(types);
+    registerType<LerpPointData>(types);
+}
+
+}  // namespace tb

@@ -1,0 +1,16 @@
+#include "passengers/RegisterTypes.hpp"
+
+#include "passengers/DropPassenger.hpp"
+#include "passengers/PublicManager.hpp"
+#include "passengers/passengerController.hpp"
+#include "platform/scene/Register.hpp"
+
+namespace tb {
+
+void registerPassengerTypes(TypeRegistry& types) {
+    registerType<PublicManager>(types);
+    registerType<DropPassenger>(types);
+    registerType<passengerController>(types);
+}
+
+}  // namespace tb

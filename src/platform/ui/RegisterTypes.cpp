@@ -1,0 +1,28 @@
+#include "platform/ui/RegisterTypes.hpp"
+
+#include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/Register.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/MeshModifier.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Slider.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace tb {
+
+void registerUiTypes(TypeRegistry& types) {
+    addContentRule("sprites", checkSpriteNames);
+    registerType<MeshModifier>(types);
+    registerType<RectTransform>(types);
+    registerType<Canvas>(types);
+    registerType<Text>(types);
+    registerType<Button>(types);
+    registerType<Graphic>(types);
+    registerType<Image>(types);
+    registerType<Slider>(types);
+}
+
+}  // namespace tb
