@@ -47,7 +47,6 @@ double cpuSeconds(clockid_t clock) {
 void ShowcaseFrame(benchmark::State& state) {
     tb::Engine engine;
     auto content = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-    tb::ContentLibrary::setCurrent(content.get());
     engine.setSceneSource(content);
     engine.loadFirstScene("Showcase");
     tb::DesktopHost host(engine);
@@ -75,7 +74,6 @@ void ShowcaseFrame(benchmark::State& state) {
     state.counters["main_cpu_ms"] = mainCpu * 1000.0 / double(frames);
     state.counters["process_cpu_ms"] = processCpu * 1000.0 / double(frames);
     state.counters["swap_wait_ms"] = swap * 1000.0 / double(frames);
-    tb::ContentLibrary::setCurrent(nullptr);
 }
 BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -2,6 +2,7 @@
 // The small components that put the ad manager to work at fixed points of the game.
 #include "ads/HouseAdData.hpp"
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/ui/ListenerList.hpp"
 
 #include <atomic>
@@ -117,7 +118,7 @@ public:
 class RemoteAnalyticsHandler : public tb::Component {
     TB_COMPONENT(RemoteAnalyticsHandler)
 public:
-    static inline RemoteAnalyticsHandler* instance = nullptr;
+    static inline tb::PerEngine<RemoteAnalyticsHandler*> instance;
     bool isRemoteAnalyticsEnabled = false;
 
     void Awake() override;

@@ -38,10 +38,8 @@ int checkContent(const std::string& dirArg) {
     Paths::setContentDir(dir);
     registerAll();
     ContentLibrary lib(dir);
-    ContentLibrary::setCurrent(&lib);
     auto problems = checkScenesByName(lib);
     for (auto& p : lib.check()) problems.push_back(std::move(p));
-    ContentLibrary::setCurrent(nullptr);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.text().c_str());
     if (!problems.empty()) {
         std::fprintf(stderr, "check-content: %zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s",
@@ -155,18 +153,6 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         net.viewer = viewer == "player" ? ads::NetworkSettings::Viewer::Player
                      : viewer == "skip" ? ads::NetworkSettings::Viewer::Skip
                                         : ads::NetworkSettings::Viewer::Watch;
-        if (offline) DeviceInfo::setInternetReachability(NetworkReachability::NotReachable);
-        if (!deviceModel.empty()) DeviceInfo::setDeviceModel(deviceModel);
-        if (deviceMemory >= 0) DeviceInfo::setSystemMemorySize(deviceMemory);
-        if (androidApi == "none") AndroidBridge::setApiLevel(std::nullopt);
-        else if (!androidApi.empty()) {
-            try {
-                AndroidBridge::setApiLevel(std::stoi(androidApi));
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "--android-api: expected a number or \"none\", got \"%s\"\n", androidApi.c_str());
-                return 2;
-            }
-        }
         if (remoteDeps == "missing") RemoteAnalytics::setDependencyResult(DependencyStatus::UnavailableMissing);
     }
     GameOptions opts;
@@ -176,6 +162,19 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     opts.seedGiven = seedOpt->count() > 0;
     opts.freshData = freshData;
     Game game(opts);
+    // What the device reports belongs to the game's engine.
+    if (offline) DeviceInfo::setInternetReachability(NetworkReachability::NotReachable);
+    if (!deviceModel.empty()) DeviceInfo::setDeviceModel(deviceModel);
+    if (deviceMemory >= 0) DeviceInfo::setSystemMemorySize(deviceMemory);
+    if (androidApi == "none") AndroidBridge::setApiLevel(std::nullopt);
+    else if (!androidApi.empty()) {
+        try {
+            AndroidBridge::setApiLevel(std::stoi(androidApi));
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "--android-api: expected a number or \"none\", got \"%s\"\n", androidApi.c_str());
+            return 2;
+        }
+    }
     openLogFile(Paths::dataDir());
 
     std::unique_ptr<ScenarioRunner> runner;

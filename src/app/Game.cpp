@@ -30,10 +30,10 @@ Game::Game(const GameOptions& o) {
         if (!clearGameData(Paths::dataDir(), why)) logf("fresh data: {}", why);
     }
     if (o.seedGiven) Random::seed(o.seed);
+    engine_ = std::make_unique<Engine>();
     prefs_ = std::make_unique<PrefStore>();
     prefs_->open(Paths::dataDir());
     PrefStore::setCurrent(prefs_.get());
-    engine_ = std::make_unique<Engine>();
     content_ = std::make_shared<ContentLibrary>(Paths::contentDir());
     ContentLibrary::setCurrent(content_.get());
     engine_->setSceneSource(content_);
@@ -42,9 +42,8 @@ Game::Game(const GameOptions& o) {
 
 Game::~Game() {
     shutdown();
+    // The store and the library in use go with the engine.
     engine_.reset();
-    ContentLibrary::setCurrent(nullptr);
-    PrefStore::setCurrent(nullptr);
 }
 
 void Game::start(const std::string& firstScene) { engine_->loadFirstScene(firstScene); }

@@ -33,7 +33,7 @@ public:
     void shutdown();
 
 private:
-    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<PrefStore> prefs_;  // made after the engine, whose store it is
     std::unique_ptr<Engine> engine_;
     std::shared_ptr<ContentLibrary> content_;
     bool shutDown_ = false;

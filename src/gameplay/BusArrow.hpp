@@ -2,6 +2,7 @@
 // A transform carried by the bus that points at the current target when asked, and decides from
 // its turn relative to the bus whether the target lies to the right, to the left or straight on.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 namespace tb {
 class Transform;
@@ -10,7 +11,7 @@ class Transform;
 class BusArrow : public tb::Component {
     TB_COMPONENT(BusArrow)
 public:
-    static inline BusArrow* instance = nullptr;
+    static inline tb::PerEngine<BusArrow*> instance;
     tb::Transform* Target = nullptr;  // the visible checkpoint or final target
     int _Distance = 0;                // metres to the centre of the junction the bus is in
     bool dontuseTargetDirection = false;  // no hints while set

@@ -2,6 +2,7 @@
 // The turn hint at junctions: a right, left or straight icon with the distance in metres. Once the
 // bus is within 7 m of a junction with a turn hint showing, the hints stay off until it leaves.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 namespace tb {
 class SceneObject;
@@ -11,7 +12,7 @@ class Text;
 class DirectionUI : public tb::Component {
     TB_COMPONENT(DirectionUI)
 public:
-    static inline DirectionUI* instance = nullptr;
+    static inline tb::PerEngine<DirectionUI*> instance;
     tb::SceneObject* Right = nullptr;
     tb::SceneObject* Left = nullptr;
     tb::SceneObject* Straight = nullptr;

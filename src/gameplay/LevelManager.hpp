@@ -2,6 +2,7 @@
 // The level set of one mode: its children are the levels, in level order. It activates the stored
 // level, puts the bus on its spawn point and plays the collect and cheer sounds.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 namespace tb {
 class AudioSource;
@@ -15,7 +16,7 @@ public:
     Level* CurrentLevel = nullptr;
     int levelNo = 0;       // index of the active level among the children
     bool TestLvl = false;  // Initial keeps the scene's levelNo instead of the stored level
-    static inline LevelManager* Instance = nullptr;
+    static inline tb::PerEngine<LevelManager*> Instance;
     tb::SceneObject* CurrentVehicle = nullptr;  // set by the gameplay manager before Initial
     tb::AudioSource* Cheers = nullptr;
     tb::AudioSource* collect = nullptr;

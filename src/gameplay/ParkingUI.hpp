@@ -3,6 +3,7 @@
 // level clock, pausing, the settings panel, restart and the in-scene next level. Other
 // components reach it through `Instance` and show or hide its panels directly.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ public:
     // The sound level while driving; pausing silences it and resuming brings it back.
     static constexpr float kDrivingVolume = 0.2f;
     tb::Image* ParkedImg = nullptr;  // parking gauge: its fill shows the parking hold
-    static inline ParkingUI* Instance = nullptr;
+    static inline tb::PerEngine<ParkingUI*> Instance;
     tb::SceneObject* GameCompletePanel = nullptr;  // carries the result panel
     tb::SceneObject* GameFailPanel = nullptr;
     tb::SceneObject* GamePausePanel = nullptr;  // carries the result panel in its pause role

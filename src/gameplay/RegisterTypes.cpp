@@ -9,6 +9,9 @@
 #include "gameplay/InstructionPannel.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
+#include "gameplay/HudReadouts.hpp"
+#include "gameplay/LevelRoute.hpp"
+#include "gameplay/Minimap.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "gameplay/TimeDisplay.hpp"
 #include "gameplay/Signals.hpp"
@@ -32,6 +35,11 @@ void registerGameplayTypes(TypeRegistry& types) {
     registerType<InstructionPannel>(types);
     registerType<GamePlayManager>(types);
     registerType<TimeDisplay>(types);
+    registerType<StreetMap>(types);
+    registerType<LevelRoute>(types);
+    registerType<Minimap>(types);
+    registerType<Speedometer>(types);
+    registerType<ControlsHint>(types);
 }
 
 }  // namespace tb

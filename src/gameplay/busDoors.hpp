@@ -6,6 +6,7 @@
 // ride with the bus so one set serves every stop.
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <vector>
 
@@ -20,7 +21,7 @@ class SceneObject;
 class busDoors : public tb::Component {
     TB_COMPONENT(busDoors)
 public:
-    static inline busDoors* instance = nullptr;
+    static inline tb::PerEngine<busDoors*> instance;
     tb::Animator* doorAnims = nullptr;  // "open" and "close"; taken from this object
     int _Enterspeople = 0;              // passengers aboard
     float speed = 0;

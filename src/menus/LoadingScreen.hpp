@@ -2,6 +2,7 @@
 // The loading screen that stays across scene loads. The first one registers itself; any later
 // one removes its own component.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 namespace tb {
 class SceneObject;
@@ -15,7 +16,7 @@ public:
     bool startperscent = false;
     tb::SceneObject* _LoadingPanel = nullptr;
     float no = 0;
-    static inline LoadingScreen* instance = nullptr;
+    static inline tb::PerEngine<LoadingScreen*> instance;
 
     void Awake() override;
     void OnDestroy() override;

@@ -4,6 +4,7 @@
 // crowd walk to the doors along the bus's door paths; when the doors open at the drop point,
 // four walk out again, one every 2 s.
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
     std::vector<tb::PathWalker*> Allpublic;      // one per member of the current crowd, in order
     tb::Transform* publicContainer = nullptr;    // the crowd template, kept inactive
     tb::Transform* Stop = nullptr;               // where the crowd waits
-    static inline PublicManager* instance = nullptr;
+    static inline tb::PerEngine<PublicManager*> instance;
     tb::SceneObject* NewPublicInstantiated = nullptr;  // the current crowd
 
     // Places a fresh crowd at `Stop`.

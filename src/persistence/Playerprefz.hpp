@@ -5,6 +5,8 @@
 //
 // Buses are called guns here ("STR_GunPurchase", getCurrrentGun): the names stay as they are,
 // since saved stores already use them.
+#include "platform/core/PerEngine.hpp"
+
 #include <string>
 
 class Playerprefz {
@@ -23,12 +25,12 @@ public:
     static inline const std::string SCN_RewardScene = "reward";  // never loaded, only compared
 
     // Game-state flags: process-wide, never reset by a scene load.
-    static inline bool RandomMode = false;       // a random-mode run never unlocks a level
-    static inline bool GameCompleted = false;
-    static inline bool PassengerPicked = false;  // passengers walk out of the bus, not in
-    static inline int No_passengers = 0;
-    static inline bool NextLevel = false;
-    static inline float CurrentTimeScale = 1.0f;  // what resuming the game restores
+    static inline tb::PerEngine<bool> RandomMode{false};       // a random-mode run never unlocks a level
+    static inline tb::PerEngine<bool> GameCompleted{false};
+    static inline tb::PerEngine<bool> PassengerPicked{false};  // passengers walk out of the bus, not in
+    static inline tb::PerEngine<int> No_passengers{0};
+    static inline tb::PerEngine<bool> NextLevel{false};
+    static inline tb::PerEngine<float> CurrentTimeScale{1.0f};  // what resuming the game restores
 
     // Back to the values the process starts with (tests).
     static void resetFlags();

@@ -5,6 +5,7 @@
 // switches ("music", "sounds") and the master volume in the preference store.
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ public:
     static inline const std::string STR_sound = "sounds";  // 0 on, 10 off
     static inline const std::string STR_volume = "MasterVolume";
 
-    static inline _AudioManagerF* instance = nullptr;
+    static inline tb::PerEngine<_AudioManagerF*> instance;
     std::vector<tb::AudioClipRef> Music_MainMenu;  // one is chosen at random
     std::vector<tb::AudioClipRef> Music_GamePlay;  // one is chosen at random
     tb::AudioClipRef Music_Loading;

@@ -2,13 +2,15 @@
 // What the HUD and the result panels need of the ad manager. The live ad manager
 // (ads/AdsController) sets `Instance` while it lives; with none, every ad step takes its no-ad
 // path: panels open at once and the rewarded bonus grants nothing. Tests put a stand-in here.
+#include "platform/core/PerEngine.hpp"
+
 namespace tb {
 class SceneObject;
 }
 
 class AdsControllerLink {
 public:
-    static inline AdsControllerLink* Instance = nullptr;
+    static inline tb::PerEngine<AdsControllerLink*> Instance;
 
     virtual ~AdsControllerLink() = default;
     // The ad manager's loading overlay, switched on around interstitials by the caller.

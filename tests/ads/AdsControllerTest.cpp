@@ -86,7 +86,6 @@ TEST_F(AdsScene, InstanceMakesOneFromTheTemplateThatOutlivesSceneLoadsAndADuplic
 TEST_F(AdsScene, ABrokenOrMissingTemplateIsReportedWithFilePointerAndReason) {
     dir.write("templates/AdsController.json", R"({"name": "AdsController", "components": [{"type": "AdsController", "BannerID": 5}]})");
     lib = std::make_shared<tb::ContentLibrary>(dir.path);
-    tb::ContentLibrary::setCurrent(lib.get());
     engine->setSceneSource(lib);
     scene("Empty", R"([{"name": "Thing"}])");
     start("Empty");
@@ -95,7 +94,6 @@ TEST_F(AdsScene, ABrokenOrMissingTemplateIsReportedWithFilePointerAndReason) {
     EXPECT_TRUE(tb::Log::contains("/components/0/BannerID"));
     std::filesystem::remove(dir.path / "templates/AdsController.json");
     lib = std::make_shared<tb::ContentLibrary>(dir.path);
-    tb::ContentLibrary::setCurrent(lib.get());
     EXPECT_EQ(AdsController::Instance(), nullptr);
     // The placements take their no-ad paths and never crash.
     scene("Panels", R"([{"name": "Init", "components": [{"type": "InitializeAds"}]},

@@ -20,20 +20,14 @@ namespace tbtest {
 struct AdsScene : GameScene {
     void SetUp() override {
         GameScene::SetUp();
-        tb::DeviceInfo::reset();
-        tb::AndroidBridge::reset();
         std::ifstream in(std::string(TB_SOURCE_CONTENT) + "/templates/AdsController.json");
         std::stringstream text;
         text << in.rdbuf();
         dir.write("templates/AdsController.json", text.str());
-        tb::ContentLibrary::setCurrent(lib.get());
         sdk().settings() = quick();
     }
     void TearDown() override {
         GameScene::TearDown();
-        tb::ContentLibrary::setCurrent(nullptr);
-        tb::DeviceInfo::reset();
-        tb::AndroidBridge::reset();
         tb::Application::setUrlOpener(nullptr);
     }
     static tb::ads::NetworkSettings quick() {

@@ -217,7 +217,7 @@ TEST_F(AdsScene, RemoteAnalyticsSendOnlyOnceTheDependencyCheckSaysSo) {
     scene("R", R"([{"name": "Remote", "components": [{"type": "RemoteAnalyticsHandler"}]},
                    {"name": "Remote2", "components": [{"type": "RemoteAnalyticsHandler"}]}])");
     start("R");
-    auto* handler = RemoteAnalyticsHandler::instance;
+    auto* handler = RemoteAnalyticsHandler::instance.get();
     ASSERT_NE(handler, nullptr);
     handler->_SendEvents("early");
     tb::RemoteAnalytics::waitForCheck();

@@ -99,7 +99,6 @@ struct AutopilotRun : ::testing::Test {
     std::optional<Vec3> spawn;
 
     void SetUp() override {
-        VehicleManager::reset();
         auto* ground = engine.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
         ground->AddComponent<BoxCollider>()->size = {600, 1, 600};
@@ -140,7 +139,6 @@ struct AutopilotRun : ::testing::Test {
     void TearDown() override {
         ScenarioHooks::autopilot()(false);
         Autopilot::setGoalSource({});
-        VehicleManager::reset();
     }
 
     SceneObject* zone(const char* name, Vec3 at, Vec3 size, float yaw = 0) {

@@ -76,7 +76,7 @@ struct DrivingContent : ::testing::Test {
         runUntil([] { return false; }, seconds);
     }
     static bool completeShown() {
-        auto* hud = ParkingUI::Instance;
+        auto* hud = ParkingUI::Instance.get();
         return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
     }
 };

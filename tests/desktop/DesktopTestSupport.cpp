@@ -46,7 +46,6 @@ char dominant(Rgb c) {
 
 HostHarness::~HostHarness() {
     host.reset();
-    if (content) tb::ContentLibrary::setCurrent(nullptr);
 }
 
 bool HostHarness::open(tb::DesktopOptions options, std::string* whyNot) {
@@ -63,7 +62,6 @@ bool HostHarness::open(tb::DesktopOptions options, std::string* whyNot) {
 
 void HostHarness::loadContentScene(const std::string& name) {
     content = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-    tb::ContentLibrary::setCurrent(content.get());
     engine.setSceneSource(content);
     engine.loadFirstScene(name);
 }

@@ -18,11 +18,9 @@ namespace {
 struct Mapping : ::testing::Test {
     tb::InputMapper mapper;
     void SetUp() override {
-        InputFeed::reset();
         // A high-density window: 640 x 360 window units over 1280 x 720 pixels.
         mapper.setWindowMetrics(640, 360, 1280, 720, 192.0f);
     }
-    void TearDown() override { InputFeed::reset(); }
     void frame(const std::vector<SDL_Event>& events) {
         InputFeed::beginFrame();
         for (const SDL_Event& e : events) mapper.handle(e);
@@ -121,7 +119,6 @@ TEST_F(Mapping, KeysArriveUnderTheGamesNames) {
                           {SDL_SCANCODE_KP_ENTER, "Return"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InputFeed::reset();
         EXPECT_EQ(tb::InputMapper::keyName(c.code), c.name);
         frame({key(true, c.code)});
         EXPECT_TRUE(Input::getKeyDown(c.name));

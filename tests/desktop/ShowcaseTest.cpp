@@ -72,7 +72,6 @@ Box inkBox(const tb::Image8& img, const tb::ScreenRect& r, Rgb colour, int toler
 struct Showcase : ::testing::Test {
     HostHarness h;
 
-    void SetUp() override { tb::UiEvents::reset(); }
     tb::SceneObject* object(const char* path) {
         tb::SceneObject* o = h.engine.find(path);
         EXPECT_NE(o, nullptr) << path;
@@ -361,12 +360,8 @@ namespace {
 struct DrivingControls : Showcase {
     void SetUp() override {
         Showcase::SetUp();
-        tb::VehicleManager::reset();
-        tb::TouchDrive::reset();
     }
     void TearDown() override {
-        tb::VehicleManager::reset();
-        tb::TouchDrive::reset();
     }
 };
 

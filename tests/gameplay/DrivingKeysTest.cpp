@@ -33,7 +33,6 @@ struct DrivingKeys : ::testing::Test {
     std::unique_ptr<tb::Engine> engine;
 
     void SetUp() override {
-        tbtest::DrivingScene::forgetSingletons();
         tb::PrefStore::setCurrent(&store);
         Playerprefz::resetFlags();
         tb::Log::clear();
@@ -49,7 +48,6 @@ struct DrivingKeys : ::testing::Test {
         tb::InputFeed::reset();
         tb::Time::setTimeScale(1);
         engine.reset();
-        tbtest::DrivingScene::forgetSingletons();
         tb::ContentLibrary::setCurrent(nullptr);
         tb::PrefStore::setCurrent(nullptr);
     }
@@ -125,7 +123,6 @@ TEST_F(DrivingKeys, EscapeClosesTheSettingsPanelAndNeverPausesOverTheMissionPane
     EXPECT_FALSE(shown("Canvas/GamePausePanel")) << "nothing to pause before the bus is handed over";
     EXPECT_GT(tb::Time::timeScale(), 0);
 
-    tbtest::DrivingScene::forgetSingletons();
     engine = std::make_unique<tb::Engine>();
     engine->setSceneSource(lib);
     startDriving();
@@ -175,7 +172,6 @@ TEST_F(DrivingKeys, TheControlsHintShowsOnTheFirstRunOnly) {
     frames(60 * 13);
     EXPECT_FALSE(shown("Canvas/ControlsHint")) << "it goes after a while";
 
-    tbtest::DrivingScene::forgetSingletons();
     engine = std::make_unique<tb::Engine>();
     engine->setSceneSource(lib);
     startDriving();

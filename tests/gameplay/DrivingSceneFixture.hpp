@@ -137,36 +137,13 @@ struct DrivingScene : ::testing::Test {
     tb::PrefStore store;
     tb::Engine engine;
 
-    // An engine torn down with a test runs no OnDestroy, so the scene singletons of the previous
-    // test would still point into its freed scene.
-    static void forgetSingletons() {
-        ParkingUI::Instance = nullptr;
-        LevelManager::Instance = nullptr;
-        BusArrow::instance = nullptr;
-        DirectionUI::instance = nullptr;
-        busDoors::instance = nullptr;
-        PublicManager::instance = nullptr;
-        _AudioManagerF::instance = nullptr;
-        LoadingScreen::instance = nullptr;
-        tb::VehicleManager::reset();
-    }
-
     void SetUp() override {
-        forgetSingletons();
         tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
-        tb::EngineAnalytics::clearForTests();
         tb::Log::clear();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
         writeDrivingScene(kDrivingScene);
         dir.write("scenes/MainMenu.json", kMenuScene);
-    }
-    void TearDown() override {
-        forgetSingletons();
-        tb::ContentLibrary::setCurrent(nullptr);
-        tb::PrefStore::setCurrent(nullptr);
     }
 
     // The driving scene is "1", as in the game, so restart and next reload it.

@@ -43,24 +43,16 @@ struct RealDrivingScene : ::testing::TestWithParam<StoredRun> {
     std::shared_ptr<tb::ContentLibrary> lib;
     std::unique_ptr<tb::Engine> engine;
 
-    static void forget() { tbtest::DrivingScene::forgetSingletons(); }
     void SetUp() override {
-        forget();
-        tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
-        tb::EngineAnalytics::clearForTests();
         tb::AudioClips::loadDirectory(std::string(TB_SOURCE_CONTENT) + "/sounds");
         lib = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine = std::make_unique<tb::Engine>();
         engine->setSceneSource(lib);
+        tb::PrefStore::setCurrent(&store);
     }
     void TearDown() override {
         engine.reset();
-        forget();
-        tb::ContentLibrary::setCurrent(nullptr);
-        tb::PrefStore::setCurrent(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);

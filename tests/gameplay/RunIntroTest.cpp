@@ -29,14 +29,10 @@ struct RunIntro : ::testing::Test {
     tb::CarController* car = nullptr;
 
     void SetUp() override {
-        tb::VehicleManager::reset();
         tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
     }
     void TearDown() override {
-        tb::VehicleManager::reset();
-        tb::PrefStore::setCurrent(nullptr);
     }
 
     tb::Text* label(const char* name, tb::SceneObject* parent) {

@@ -36,37 +36,23 @@ struct GameScene : ::testing::Test {
     std::unique_ptr<tb::Engine> engine;
 
     void SetUp() override {
-        clearSingletons();
-        tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
-        tb::EngineAnalytics::clearForTests();
-        tb::AudioListener::setVolume(1.0f);
-        tb::AudioListener::setPause(false);
         tb::AudioClips::loadDirectory(std::string(TB_SOURCE_CONTENT) + "/sounds");
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        engine = std::make_unique<tb::Engine>();
-        engine->setSceneSource(lib);
+        newEngine();
     }
-    void TearDown() override {
-        engine.reset();
-        clearSingletons();
-        tb::PrefStore::setCurrent(nullptr);
-    }
-    // Process-wide singletons start every case cleared, whatever the case before left.
-    static void clearSingletons() {
-        _AudioManagerF::instance = nullptr;
-        LoadingScreen::instance = nullptr;
-        ParkingUI::Instance = nullptr;
-        busDoors::instance = nullptr;
-    }
-    // A fresh engine over the same content and store, for the next case of a table.
+    void TearDown() override { engine.reset(); }
+    // A fresh engine over the same content and store, for the next case of a table: it starts
+    // with nothing the one before left (singletons, flags, input, listener).
     void newEngine() {
         engine.reset();
-        clearSingletons();
         engine = std::make_unique<tb::Engine>();
         engine->setSceneSource(lib);
+        tb::PrefStore::setCurrent(&store);
+        engineMade();
     }
+    // What a fixture puts into every engine it makes (stand-ins, device settings).
+    virtual void engineMade() {}
 
     // Writes scene `name` from a JSON array of objects.
     void scene(const std::string& name, const std::string& objects) {

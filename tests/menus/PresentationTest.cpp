@@ -25,10 +25,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct Presentation : ::testing::Test {
     tb::Engine engine;
     void SetUp() override {
-        tb::InputFeed::reset();
         tb::InputFeed::setScreen(1280, 720, 96);
     }
-    void TearDown() override { tb::InputFeed::reset(); }
     // One frame with the input `feed` writes.
     template <class F>
     void frame(F&& feed, float dt = kFrame) {

@@ -19,10 +19,8 @@ struct Store : ::testing::Test {
     tb::PrefStore store;
     void SetUp() override {
         tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
     }
-    void TearDown() override { tb::PrefStore::setCurrent(nullptr); }
     static int logCount(const std::string& line) {
         int n = 0;
         for (const auto& l : tb::Log::lines()) n += l == line;

@@ -37,13 +37,11 @@ struct LerpScene : ::testing::Test {
         dir.write("templates/LerpPoint.json",
                   R"({"name": "LerpPoint", "components": [{"type": "LerpPointData"}, {"type": "MeshRenderer", "shape": "sphere"}]})");
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine = std::make_unique<tb::Engine>();
         engine->setSceneSource(lib);
     }
     void TearDown() override {
         engine.reset();
-        tb::ContentLibrary::setCurrent(nullptr);
     }
 
     // An owner at `pos` with its holder and one point per entry of `points` (offsets from the

@@ -21,10 +21,8 @@ struct PlayerprefzTest : ::testing::Test {
     tb::PrefStore store;
     void SetUp() override {
         tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
     }
-    void TearDown() override { tb::PrefStore::setCurrent(nullptr); }
 
     // The main menu: a controller whose bottom bar has an animator.
     tb::Animator* makeMenu() {

@@ -546,14 +546,8 @@ struct FakeAds : AdsControllerLink {
 
 struct ResultPanelAds : ResultPanel {
     FakeAds ads;
-    void SetUp() override {
-        ResultPanel::SetUp();
-        AdsControllerLink::Instance = &ads;
-    }
-    void TearDown() override {
-        AdsControllerLink::Instance = nullptr;
-        ResultPanel::TearDown();
-    }
+    // The stand-in is every engine's ad manager.
+    void engineMade() override { AdsControllerLink::Instance = &ads; }
 };
 
 TEST_F(ResultPanel, WithoutAnAdManagerTheAdSequencesShowTheirPanelAtOnce) {
@@ -631,11 +625,11 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
                           {true, 30, 2048, 10},  {true, 30, 2049, 110}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.handler << " " << c.sdk << " " << c.mb);
-        tb::DeviceInfo::setSystemMemorySize(c.mb);
         store.SetInt("CASH_TOTAL", 10);
         ads.rewardedHandler = c.handler;
         ads.sdk = c.sdk;
         reopenDriving();
+        tb::DeviceInfo::setSystemMemorySize(c.mb);
         panelObject->SetActive(true);
         comp<tb::Text>("Canvas/Complete/Total")->setText("100");
         panel->OnAdsVideo();
@@ -646,7 +640,6 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
         panel->OnAdsVideo();
         EXPECT_EQ(store.GetInt("CASH_TOTAL"), c.cash);
     }
-    tb::DeviceInfo::reset();
 }
 
 }  // namespace

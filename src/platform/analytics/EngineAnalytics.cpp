@@ -4,6 +4,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,8 @@ namespace tb {
 
 namespace {
 std::vector<std::string>& events() {
-    static std::vector<std::string> e;
-    return e;
+    static PerEngine<std::vector<std::string>> e;
+    return e.get();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioClipCodec.hpp"
 #include "platform/audio/RegisterTypes.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/Register.hpp"
@@ -21,8 +22,8 @@ struct ListenerState {
     bool pause = false;
 };
 ListenerState& listener() {
-    static ListenerState s;
-    return s;
+    static PerEngine<ListenerState> s;
+    return s.get();
 }
 
 }  // namespace

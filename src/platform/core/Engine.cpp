@@ -4,6 +4,7 @@
 #include "platform/scene/TypeRegistry.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -109,8 +110,27 @@ Engine::~Engine() {
     for (auto& list : phaseLists_) list.clear();
     objects_.clear();
     subsystems_.clear();
+    // Per-engine values last: what the objects and subsystems did on their way out reached them.
+    {
+        auto locals = std::move(locals_);
+        locals.clear();
+    }
+    locals_.clear();
     if (g_engine == this) g_engine = previous_;
 }
+
+namespace detail {
+std::unique_ptr<EngineLocalBase>* engineLocalSlot(std::size_t slot) {
+    Engine* e = g_engine;
+    if (!e) return nullptr;
+    if (slot >= e->locals_.size()) e->locals_.resize(slot + 1);
+    return &e->locals_[slot];
+}
+std::size_t newEngineLocalSlot() {
+    static std::atomic<std::size_t> next{1};
+    return next++;
+}
+}  // namespace detail
 
 Engine& Engine::get() {
     if (!g_engine) throw std::logic_error("no engine");

@@ -8,6 +8,7 @@
 // OnGUI and the host's render hook -> end of frame: pending destroys, pending scene loads,
 // subsystems' endOfFrame (the preference flush).
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
 
@@ -44,7 +45,7 @@ public:
     virtual void frameQueue() {}
 };
 
-// Builds scenes by name; installed by the content loader (see scene/SceneLoader.hpp).
+// Builds scenes by name; the content library (scene/ContentLoader.hpp) is the one the game uses.
 class SceneSource {
 public:
     virtual ~SceneSource() = default;
@@ -166,6 +167,7 @@ public:
     struct InvokeEntry;
 
 private:
+    friend std::unique_ptr<EngineLocalBase>* detail::engineLocalSlot(std::size_t slot);
     static bool liveAndActive(const Component* c);
     void runStarts();
     void runFixedSteps();
@@ -184,6 +186,8 @@ private:
     void resumeRoutine(RoutineEntry& e);
     Scene* persistentScene();
 
+    // The values of every PerEngine static, by slot; kept until the very end of the engine.
+    std::vector<std::unique_ptr<EngineLocalBase>> locals_;
     TimeState time_;
     double fixedAccumulator_ = 0;
     bool quit_ = false;

@@ -97,7 +97,6 @@ private:
     friend class Transform;
     friend class Component;
     void onParentChanged();
-    void refreshActiveInHierarchy(bool parentActive);
 
     Engine* engine_;
     Scene* scene_ = nullptr;

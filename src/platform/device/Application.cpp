@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -10,18 +11,15 @@
 namespace tb {
 
 namespace {
-std::function<void(const std::string&)> g_opener;
+PerEngine<std::function<void(const std::string&)>> g_opener;
 // Written by tests and the command line before the game runs, read on the main thread.
-NetworkReachability g_reach = NetworkReachability::ReachableViaLocalAreaNetwork;
-std::string g_model;
-int g_memory = -1;
-std::function<int(const std::string&, const std::string&)> g_bridge;
-std::optional<int> g_apiLevel = AndroidBridge::kDesktopApiLevel;
+PerEngine<NetworkReachability> g_reach{NetworkReachability::ReachableViaLocalAreaNetwork};
+PerEngine<std::string> g_model;
+PerEngine<int> g_memory{-1};
+PerEngine<std::function<int(const std::string&, const std::string&)>> g_bridge;
+PerEngine<std::optional<int>> g_apiLevel{AndroidBridge::kDesktopApiLevel};
 }  // namespace
 
-int Application::targetFrameRate = -1;
-int Application::sleepTimeout = -2;
-std::string Application::platform = "Linux";
 
 void Application::Quit() {
     log("Application.Quit");
@@ -55,7 +53,7 @@ bool Application::OpenURL(const std::string& url) {
 void Application::setUrlOpener(std::function<void(const std::string&)> opener) { g_opener = std::move(opener); }
 
 std::string DeviceInfo::deviceModel() {
-    if (!g_model.empty()) return g_model;
+    if (!g_model.get().empty()) return g_model;
     utsname u{};
     if (uname(&u) == 0) return std::string(u.sysname) + " " + u.machine;
     return "Desktop";
@@ -79,13 +77,13 @@ void DeviceInfo::setDeviceModel(std::string model) { g_model = std::move(model);
 void DeviceInfo::setSystemMemorySize(int megabytes) { g_memory = megabytes; }
 void DeviceInfo::reset() {
     g_reach = NetworkReachability::ReachableViaLocalAreaNetwork;
-    g_model.clear();
+    g_model.get().clear();
     g_memory = -1;
 }
 
 int AndroidBridge::readStaticInt(const std::string& cls, const std::string& field) {
     if (g_bridge) return g_bridge(cls, field);
-    if (cls == "android.os.Build$VERSION" && field == "SDK_INT" && g_apiLevel) return *g_apiLevel;
+    if (cls == "android.os.Build$VERSION" && field == "SDK_INT" && g_apiLevel) return *g_apiLevel.get();
     throw BridgeError("no Android runtime field " + cls + "." + field);
 }
 int AndroidBridge::GetStaticInt(const std::string& cls, const std::string& field, int fallback) {

@@ -1,5 +1,7 @@
 #pragma once
 // The application and the device it runs on.
+#include "platform/core/PerEngine.hpp"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,10 +16,10 @@ struct Application {
     static bool isSafeUrl(const std::string& url);
     // The host opens links (desktop: xdg-open with the URL as its only argument).
     static void setUrlOpener(std::function<void(const std::string&)> opener);
-    static int targetFrameRate;
+    static inline PerEngine<int> targetFrameRate{-1};
     static const int kSleepNeverTimeout = -1;
-    static int sleepTimeout;
-    static std::string platform;  // "Linux" on the desktop, "Android" on phones
+    static inline PerEngine<int> sleepTimeout{-2};
+    static inline PerEngine<std::string> platform{"Linux"};  // "Linux" on the desktop, "Android" on phones
 };
 
 enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };

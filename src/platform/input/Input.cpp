@@ -1,4 +1,5 @@
 #include "platform/input/Input.hpp"
+#include "platform/core/PerEngine.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,8 +93,8 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    static PerEngine<State> s;
+    return s.get();
 }
 
 std::string lower(std::string_view name) {

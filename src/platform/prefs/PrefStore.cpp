@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefStore.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SafeFile.hpp"
 #include "platform/prefs/PrefFile.hpp"
 
@@ -18,11 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-PrefStore* g_current = nullptr;
+PerEngine<PrefStore*> g_current;
 
+// Without a store of its own an engine keeps its preferences in memory.
 PrefStore& memoryStore() {
-    static PrefStore store;
-    return store;
+    static PerEngine<std::shared_ptr<PrefStore>> store;
+    auto& s = store.get();
+    if (!s) s = std::make_shared<PrefStore>();
+    return *s;
 }
 
 fs::path withSuffix(const fs::path& p, const char* suffix) {
@@ -124,7 +128,10 @@ bool PrefStore::ownsFile(const std::string& name) {
            name.rfind("prefs.json.corrupt-", 0) == 0;
 }
 
-PrefStore& PrefStore::current() { return g_current ? *g_current : memoryStore(); }
+PrefStore& PrefStore::current() {
+    PrefStore* p = g_current.get();
+    return p ? *p : memoryStore();
+}
 
 void PrefStore::setCurrent(PrefStore* store) { g_current = store; }
 

@@ -1,6 +1,7 @@
 #include "platform/scene/ContentLoader.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SafeFile.hpp"
 #include "platform/scene/JsonText.hpp"
 #include "platform/scene/Register.hpp"
@@ -12,7 +13,7 @@
 namespace tb {
 
 namespace {
-ContentLibrary* g_library = nullptr;
+PerEngine<ContentLibrary*> g_library;
 
 std::vector<std::pair<std::string, ContentRule>>& rules() {
     static std::vector<std::pair<std::string, ContentRule>> r;
@@ -284,7 +285,11 @@ json readJsonFile(const std::filesystem::path& path, const std::string& displayN
 
 ContentLibrary::ContentLibrary(std::filesystem::path contentDir) : dir_(std::move(contentDir)) {}
 
-ContentLibrary* ContentLibrary::current() { return g_library; }
+ContentLibrary* ContentLibrary::current() {
+    if (ContentLibrary* lib = g_library.get()) return lib;
+    Engine* engine = Engine::current();
+    return engine ? dynamic_cast<ContentLibrary*>(engine->sceneSource()) : nullptr;
+}
 void ContentLibrary::setCurrent(ContentLibrary* lib) { g_library = lib; }
 
 bool ContentLibrary::has(const std::string& name) const {
@@ -354,6 +359,7 @@ std::shared_ptr<const ObjectTemplate> ContentLibrary::findTemplate(const std::st
         if (!engine) {
             own = std::make_unique<Engine>();
             engine = own.get();
+            setCurrent(this);
         }
         Scene& scratch = engine->scratchScene("template check");
         auto built = buildObjects(*engine, scratch, nullptr, t->data, t->file, "", this, true, false);
@@ -393,6 +399,7 @@ void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<
 std::vector<ContentProblem> ContentLibrary::check() {
     std::vector<ContentProblem> out;
     Engine engine;
+    setCurrent(this);
     for (const auto& name : templateNames()) {
         std::string err;
         if (!findTemplate(name, err))

@@ -39,7 +39,8 @@ public:
     // rules; returns every problem found.
     std::vector<ContentProblem> check();
 
-    // The process-wide library (set by the app); Instantiate of templates uses it.
+    // The running engine's library: the one set here, else the engine's scene source when that
+    // is a library. Instantiate of templates uses it.
     static ContentLibrary* current();
     static void setCurrent(ContentLibrary* lib);
 

@@ -4,6 +4,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
+#include "platform/ui/ClosablePanel.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/MeshModifier.hpp"
@@ -23,6 +24,8 @@ void registerUiTypes(TypeRegistry& types) {
     registerType<Graphic>(types);
     registerType<Image>(types);
     registerType<Slider>(types);
+    registerType<ClosablePanel>(types);
+    registerType<EscapeKey>(types);
 }
 
 }  // namespace tb

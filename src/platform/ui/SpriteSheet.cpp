@@ -1,6 +1,7 @@
 #include "platform/ui/SpriteSheet.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SafeFile.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/JsonText.hpp"
@@ -23,9 +24,9 @@ constexpr int kSheetWidth = 1024;
 constexpr int kPadding = 2;  // keeps bilinear filtering from bleeding neighbours into a sprite
 constexpr double kMaxCoordinate = 10000;
 
-std::unique_ptr<SpriteSheet>& currentSlot() {
-    static std::unique_ptr<SpriteSheet> sheet;
-    return sheet;
+std::shared_ptr<SpriteSheet>& currentSlot() {
+    static PerEngine<std::shared_ptr<SpriteSheet>> sheet;
+    return sheet.get();
 }
 
 class SheetReader {
@@ -235,12 +236,12 @@ const SpriteSheet& SpriteSheet::current() {
         std::string path;
         if (ContentLibrary* lib = ContentLibrary::current()) path = (lib->dir() / "sprites" / "sheet.json").string();
         else path = std::string(TB_SOURCE_CONTENT) + "/sprites/sheet.json";
-        slot = std::make_unique<SpriteSheet>(loadFile(path));
+        slot = std::make_shared<SpriteSheet>(loadFile(path));
     }
     return *slot;
 }
 
-void SpriteSheet::setCurrent(SpriteSheet sheet) { currentSlot() = std::make_unique<SpriteSheet>(std::move(sheet)); }
+void SpriteSheet::setCurrent(SpriteSheet sheet) { currentSlot() = std::make_shared<SpriteSheet>(std::move(sheet)); }
 
 void SpriteSheet::resetCurrent() { currentSlot().reset(); }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UiEvents.hpp"
 
 #include "platform/core/Engine.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Graphic.hpp"
@@ -26,8 +27,8 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    static PerEngine<State> s;
+    return s.get();
 }
 
 bool catchesTouches(const SceneObject& obj) {

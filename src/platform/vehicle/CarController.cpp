@@ -314,8 +314,8 @@ DriveInput CarController::gatherInput() {
         else if (inReverse() && up > 0.0f && still && TouchDrive::gas <= 0.0f) SetGear(1);
         if (inReverse()) std::swap(keyGas, keyBrake);
     }
-    in.throttle = std::clamp(std::max(keyGas, TouchDrive::gas), 0.0f, 1.0f);
-    in.brake = std::clamp(std::max({keyBrake, TouchDrive::brake, space ? 1.0f : 0.0f}), 0.0f, 1.0f);
+    in.throttle = std::clamp(std::max(keyGas, TouchDrive::gas.get()), 0.0f, 1.0f);
+    in.brake = std::clamp(std::max({keyBrake, TouchDrive::brake.get(), space ? 1.0f : 0.0f}), 0.0f, 1.0f);
     return in;
 }
 

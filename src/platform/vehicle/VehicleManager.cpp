@@ -1,22 +1,20 @@
 #include "platform/vehicle/VehicleManager.hpp"
 
+#include "platform/core/PerEngine.hpp"
 #include "platform/vehicle/CarController.hpp"
 
 #include <algorithm>
 
 namespace tb {
 namespace {
-MobileController g_mobile = MobileController::TouchButtons;
-std::optional<ScriptedDrive> g_script;
+PerEngine<MobileController> g_mobile{MobileController::TouchButtons};
+PerEngine<std::optional<ScriptedDrive>> g_script;
 }  // namespace
 
-std::function<void(float, float)> VehicleManager::showFuel;
-std::function<void(bool)> VehicleManager::showRefuelling;
-std::function<void(int)> VehicleManager::chargeFuelBill;
 
 std::vector<CarController*>& VehicleManager::vehicles() {
-    static std::vector<CarController*> list;
-    return list;
+    static PerEngine<std::vector<CarController*>> list;
+    return list.get();
 }
 
 CarController* VehicleManager::activePlayerVehicle() {
@@ -39,15 +37,15 @@ void VehicleManager::disabled(CarController* c) {
     p.erase(std::remove(p.begin(), p.end(), c), p.end());
 }
 
-MobileController VehicleManager::mobileController() { return g_mobile; }
+MobileController VehicleManager::mobileController() { return g_mobile.get(); }
 void VehicleManager::setMobileController(MobileController type) { g_mobile = type; }
 
 void VehicleManager::setScriptedInput(float throttle, float steer, float brake) {
     g_script = ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f),
                              std::clamp(brake, 0.0f, 1.0f)};
 }
-void VehicleManager::clearScriptedInput() { g_script.reset(); }
-std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script; }
+void VehicleManager::clearScriptedInput() { g_script.get().reset(); }
+std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script.get(); }
 
 void VehicleManager::reset() {
     vehicles().clear();
@@ -55,7 +53,7 @@ void VehicleManager::reset() {
     showRefuelling = nullptr;
     chargeFuelBill = nullptr;
     g_mobile = MobileController::TouchButtons;
-    g_script.reset();
+    g_script.get().reset();
 }
 
 }  // namespace tb

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/PerEngine.hpp"
+
 namespace tb {
 
 class CarController;
@@ -25,9 +27,9 @@ public:
 
     // Hooks the game installs. The fuel routine calls showFuel on every physics step while the
     // active vehicle burns fuel; a fuel station calls showRefuelling and chargeFuelBill.
-    static std::function<void(float amount, float capacity)> showFuel;
-    static std::function<void(bool refuelling)> showRefuelling;
-    static std::function<void(int cash)> chargeFuelBill;
+    static inline PerEngine<std::function<void(float amount, float capacity)>> showFuel;
+    static inline PerEngine<std::function<void(bool refuelling)>> showRefuelling;
+    static inline PerEngine<std::function<void(int cash)>> chargeFuelBill;
 
     // Which on-screen steering the player uses; the left/right buttons and the wheel each only
     // steer in their own scheme. Touch buttons unless the game says otherwise.

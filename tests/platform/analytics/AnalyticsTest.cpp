@@ -31,7 +31,6 @@ struct AnalyticsFiles : ::testing::Test {
     void SetUp() override {
         before = Paths::dataDir();
         Paths::setDataDir(dir.path);
-        EngineAnalytics::clearForTests();
         RemoteAnalytics::resetForTests();
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 // The device seams: what tests and the command line make the device report.
+#include "platform/core/Engine.hpp"
 #include "platform/device/Application.hpp"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@ using namespace tb;
 
 namespace {
 struct DeviceSeam : ::testing::Test {
-    void TearDown() override {
-        DeviceInfo::reset();
-        AndroidBridge::reset();
-    }
+    Engine engine;  // what the device reports belongs to the running engine
 };
 }  // namespace
 

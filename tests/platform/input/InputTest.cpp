@@ -1,5 +1,6 @@
 // The input state as hosts fill it: touch phases across frames, presses that begin and end
 // inside one frame, key and button edges, and the driving and pointer axes.
+#include "platform/core/Engine.hpp"
 #include "platform/input/Input.hpp"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ using tb::TouchPhase;
 namespace {
 
 struct InputState : ::testing::Test {
-    void SetUp() override { InputFeed::reset(); }
-    void TearDown() override { InputFeed::reset(); }
+    tb::Engine engine;  // the input it reads and writes is this engine's
     // One host frame: new frame, the events, then the axes settle.
     static void frame(const std::function<void()>& events = {}, float dt = 1.0f / 60.0f) {
         InputFeed::beginFrame();

@@ -17,10 +17,8 @@ struct RenderContent : ::testing::Test {
     tb::Engine engine;
     void SetUp() override {
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
     }
-    void TearDown() override { tb::ContentLibrary::setCurrent(nullptr); }
     std::string load(const std::string& objects) {
         dir.write("scenes/S.json", R"({"objects": )" + objects + "}");
         try {

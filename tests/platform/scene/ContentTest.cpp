@@ -95,10 +95,8 @@ struct Content : ::testing::Test {
         tb::registerType<tbtest::Recorder>(types);
         journal().clear();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
     }
-    void TearDown() override { tb::ContentLibrary::setCurrent(nullptr); }
     std::string loadError(const std::string& scene) {
         try {
             engine.loadFirstScene(scene);

@@ -46,14 +46,10 @@ struct UiScene : ::testing::Test {
     void SetUp() override {
         tb::registerType<UiProbe>(tb::TypeRegistry::get());
         UiProbe::calls().clear();
-        tb::InputFeed::reset();
         tb::InputFeed::setScreen(1280, 720, 96);
-        tb::UiEvents::reset();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
     }
-    void TearDown() override { tb::ContentLibrary::setCurrent(nullptr); }
 
     // Loads `objects` (a JSON array of objects) as the first scene.
     void load(const std::string& objects) {

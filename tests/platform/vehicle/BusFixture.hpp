@@ -22,15 +22,11 @@ struct BusTest : ::testing::Test {
     tb::Engine engine;
 
     void SetUp() override {
-        tb::VehicleManager::reset();
-        tb::TouchDrive::reset();
         auto* ground = engine.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
         ground->AddComponent<tb::BoxCollider>()->size = {600, 1, 600};
     }
     void TearDown() override {
-        tb::VehicleManager::reset();
-        tb::TouchDrive::reset();
     }
 
     // A bus standing on the ground at (x, z), nose along +Z.

@@ -31,10 +31,7 @@ struct CameraTest : ::testing::Test {
     tb::DrivingCamera* cam = nullptr;
 
     void SetUp() override {
-        tb::VehicleManager::reset();
-        tb::InputFeed::reset();
         tb::InputFeed::setScreen(1280, 720, 96);
-        tb::UiEvents::reset();
         // A 12 m bus, 2.6 m wide and 3.2 m tall, its origin on the ground under its middle.
         bus = engine.createObject("Bus");
         bus->AddComponent<tb::Rigidbody>()->isKinematic = true;
@@ -46,7 +43,6 @@ struct CameraTest : ::testing::Test {
         cam = camObj->AddComponent<tb::DrivingCamera>();
         cam->target = &bus->transform();
     }
-    void TearDown() override { tb::VehicleManager::reset(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -42,12 +42,8 @@ glm::vec2 px(float x, float y) { return {x * 720.0f / 1080.0f, 720.0f - y * 720.
 struct Controls : tbtest::UiScene {
     void SetUp() override {
         UiScene::SetUp();
-        tb::VehicleManager::reset();
-        TouchDrive::reset();
     }
     void TearDown() override {
-        tb::VehicleManager::reset();
-        TouchDrive::reset();
         UiScene::TearDown();
     }
     void pressAt(glm::vec2 p, long long id = 1) { press(p.x, p.y, id); }
