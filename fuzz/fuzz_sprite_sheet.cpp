@@ -1,10 +1,17 @@
 // The sprite sheet file: parsed, checked and packed.
+#include "app/Registration.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/ui/SpriteSheet.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The game's component types, registered once as the game registers them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tb::registerAll();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

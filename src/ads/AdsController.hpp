@@ -7,6 +7,7 @@
 // and draws a backdrop behind a visible banner in the immediate-mode GUI pass.
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/core/Component.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/ui/Gui.hpp"
 #include "platform/ui/ListenerList.hpp"
 #include "results/AdsControllerLink.hpp"
@@ -123,7 +124,7 @@ private:
     void showInterstitial(std::shared_ptr<tb::ads::InterstitialAd>& slot, void (AdsController::*again)());
     void postToMain(void (AdsController::*op)());
     void requestBannerSlot(bool native);
-    static inline AdsController* _instance = nullptr;
+    static inline tb::PerEngine<AdsController*> _instance;
     bool preloadStarted_ = false;
     bool rewardOwed_ = false;  // a rewarded video is on screen and has not paid yet
     int rewardedSequences_ = 0;

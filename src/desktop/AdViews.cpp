@@ -2,6 +2,7 @@
 
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -140,9 +141,10 @@ struct Views {
     uint64_t fullFor = 0;  // the presented handle the full-screen view shows
     std::string shownState;  // what the countdown row last said
 };
+// The views of the running engine's ads.
 Views& views() {
-    static Views v;
-    return v;
+    static PerEngine<Views> v;
+    return v.get();
 }
 
 void buildFull(SceneObject* view, ads::MobileAds& sdk, const ads::Presentation& p) {

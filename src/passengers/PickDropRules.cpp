@@ -8,6 +8,8 @@
 //   off left empty so the four take its first places;
 // - every level has its stop (the crowd's place and one pick zone among its targets), and the HUD
 //   a stopping place for the bus at every level's stop.
+#include "passengers/PickDropRules.hpp"
+
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/DrivingSceneRules.hpp"
 #include "gameplay/GamePlayManager.hpp"
@@ -192,12 +194,12 @@ struct Checker {
     }
 };
 
-[[maybe_unused]] const bool registered = [] {
+}  // namespace
+
+void addPickDropRules() {
     addContentRule("pick and drop", [](Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
         Checker{lib, out}.run(engine);
     });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace tb

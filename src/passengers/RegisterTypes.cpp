@@ -1,6 +1,7 @@
 #include "passengers/RegisterTypes.hpp"
 
 #include "passengers/DropPassenger.hpp"
+#include "passengers/PickDropRules.hpp"
 #include "passengers/PublicManager.hpp"
 #include "passengers/passengerController.hpp"
 #include "platform/scene/Register.hpp"
@@ -8,6 +9,7 @@
 namespace tb {
 
 void registerPassengerTypes(TypeRegistry& types) {
+    addPickDropRules();
     registerType<PublicManager>(types);
     registerType<DropPassenger>(types);
     registerType<passengerController>(types);

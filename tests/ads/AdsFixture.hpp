@@ -26,10 +26,6 @@ struct AdsScene : GameScene {
         dir.write("templates/AdsController.json", text.str());
         sdk().settings() = quick();
     }
-    void TearDown() override {
-        GameScene::TearDown();
-        tb::Application::setUrlOpener(nullptr);
-    }
     static tb::ads::NetworkSettings quick() {
         tb::ads::NetworkSettings s;
         s.initDelay = 0.5;

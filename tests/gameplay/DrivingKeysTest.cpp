@@ -33,24 +33,19 @@ struct DrivingKeys : ::testing::Test {
     std::unique_ptr<tb::Engine> engine;
 
     void SetUp() override {
-        tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
         tb::Log::clear();
-        tb::EngineAnalytics::clearForTests();
-        tb::InputFeed::reset();
         tb::AudioClips::loadDirectory(std::string(TB_SOURCE_CONTENT) + "/sounds");
         lib = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-        tb::ContentLibrary::setCurrent(lib.get());
+        newEngine();
+    }
+    // A fresh engine (the next run of the game) that keeps its preferences in `store`.
+    void newEngine() {
+        engine.reset();
         engine = std::make_unique<tb::Engine>();
+        tb::PrefStore::setCurrent(&store);
         engine->setSceneSource(lib);
     }
-    void TearDown() override {
-        tb::InputFeed::reset();
-        tb::Time::setTimeScale(1);
-        engine.reset();
-        tb::ContentLibrary::setCurrent(nullptr);
-        tb::PrefStore::setCurrent(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
     // One frame with `press` going down at its start (and up again on the next frame).
     void frame(const char* press = nullptr, const char* hold = nullptr) {
         tb::InputFeed::beginFrame();
@@ -172,8 +167,7 @@ TEST_F(DrivingKeys, TheControlsHintShowsOnTheFirstRunOnly) {
     frames(60 * 13);
     EXPECT_FALSE(shown("Canvas/ControlsHint")) << "it goes after a while";
 
-    engine = std::make_unique<tb::Engine>();
-    engine->setSceneSource(lib);
+    newEngine();
     startDriving();
     EXPECT_FALSE(shown("Canvas/ControlsHint"));
 }

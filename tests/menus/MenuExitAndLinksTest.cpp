@@ -51,8 +51,8 @@ TEST(MenuExit, YesQuitsTheGameWithTheSaveOnDisk) {
 
 TEST(MenuLinks, OnlyWebLinksOpenAndTheyGoToTheOpenerAsTheyAre) {
     std::vector<std::string> opened;
-    tb::Application::setUrlOpener([&](const std::string& url) { opened.push_back(url); });
     tb::Engine engine;
+    tb::Application::setUrlOpener([&](const std::string& url) { opened.push_back(url); });
     auto* o = engine.createObject("Menu");
     auto* menu = o->AddComponent<MainMenuController>();
     auto* policy = o->AddComponent<policypannel>();
@@ -70,7 +70,6 @@ TEST(MenuLinks, OnlyWebLinksOpenAndTheyGoToTheOpenerAsTheyAre) {
     menu->Open_URL("https://townbus.example/rate");
     policy->openlink("HTTP://townbus.example/privacy?x=1&y=2");
     EXPECT_EQ(opened, (std::vector<std::string>{"https://townbus.example/rate", "HTTP://townbus.example/privacy?x=1&y=2"}));
-    tb::Application::setUrlOpener(nullptr);
 }
 
 // Without an ad manager the lead-in skips the advert: the level loader wakes at once and the

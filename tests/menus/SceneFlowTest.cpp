@@ -170,11 +170,12 @@ struct RealMenuFlow : SceneFlow {
             std::filesystem::copy_file(from, dir.path / "scenes" / (std::string(name) + ".json"),
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        // The showroom's trees, lamps and parked cars.
+        // The showroom's trees, lamps and parked cars; no ad manager.
         std::filesystem::create_directories(dir.path / "templates");
         for (const auto& t : std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / "templates"))
-            std::filesystem::copy_file(t.path(), dir.path / "templates" / t.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
+            if (t.path().stem() != "AdsController")
+                std::filesystem::copy_file(t.path(), dir.path / "templates" / t.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
     }
 };
 

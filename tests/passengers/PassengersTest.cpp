@@ -40,36 +40,15 @@ struct PickDropScene : ::testing::Test {
     tb::PrefStore store;
     tb::Engine engine;
 
-    static void forgetSingletons() {
-        ParkingUI::Instance = nullptr;
-        LevelManager::Instance = nullptr;
-        BusArrow::instance = nullptr;
-        DirectionUI::instance = nullptr;
-        busDoors::instance = nullptr;
-        PublicManager::instance = nullptr;
-        _AudioManagerF::instance = nullptr;
-        LoadingScreen::instance = nullptr;
-        tb::VehicleManager::reset();
-    }
-
     void SetUp() override {
-        forgetSingletons();
         tb::PrefStore::setCurrent(&store);
-        Playerprefz::resetFlags();
-        tb::EngineAnalytics::clearForTests();
         tb::Log::clear();
         lib = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-        tb::ContentLibrary::setCurrent(lib.get());
         engine.setSceneSource(lib);
         store.SetInt(Playerprefz::MODE_Current, 2);
         store.SetInt(Playerprefz::LVL_Current, 0);
         engine.loadFirstScene("1");
         step(2);
-    }
-    void TearDown() override {
-        forgetSingletons();
-        tb::ContentLibrary::setCurrent(nullptr);
-        tb::PrefStore::setCurrent(nullptr);
     }
 
     void step(int n = 1) {

@@ -398,7 +398,6 @@ TEST_F(ResultPanel, NextGoesToTheFollowingLevelAndAfterTheLastToTheMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         store.DeleteAll();
-        Playerprefz::NextLevel = false;
         store.SetInt("LVL_Current", c.level);
         store.SetInt("LVL_Unlocked0", 9);
         reopenDriving();
@@ -513,7 +512,6 @@ TEST_F(ResultPanel, TheRateLinkOpensOnlyWebAddresses) {
     for (const char* url : {"https://example.org/rate?game=townbus", "http://example.org", "file:///etc/passwd",
                             "javascript:alert(1)", "; rm -rf ~", ""})
         panel->Open_Url(url);
-    tb::Application::setUrlOpener(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/rate?game=townbus", "http://example.org"}));
 }
 

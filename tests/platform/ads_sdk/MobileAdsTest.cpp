@@ -2,6 +2,7 @@
 // destroy, and full-screen ads that pay a reward only when watched to the end.
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/device/Application.hpp"
 
@@ -236,6 +237,7 @@ TEST(MobileAdsBanner, ShowsItselfOnceLoadedUnlessHiddenAndMeasuresInPixels) {
 }
 
 TEST(MobileAdsBanner, ATapOpensOnlyTheAdvertisersWebPageThenReports) {
+    Engine engine;  // whose URL opener it is
     Network n;
     std::vector<std::string> opened;
     Application::setUrlOpener([&](const std::string& u) { opened.push_back(u); });
@@ -248,7 +250,6 @@ TEST(MobileAdsBanner, ATapOpensOnlyTheAdvertisersWebPageThenReports) {
     n.frameAt(1.0);
     b->Click();
     n.frameAt(1.1);
-    Application::setUrlOpener(nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
     EXPECT_EQ(events, (std::vector<std::string>{"opening", "closed"}));

@@ -47,6 +47,7 @@ TEST_F(DeviceSeam, TheBridgeAnswersTheApiLevelOrFails) {
 }
 
 TEST(OpenUrl, OnlyHttpAndHttpsLinksOpenAndNeverThroughAShell) {
+    Engine engine;  // whose URL opener it is
     std::vector<std::string> opened;
     Application::setUrlOpener([&](const std::string& u) { opened.push_back(u); });
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "http://x\n; rm -rf /",
@@ -54,6 +55,5 @@ TEST(OpenUrl, OnlyHttpAndHttpsLinksOpenAndNeverThroughAShell) {
         EXPECT_FALSE(Application::OpenURL(bad)) << bad;
     EXPECT_TRUE(Application::OpenURL("https://sister-games.example/store/apps/details?id=a.b"));
     EXPECT_TRUE(Application::OpenURL("HTTP://sister-games.example/"));
-    Application::setUrlOpener(nullptr);
     EXPECT_EQ(opened.size(), 2u);
 }

@@ -74,7 +74,7 @@ TEST_F(InputState, TouchPhasesFollowTheFingerFrameByFrame) {
     };
     for (const PhaseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        InputFeed::reset();
+        tb::Engine fresh;  // each case starts from no input
         for (std::size_t f = 0; f < c.frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             frame(c.frames[f]);
@@ -148,7 +148,7 @@ TEST_F(InputState, KeyAndButtonEdges) {
     };
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
-        InputFeed::reset();
+        tb::Engine fresh;  // each script starts from no input
         for (std::size_t f = 0; f < s.frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             frame(s.frames[f]);
