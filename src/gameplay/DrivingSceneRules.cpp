@@ -496,8 +496,12 @@ struct Checker {
     void route(int index, SceneObject* lv, const std::string& name, const std::vector<SceneObject*>& reveal,
                const std::vector<SceneObject*>& levels) {
         auto* r = dynamic_cast<LevelRoute*>(componentOf(lv, "LevelRoute"));
-        if (!r) return;  // levels without route data are held to the straight-run rules only
         (void)index;
+        if (!r) {
+            problem(lv, name + ": the level has no route (LevelRoute): the way a driver goes from the spawn point through "
+                               "every turn to the final target, which the minimap draws and the route rules check");
+            return;
+        }
         const auto& pts = r->points;
         if (pts.size() < 2) {
             problem(lv, name + ": LevelRoute.points needs the spawn point and the final target at least");
@@ -507,7 +511,7 @@ struct Checker {
 
         // On drivable ground all the way: streets, or through a marked entrance into a yard.
         const StreetMap* map = town ? dynamic_cast<StreetMap*>(findComponent(*town, "StreetMap")) : nullptr;
-        if (!map) problem(lv, name + ": the town has no StreetMap to check the route against");
+        if (!map && town) problem(lv, name + ": the town has no StreetMap to check the route against");
         for (size_t k = 1; map && k < pts.size(); ++k) {
             const Vec3 a = pts[k - 1], b = pts[k];
             const float len = std::hypot(b.x - a.x, b.z - a.z);

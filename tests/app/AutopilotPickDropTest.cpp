@@ -8,7 +8,9 @@
 //   N - 2 and N - 3 go, in that order;
 // - every passenger who got off stands on its drop position when the complete panel shows;
 // - the door camera goes off no sooner than 3 s after the doors start to close at the stop;
-// - the level's start event is sent once per start.
+// - the level's start event is sent once per start;
+// - the level's time record holds the time the complete panel shows;
+// - in random mode the level pays but unlocks nothing.
 #include "support/TempDir.hpp"
 
 #include "app/Game.hpp"
@@ -28,10 +30,15 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/paths/PathWalker.hpp"
+#include "platform/prefs/PrefStore.hpp"
+#include "platform/ui/Text.hpp"
+#include "results/GamePanelS.hpp"
+#include "support/TempDir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -73,6 +80,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
         bool closeShown = false, panel = false, atStop = true;
         double closeReal = -1, camOffReal = -1;
         std::vector<bool> memberActive;
+        std::string timeShown, timeStored;
     } seen;
     int panels = 0;
 
@@ -123,7 +131,12 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
             }
         }
         if (hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy()) {
-            if (!seen.panel) ++panels;
+            if (!seen.panel) {
+                ++panels;
+                if (auto* panel = hud->GameCompletePanel->GetComponent<GamePanelS>(); panel && panel->TXT_Time)
+                    seen.timeShown = panel->TXT_Time->text;
+                seen.timeStored = tb::PrefStore::current().GetString(fmt::format("Level2{}Time2", level), "(none)");
+            }
             seen.panel = true;
         }
     };
@@ -170,6 +183,43 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     for (size_t i = eventsBefore; i < sent.size(); ++i)
         if (sent[i] == startEvent) ++starts;
     EXPECT_EQ(starts, 2) << "one start event for the level and one for its restart";
+    EXPECT_FALSE(seen.timeShown.empty());
+    EXPECT_EQ(seen.timeStored, seen.timeShown) << "the level's record is the time the panel shows";
+}
+
+// A pick-and-drop level started from the menu's random button: the reward is paid, the frontier
+// stays where it was.
+TEST(AutopilotPickDropRandom, ALevelPlayedInRandomModePaysAndUnlocksNothing) {
+    tbtest::TempDir data;
+    const std::string script = (data.path / "run.tbs").string();
+    std::ofstream(script) << "prefs MODE_Current int 2\nprefs LVL_Current int 0\nprefs LVL_Unlocked2 int 0\n"
+                             "prefs CASH_TOTAL int 1000\nscene 1\nautopilot on\n"
+                             "until enabled Canvas/MissionPanel/Card/TapButton#Button within 1\n"
+                             "tap Canvas/MissionPanel/Card/TapButton\n"
+                             "until active ParkingUI.GameCompletePanel within 900\n"
+                             "until text GamePanelS.TXT_Total == \"100\" within 6\nrun 1\n"
+                             "expect pref CASH_TOTAL == 1100\nexpect pref LVL_Unlocked2 == 0\n"
+                             "expect not log \"Unlocked Level\"\nexpect field Playerprefz.RandomMode == true\n";
+    tb::GameOptions o;
+    o.dataDir = data.path / "data";
+    o.contentDir = TB_SOURCE_CONTENT;
+    o.seed = 5;
+    o.seedGiven = true;
+    tb::Game game(o);
+    tb::ScenarioRunner runner(game.engine());
+    ASSERT_TRUE(runner.load(script)) << runner.error();
+    Playerprefz::RandomMode = true;  // what the menu's random button leaves behind
+    game.start("1");
+    tb::HeadlessHost::run(game.engine(), [&] {
+        if (!runner.step()) return false;
+        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
+        return true;
+    });
+    tb::ScenarioHooks::autopilot()(false);
+    game.shutdown();
+    Playerprefz::RandomMode = false;
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_TRUE(runner.finished());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotPickDrop, ::testing::Range(0, 10),

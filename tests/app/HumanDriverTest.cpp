@@ -1,8 +1,10 @@
-// Every parking level is fair to a person: the careful driver (`autopilot human`: along the route,
-// 0.3 s reactions, a wheel turned at a limited rate, late braking) completes it from the mission
-// panel to the complete panel with at least a fifth of the tank left, within three times the
-// standard autopilot's time, and no wheel of the bus ever leaves the streets, the marked
-// entrances and the car park (a wheel off them is on a kerb; each time one goes over is counted).
+// Every parking and pick-and-drop level is fair to a person: the careful driver (`autopilot
+// human`: along the route, 0.3 s reactions, a wheel turned at a limited rate, late braking)
+// completes it from the mission panel to the complete panel with at least a fifth of the tank
+// left, within three times the standard autopilot's time, and no wheel of the bus ever leaves the
+// streets, the marked entrances and the car park (a wheel off them is on a kerb; each time one
+// goes over is counted). In pick-and-drop it pulls in at the stop, waits for the boarding, drives
+// on to the drop point and waits there while four get off.
 #include "support/TempDir.hpp"
 
 #include "app/Game.hpp"
@@ -22,6 +24,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,14 +36,14 @@ struct Result {
     std::string where;       // the first of them
 };
 
-Result drive(int level, const char* profile) {
+Result drive(int mode, int level, const char* profile) {
     tbtest::TempDir data;
     const std::string script = (data.path / "run.tbs").string();
     std::ofstream(script) << fmt::format(
-        "prefs MODE_Current int 0\nprefs LVL_Current int {0}\nprefs LVL_Unlocked0 int {0}\nscene 1\nautopilot {1}\n"
+        "prefs MODE_Current int {2}\nprefs LVL_Current int {0}\nprefs LVL_Unlocked{2} int {0}\nscene 1\nautopilot {1}\n"
         "tap Canvas/MissionPanel/Card/TapButton\nuntil field CarController.canControl == true within 20\n"
         "until active ParkingUI.GameCompletePanel within 900\n",
-        level, profile);
+        level, profile, mode);
     tb::GameOptions o;
     o.dataDir = data.path / "data";
     o.contentDir = TB_SOURCE_CONTENT;
@@ -90,22 +93,36 @@ Result drive(int level, const char* profile) {
     return r;
 }
 
-class HumanDriver : public ::testing::TestWithParam<int> {};
+struct Case {
+    int mode;  // 0 parking, 2 pick-and-drop
+    int level;
+};
 
-TEST_P(HumanDriver, CompletesTheParkingLevelWithFuelLeftInFairTimeAndOffNoKerb) {
-    const int level = GetParam();
-    const Result standard = drive(level, "on");
+class HumanDriver : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HumanDriver, CompletesTheLevelWithFuelLeftInFairTimeAndOffNoKerb) {
+    const auto [mode, level] = GetParam();
+    const Result standard = drive(mode, level, "on");
     ASSERT_TRUE(standard.completed) << "the standard autopilot did not finish";
-    const Result human = drive(level, "human");
+    const Result human = drive(mode, level, "human");
     ASSERT_TRUE(human.completed) << "the careful driver did not finish";
-    std::printf("level %d: autopilot %.1f s, %.0f%% fuel left, %d kerb contacts; careful driver %.1f s, %.0f%% fuel left, %d kerb contacts\n",
-                level, standard.seconds, standard.fuelLeft * 100, standard.kerbContacts, human.seconds, human.fuelLeft * 100, human.kerbContacts);
+    std::printf("mode %d level %d: autopilot %.1f s, %.0f%% fuel left, %d kerb contacts; careful driver %.1f s, %.0f%% fuel left, "
+                "%d kerb contacts\n",
+                mode, level, standard.seconds, standard.fuelLeft * 100, standard.kerbContacts, human.seconds, human.fuelLeft * 100,
+                human.kerbContacts);
     EXPECT_GE(human.fuelLeft, 0.2f);
     EXPECT_LE(human.seconds, 3.0 * standard.seconds);
     EXPECT_EQ(human.kerbContacts, 0) << "first: " << human.where;
 }
 
-INSTANTIATE_TEST_SUITE_P(ParkingLevels, HumanDriver, ::testing::Range(0, 10),
-                         [](const ::testing::TestParamInfo<int>& info) { return fmt::format("Level{}", info.param); });
+std::vector<Case> levelsOf(int mode) {
+    std::vector<Case> out;
+    for (int level = 0; level < 10; ++level) out.push_back({mode, level});
+    return out;
+}
+std::string caseName(const ::testing::TestParamInfo<Case>& info) { return fmt::format("Level{}", info.param.level); }
+
+INSTANTIATE_TEST_SUITE_P(ParkingLevels, HumanDriver, ::testing::ValuesIn(levelsOf(0)), caseName);
+INSTANTIATE_TEST_SUITE_P(PickDropLevels, HumanDriver, ::testing::ValuesIn(levelsOf(2)), caseName);
 
 }  // namespace

@@ -29,11 +29,15 @@ json bus(int i) {
             {"children", {{{"name", "Arrow"}, {"components", {{{"type", "BusArrow"}}}}}}}};
 }
 
+// A target zone with its gate post, tall enough to be seen from 60 m.
 json zone(const std::string& name, const std::string& tag, double z) {
     return {{"name", name},
             {"tag", tag},
             {"position", {0, 2, z}},
-            {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 4, 3}}}}}};
+            {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 4, 3}}}}},
+            {"children",
+             {{{"name", "Post"}, {"position", {5, 3, 0}}, {"scale", {0.4, 10, 0.4}},
+               {"components", {{{"type", "MeshRenderer"}, {"shape", "box"}, {"color", "#FF8A1F"}}}}}}}};
 }
 
 // Straight up a street: the spawn at z = 0 facing +Z, checkpoints at 30 and 60, the bay at 90.
@@ -46,7 +50,8 @@ json level(int i) {
              {{{"type", "Level"},
                {"Checkpoints", {at + "/Far", at + "/Near"}},
                {"Parkingpoint", at + "/Bay"},
-               {"PlayerPosition", at + "/Spawn#Transform"}}}},
+               {"PlayerPosition", at + "/Spawn#Transform"}},
+              {{"type", "LevelRoute"}, {"points", {{0, 0, 0}, {0, 0, 90}}}}}},
             {"children", {{{"name", "Spawn"}, {"position", {0, 1, 0}}}, zone("Near", "checkpoint", 30),
                           zone("Far", "checkpoint", 60), zone("Bay", "parkpoint", 90)}}};
 }
@@ -88,7 +93,10 @@ json& lightsOf(json& s) { return s["objects"][10]; }
 std::vector<tb::ContentProblem> check(const json& scene, bool withTown = true) {
     tbtest::TempDir dir;
     dir.write("scenes/1.json", scene.dump(1));
-    if (withTown) dir.write("scenes/2.json", R"({"objects": [{"name": "Ground"}]})");
+    // The town: one street from the spawn to past the bay, 14 m wide.
+    if (withTown)
+        dir.write("scenes/2.json", R"({"objects": [{"name": "Ground"}, {"name": "Streets", "components": [
+            {"type": "StreetMap", "roads": [-7, -20, 7, 120], "entrances": [], "yards": []}]}]})");
     tb::ContentLibrary lib(dir.path);
     return lib.check();
 }
@@ -169,6 +177,30 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
          levelPointer(0),
          "the straight run from \"ParkingMode/Levels/Level0/Near\" to \"ParkingMode/Levels/Level0/Far\" is blocked by "
          "\"Wall\" in scenes/1.json"},
+        // The route a person drives: there, on the street, through every target, with a
+        // junction zone at each turn.
+        {"a level without its route", [](json& s) { levelAt(s, 2)["components"].erase(1); }, levelPointer(2),
+         "the level has no route (LevelRoute)"},
+        {"a route across the pavement",
+         [](json& s) { levelAt(s, 3)["components"][1]["points"] = {{0, 0, 0}, {12, 0, 45}, {0, 0, 90}}; }, levelPointer(3),
+         "leaves the road at"},
+        {"a target off the route",
+         [](json& s) { levelAt(s, 4)["children"][2]["position"] = {6.5, 2, 60}; }, levelPointer(4) + "/children/2",
+         "stands 6.5 m off the level's route"},
+        {"a checkpoint seen from 40 m only",
+         [](json& s) { levelAt(s, 7)["children"][1]["children"][0]["scale"] = {0.4, 4, 0.4}; }, levelPointer(7) + "/children/1",
+         "stands 7.0 m tall; it needs 9 m to be seen from 60 m"},
+        {"a turn without its junction zone",
+         [](json& s) { levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}}; },
+         levelPointer(5), "with no junction zone (tag \"chowk\") on the corner"},
+        {"a junction zone where the route goes straight on",
+         [](json& s) {
+             levelAt(s, 6)["children"].push_back({{"name", "Junction"},
+                                                  {"tag", "chowk"},
+                                                  {"position", {0, 1.5, 45}},
+                                                  {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {14, 3, 14}}}}}});
+         },
+         levelPointer(6) + "/children/4", "where it does not turn; its hint would send the driver off the route"},
         {"a wall where the bus's nose stops in the bay",
          [](json& s) {
              s["objects"].push_back({{"name", "Wall"},

@@ -305,7 +305,10 @@ def fade_panel():
 
 
 def status_banner():
-    return obj("StatusBanner", active=False, comps=[rt((0.5, 0.5), (0, 180), (1100, 200)), image("pill", "#1D3557F0")],
+    # The words fit the mode just played: the bus parked, or the passengers got off.
+    return obj("StatusBanner", active=False, comps=[rt((0.5, 0.5), (0, 180), (1100, 200)), image("pill", "#1D3557F0"),
+                                                    {"type": "ModeText", "label": f"{C}/StatusBanner/Label#Text",
+                                                     "texts": ["PARKED!", "", "DROPPED OFF!"]}],
                children=[obj("Icon", comps=[rt((0, 0.5), (60, 0), (120, 120)), image("icon_check", "#2ECC71", False)]),
                          obj("Label", comps=[rt(pos=(60, 0), size=(880, 180)), text("PARKED!", 96, "#FFFFFF", bold=True)])])
 
@@ -336,8 +339,10 @@ def settings_panel():
     return card("SettingPanel", (1100, 700), "SETTINGS", children=kids, comps=[closable])
 
 
-def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=None):
-    """`back`: the button that the Back key taps on this panel (the pause panel's resume)."""
+def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=None, first=()):
+    """`back`: the button that the Back key taps on this panel (the pause panel's resume). `first`:
+    components shown before the panel's own, so they see the current level before a pick-and-drop
+    completion moves it on."""
     p = f"{C}/{name}/Card"
     kids = []
     if stars:
@@ -374,7 +379,7 @@ def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=Non
     if back:
         comps.append({"type": "ClosablePanel", "onClose": [call(f"{p}/{back}", "Tap", "Button")]})
     # As wide as the mission card, so a panel opened over it hides it wholly.
-    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[*comps, *ads])
+    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[*first, *comps, *ads])
 
 
 def rate_dialog():
@@ -428,7 +433,7 @@ def door_controls():
                icon="icon_door", sprite="circle", active=False),
         button("CloseDoorBTN", (1, 0.5), (-60, -120), (200, 200), RED, [call(f"{C}#ParkingUI", "closeDoors")],
                icon="icon_door", sprite="circle", active=False),
-        obj("HandImg", active=False, comps=[rt((1, 0.5), (-260, 120), (120, 120)), image("icon_person", GOLD, False),
+        obj("HandImg", active=False, comps=[rt((1, 0.5), (-260, 120), (120, 120)), image("icon_hand", GOLD, False),
                                             {"type": "Animator", "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
     ]
 
@@ -488,8 +493,9 @@ def canvas():
         result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()],
                      # The bonus video waits until the level-win interstitial has been and gone.
                      ads=[{"type": "InterstitalAdsLevelWin", "waittime": 3,
-                           "btns": [f"{C}/GameCompletePanel/Card/Bonus#Button"]},
-                          {"type": "CompleteAnalytics"}]),
+                           "btns": [f"{C}/GameCompletePanel/Card/Bonus#Button"]}],
+                     # The completion event names the level just played.
+                     first=[{"type": "CompleteAnalytics"}]),
         fail_panel(),
         fuel_ended_panel(),
         loading_picture("LevelLoading", "Loading", comps=[{"type": "LoadingGame", "sceneName": "1"}]),

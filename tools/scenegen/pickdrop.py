@@ -9,13 +9,19 @@ in the middle of a block, beside the kerb, clear of cars parked there.
 
 Levels get harder by more checkpoints between the stop and the drop point, longer routes and
 shorter stop and drop zones.
+
+Each level carries its route (LevelRoute) and check-content holds it to the parking levels' rules
+(levels.py): the spawn, the corner of every turn in the bus's lane and the drop point, all on the
+streets; the checkpoints and the stop on it in the order they are shown; a junction zone and painted
+arrows before every turn and none where the route goes straight on; the stop's marker standing as
+tall as a checkpoint gate, so it too is seen from 60 m.
 """
 import math
 
 import town
 import crowd
-from levels import HEADINGS, YAW, LANE, TURN_CP, MID_CP, MIN_GAP, SPAWN_Y, ZONE_Y, add, right_of, heading_between, \
-    lane_point, checkpoint, path_turns, turn_guides
+from levels import HEADINGS, YAW, LANE, TURN_CP, MID_CP, MIN_GAP, SPAWN_Y, ZONE_Y, GATE_HEIGHT, add, right_of, \
+    heading_between, lane_point, checkpoint, path_turns, turn_guides, route_length
 from jsonlib import obj, mesh, box_collider
 
 KERB_LANE = 4.3     # the bus stands this far right of the centre line at a stop (the kerb is at 7)
@@ -151,7 +157,7 @@ def stop_zone(name, p, heading, length):
         obj("Post", pos=[4.2, y + 1.5, length / 2 - 1.0], scale=[0.12, 3.0, 0.12], comps=[mesh("cylinder", "#555B66")]),
         obj("Sign", pos=[4.2, y + 3.0, length / 2 - 1.0], scale=[0.08, 0.7, 0.7], comps=[mesh("box", STOP_COLOUR)]),
         obj("SignMark", pos=[4.15, y + 3.0, length / 2 - 1.0], scale=[0.09, 0.3, 0.45], comps=[mesh("box", "#FFFFFF", shadow=False)]),
-        obj("Marker", pos=[0, y + 7.2, 0], rot=[90, 0, 0], scale=[1.8, 1.8, 2.6],
+        obj("Marker", pos=[0, y + GATE_HEIGHT - 0.8, 0], rot=[90, 0, 0], scale=[1.8, 1.8, 2.6],
             comps=[mesh("arrow", STOP_COLOUR, shadow=False),
                    {"type": "Animator", "states": [{"name": "bob", "clip": {"length": 1.2, "loop": True}}]}]),
     ]
@@ -204,11 +210,15 @@ def level_object(index, level, cars):
             kids.append(drop_zone("DropPoint", p, h, level["zone"]))
     # The junction zones and painted arrows of the route's turns.
     path = [town.junction(*j) for j in level["path"]]
-    for k, (_, corner, h_in, h_out) in enumerate(path_turns(level["start"][1], path, level["out"])):
+    turns = path_turns(level["start"][1], path, level["out"])
+    for k, (_, corner, h_in, h_out) in enumerate(turns):
         kids += turn_guides(f"Turn{k}", corner, h_in, h_out)
+    drop = targets[-1][1]
+    points = [spawn[0]] + [corner for _, corner, _, _ in turns] + [drop]
     comp = {"type": "Level", "Checkpoints": list(reversed(listed)), "Parkingpoint": f"{base}/DropPoint",
             "PlayerPosition": f"{base}/Spawn#Transform", "PublicpickStop": f"{base}/Stop#Transform"}
-    return obj(name, active=False, comps=[comp], children=kids), stand
+    route_comp = {"type": "LevelRoute", "points": [[round(x, 3), 0, round(z, 3)] for x, z in points]}
+    return obj(name, active=False, comps=[comp, route_comp], children=kids), stand, route_length(points)
 
 
 def mode_root():
@@ -216,7 +226,7 @@ def mode_root():
     cars = parked_kerb_cars()
     lv, stands = [], []
     for i, level in enumerate(LEVELS):
-        o, stand = level_object(i, level, cars)
+        o, stand, _ = level_object(i, level, cars)
         lv.append(o)
         stands.append(stand)
     root = obj("Pick_DropMode", active=False, children=[
