@@ -209,7 +209,7 @@ TEST(AutopilotPickDropRandom, ALevelPlayedInRandomModePaysAndUnlocksNothing) {
     tb::ScenarioRunner runner(game.engine());
     ASSERT_TRUE(runner.load(script)) << runner.error();
     Playerprefz::RandomMode = true;  // what the menu's random button leaves behind
-    game.start("1");
+    game.start("Splash");
     tb::HeadlessHost::run(game.engine(), [&] {
         if (!runner.step()) return false;
         if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
