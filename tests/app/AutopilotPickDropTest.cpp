@@ -7,7 +7,7 @@
 // - at the drop point crowd members 0 to 3 come out 2 s apart, and seated figures N, N - 1,
 //   N - 2 and N - 3 go, in that order;
 // - every passenger who got off stands on its drop position when the complete panel shows;
-// - the door camera goes off no sooner than 3 s after the doors start to close at the stop;
+// - the door camera goes off 3 s of real time after the doors start to close at the stop;
 // - the level's start event is sent once per start;
 // - the level's time record holds the time the complete panel shows;
 // - in random mode the level pays but unlocks nothing.
@@ -177,7 +177,8 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     ASSERT_EQ(seen.outTimes.size(), 4u);
     for (size_t k = 1; k < 4; ++k) EXPECT_NEAR(seen.outTimes[k] - seen.outTimes[k - 1], 2.0, 0.05) << "out " << k;
     EXPECT_EQ(seen.hidden, (std::vector<int>{seen.n, seen.n - 1, seen.n - 2, seen.n - 3}));
-    EXPECT_GE(seen.camOffReal - seen.closeReal, 2.95) << "the door camera stays on 3 s after a close";
+    ASSERT_GE(seen.camOffReal, 0) << "the door camera goes off after the close at the stop";
+    EXPECT_NEAR(seen.camOffReal - seen.closeReal, 3.0, 0.1) << "the door camera goes off 3 s after a close";
     int starts = 0;
     const auto& sent = tb::EngineAnalytics::sent();
     for (size_t i = eventsBefore; i < sent.size(); ++i)
