@@ -143,8 +143,9 @@ void CrowdBoarding(benchmark::State& state) {
 }
 BENCHMARK(CrowdBoarding)->Unit(benchmark::kMicrosecond);
 
-bool completePanelShown(const tb::Engine& engine) {
-    const ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
+// Through the HUD's singleton: a search of the scene for it would cost more than the frame.
+bool completePanelShown(const tb::Engine&) {
+    const ParkingUI* hud = ParkingUI::Instance;
     return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
 }
 

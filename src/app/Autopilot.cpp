@@ -74,9 +74,11 @@ const Collider* triggerOf(const SceneObject& zone) {
     return any;
 }
 
-bool live(Engine& engine, const Component* c) {
-    return c && c->object() && engine.alive(c->object()) && !c->destroyPending() &&
-           c->object()->activeInHierarchy();
+// A component the autopilot may use this frame. The singletons it reads forget themselves when
+// they are destroyed, and a component's object lives at least as long as the component, so this
+// needs no search of the engine's objects (which would cost a walk of the whole town every frame).
+bool live(Engine&, const Component* c) {
+    return c && c->object() && !c->destroyPending() && c->object()->activeInHierarchy();
 }
 
 // The final zone's long axis and half length, from its box.

@@ -1,5 +1,7 @@
 #pragma once
-// A small driving scene "1" built by the real content loader: the gameplay manager, the HUD with
+// Driving-scene fixtures. DrivingSceneBase: what every test of a driving scene needs around its
+// engine (tests/passengers/ uses it on the game's own scene). DrivingScene: a small driving scene
+// "1" built by the real content loader: the gameplay manager, the HUD with
 // its result and pause panels, the turn-hint display, two buses (kinematic, so a test moves them
 // by hand; engines off until a test starts one), a parking level set of two levels, the free-mode
 // root, a junction zone and a level-loading object, beside a bare "MainMenu". The progress store
@@ -32,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tbtest {
@@ -131,17 +135,36 @@ inline const char* kDrivingScene = R"({"objects": [
   {"name": "Junction", "tag": "chowk", "position": [0, 0, 45], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [20, 4, 30]}]}
 ]})";
 
-struct DrivingScene : ::testing::Test {
-    TempDir dir;
+// What every test of a driving scene "1" sets up around its engine: an in-memory progress store,
+// a clear log and the content library `lib` reading `contentDir`. One frame is one physics step of
+// 0.02 s.
+struct DrivingSceneBase : ::testing::Test {
     std::shared_ptr<tb::ContentLibrary> lib;
     tb::PrefStore store;
     tb::Engine engine;
 
-    void SetUp() override {
+    void useContent(const std::filesystem::path& contentDir) {
         tb::PrefStore::setCurrent(&store);
         tb::Log::clear();
-        lib = std::make_shared<tb::ContentLibrary>(dir.path);
+        lib = std::make_shared<tb::ContentLibrary>(contentDir);
         engine.setSceneSource(lib);
+    }
+
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) engine.frame(0.02f);
+    }
+    void seconds(float s) { step(int(s / 0.02f + 0.5f)); }
+    void stepUntil(const std::function<bool()>& done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i) step();
+    }
+};
+
+// The small driving scene above, written into a folder of its own.
+struct DrivingScene : DrivingSceneBase {
+    TempDir dir;
+
+    void SetUp() override {
+        useContent(dir.path);
         writeDrivingScene(kDrivingScene);
         dir.write("scenes/MainMenu.json", kMenuScene);
     }
@@ -170,15 +193,7 @@ struct DrivingScene : ::testing::Test {
     tb::CarController& car() const { return *bus()->GetComponent<tb::CarController>(); }
     float gauge() const { return hud().ParkedImg->fillAmount; }
 
-    // One physics step per frame.
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(0.02f);
-    }
-    void seconds(float s) { step(int(s / 0.02f + 0.5f)); }
     void moveBus(tb::Vec3 to) { bus()->transform().setPosition(to); }
-    void stepUntil(const std::function<bool()>& done, int limit = 2000) {
-        for (int i = 0; i < limit && !done(); ++i) step();
-    }
 };
 
 }  // namespace tbtest

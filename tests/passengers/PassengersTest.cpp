@@ -2,7 +2,7 @@
 // stop and the drop point driven by hand: boarding once per figure, how many set off, idle roles,
 // the seated figures going from the back at the drop point, the doors' completion coming from the
 // end of their "close" clip (and doing nothing at the stop), and the drop walk's end.
-#include "support/TempDir.hpp"
+#include "gameplay/DrivingSceneFixture.hpp"
 
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/BusArrow.hpp"
@@ -35,26 +35,15 @@
 
 namespace {
 
-struct PickDropScene : ::testing::Test {
-    std::shared_ptr<tb::ContentLibrary> lib;
-    tb::PrefStore store;
-    tb::Engine engine;
-
+// The game's own driving scene, in pick-and-drop level 0.
+struct PickDropScene : tbtest::DrivingSceneBase {
     void SetUp() override {
-        tb::PrefStore::setCurrent(&store);
-        tb::Log::clear();
-        lib = std::make_shared<tb::ContentLibrary>(TB_SOURCE_CONTENT);
-        engine.setSceneSource(lib);
+        useContent(TB_SOURCE_CONTENT);
         store.SetInt(Playerprefz::MODE_Current, 2);
         store.SetInt(Playerprefz::LVL_Current, 0);
         engine.loadFirstScene("1");
         step(2);
     }
-
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(0.02f);
-    }
-    void seconds(float s) { step(int(s / 0.02f + 0.5f)); }
 
     busDoors& doors() { return *busDoors::instance; }
     PublicManager& crowd() { return *PublicManager::instance; }
