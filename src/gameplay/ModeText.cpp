@@ -13,6 +13,6 @@ void ModeText::OnEnable() {
 }
 
 TB_REGISTER_TYPE(ModeText) {
-    t.field("label", &ModeText::label);
-    t.field("texts", &ModeText::texts);
+    TB_FIELD(label);
+    TB_FIELD(texts);
 }

@@ -12,6 +12,7 @@
 #include "gameplay/HudReadouts.hpp"
 #include "gameplay/LevelRoute.hpp"
 #include "gameplay/Minimap.hpp"
+#include "gameplay/ModeText.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "gameplay/TimeDisplay.hpp"
 #include "gameplay/Signals.hpp"
@@ -38,6 +39,7 @@ void registerGameplayTypes(TypeRegistry& types) {
     registerType<StreetMap>(types);
     registerType<LevelRoute>(types);
     registerType<Minimap>(types);
+    registerType<ModeText>(types);
     registerType<Speedometer>(types);
     registerType<ControlsHint>(types);
 }
