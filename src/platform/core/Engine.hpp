@@ -8,6 +8,7 @@
 // OnGUI and the host's render hook -> end of frame: pending destroys, pending scene loads,
 // subsystems' endOfFrame (the preference flush).
 #include "platform/core/Component.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
@@ -223,5 +224,14 @@ private:
     Engine* previous_ = nullptr;
     std::vector<std::unique_ptr<Scene>> scratch_;
 };
+
+template <class F>
+inline void Engine::guarded(Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        logf("Exception in {}.{} on {}: {}", c->typeName(), what, c->object() ? c->object()->path() : "?", ex.what());
+    }
+}
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "platform/scene/TypeRegistry.hpp"
 
+#include "platform/core/ByName.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/scene/LoadContext.hpp"
 #include "platform/scene/Register.hpp"
@@ -11,6 +12,12 @@ namespace tb {
 
 TypeRegistry& TypeRegistry::get() {
     static TypeRegistry registry;
+    // The engine's core reaches operations and types by name through these.
+    [[maybe_unused]] static const bool hooked = [] {
+        ByName::invoke = [](Component& c, std::string_view op) { return registry.invoke(c, op); };
+        ByName::isInstanceOf = [](const Component& c, std::string_view typeName) { return tb::isInstanceOf(c, typeName); };
+        return true;
+    }();
     return registry;
 }
 

@@ -1,0 +1,69 @@
+// Making and ending an engine, the current engine, and the values it keeps for PerEngine statics.
+#include "platform/core/Engine.hpp"
+
+#include "platform/core/EngineSequences.hpp"
+
+#include <atomic>
+#include <stdexcept>
+
+namespace tb {
+
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine() : previous_(g_engine) { g_engine = this; }
+
+Engine::~Engine() {
+    // Tear down without running game callbacks into a half-dead engine: sequences first.
+    auto dropSequences = [this] {
+        for (auto& r : routines_)
+            if (r->root && !r->done) r->root.destroy();
+        routines_.clear();
+        invokes_.clear();
+    };
+    dropSequences();
+    // Every component still alive hears that it ends, as on any destroy, while all objects are
+    // still there: a scene singleton or a persistent one forgets itself here, or the next engine
+    // of the process would find it dangling. What those calls start is dropped unrun.
+    const std::vector<Component*> live = components_;
+    for (Component* c : live)
+        if (c->awoken_ && !c->destroyed_) {
+            guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+            c->destroyed_ = true;
+        }
+    dropSequences();
+    for (auto& s : subsystems_) s->endOfFrame();
+    components_.clear();
+    for (auto& list : phaseLists_) list.clear();
+    objects_.clear();
+    subsystems_.clear();
+    // Per-engine values last: what the objects and subsystems did on their way out reached them.
+    {
+        auto locals = std::move(locals_);
+        locals.clear();
+    }
+    locals_.clear();
+    if (g_engine == this) g_engine = previous_;
+}
+
+namespace detail {
+std::unique_ptr<EngineLocalBase>* engineLocalSlot(std::size_t slot) {
+    Engine* e = g_engine;
+    if (!e) return nullptr;
+    if (slot >= e->locals_.size()) e->locals_.resize(slot + 1);
+    return &e->locals_[slot];
+}
+std::size_t newEngineLocalSlot() {
+    static std::atomic<std::size_t> next{1};
+    return next++;
+}
+}  // namespace detail
+
+Engine& Engine::get() {
+    if (!g_engine) throw std::logic_error("no engine");
+    return *g_engine;
+}
+Engine* Engine::current() { return g_engine; }
+
+}  // namespace tb
