@@ -181,6 +181,11 @@ private:
     void processDestroys();
     void processLoads();
     void buildScene(const std::string& name, bool additive);
+    void wake(Component* c);
+    void enable(Component* c);
+    void queueStart(Component* c);
+    void disable(Component* c);
+    void endComponent(Component* c);
     void activateSubtree(SceneObject* obj);
     void deactivateSubtree(SceneObject* obj);
     void destroyNow(SceneObject* obj);

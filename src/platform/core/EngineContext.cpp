@@ -28,10 +28,7 @@ Engine::~Engine() {
     // of the process would find it dangling. What those calls start is dropped unrun.
     const std::vector<Component*> live = components_;
     for (Component* c : live)
-        if (c->awoken_ && !c->destroyed_) {
-            guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
-            c->destroyed_ = true;
-        }
+        if (!c->destroyed_) endComponent(c);
     dropSequences();
     for (auto& s : subsystems_) s->endOfFrame();
     components_.clear();

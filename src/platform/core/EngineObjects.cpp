@@ -81,21 +81,52 @@ SceneObject* Engine::objectById(uint64_t id) const {
     return nullptr;
 }
 
+// ---- the lifecycle steps, each in one place
+
+// Awake, the first time only.
+void Engine::wake(Component* c) {
+    if (c->awoken_) return;
+    c->awoken_ = true;
+    guarded(c, "Awake", [&] { c->Awake(); });
+}
+
+// OnEnable; Start waits for the next frame if it has not run yet.
+void Engine::enable(Component* c) {
+    c->enabledCalled_ = true;
+    guarded(c, "OnEnable", [&] { c->OnEnable(); });
+    queueStart(c);
+}
+
+void Engine::queueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
+}
+
+// OnDisable, if OnEnable ran and OnDisable has not since.
+void Engine::disable(Component* c) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    guarded(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+// The end of a component: its sequences and delayed calls stop, OnDestroy runs once if it woke,
+// and the subsystems let go of it.
+void Engine::endComponent(Component* c) {
+    stopRoutines(c);
+    cancelInvoke(c, {});
+    if (c->awoken_ && !c->destroyed_) guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->destroyed_ = true;
+    for (auto& s : subsystems_) s->onComponentDestroyed(c);
+}
+
 void Engine::onComponentAdded(Component* c) {
     components_.push_back(c);
     for (auto& list : phaseLists_) list.push_back(c);
     SceneObject* o = c->object_;
     if (o->building_ || !o->activeInHierarchy_) return;
-    c->awoken_ = true;
-    guarded(c, "Awake", [&] { c->Awake(); });
-    if (c->enabled_ && o->activeInHierarchy_ && !c->enabledCalled_ && !c->destroyPending_) {
-        c->enabledCalled_ = true;
-        guarded(c, "OnEnable", [&] { c->OnEnable(); });
-        if (!c->started_ && !c->startQueued_) {
-            c->startQueued_ = true;
-            pendingStart_.push_back(c);
-        }
-    }
+    wake(c);
+    if (c->enabled_ && o->activeInHierarchy_ && !c->enabledCalled_ && !c->destroyPending_) enable(c);
 }
 
 void Engine::setComponentEnabled(Component* c, bool enabled) {
@@ -104,19 +135,10 @@ void Engine::setComponentEnabled(Component* c, bool enabled) {
     SceneObject* o = c->object_;
     if (!o || o->building_ || !o->activeInHierarchy_ || c->destroyed_) return;
     if (enabled && !c->enabledCalled_) {
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            guarded(c, "Awake", [&] { c->Awake(); });
-        }
-        c->enabledCalled_ = true;
-        guarded(c, "OnEnable", [&] { c->OnEnable(); });
-        if (!c->started_ && !c->startQueued_) {
-            c->startQueued_ = true;
-            pendingStart_.push_back(c);
-        }
-    } else if (!enabled && c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        guarded(c, "OnDisable", [&] { c->OnDisable(); });
+        wake(c);
+        enable(c);
+    } else if (!enabled) {
+        disable(c);
     }
 }
 
@@ -136,18 +158,8 @@ void Engine::activateSubtree(SceneObject* obj) {
         Component* c = obj->components_[i].get();
         if (c->destroyed_ || c->destroyPending_) continue;
         if (!obj->activeInHierarchy_) return;  // a component turned its object off again
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            guarded(c, "Awake", [&] { c->Awake(); });
-        }
-        if (c->enabled_ && !c->enabledCalled_ && obj->activeInHierarchy_) {
-            c->enabledCalled_ = true;
-            guarded(c, "OnEnable", [&] { c->OnEnable(); });
-            if (!c->started_ && !c->startQueued_) {
-                c->startQueued_ = true;
-                pendingStart_.push_back(c);
-            }
-        }
+        wake(c);
+        if (c->enabled_ && !c->enabledCalled_ && obj->activeInHierarchy_) enable(c);
     }
     const std::vector<Transform*> kids = obj->transform_.children_;
     for (Transform* k : kids) {
@@ -161,10 +173,7 @@ void Engine::deactivateSubtree(SceneObject* obj) {
     obj->activeInHierarchy_ = false;
     for (size_t i = 0; i < obj->components_.size(); ++i) {
         Component* c = obj->components_[i].get();
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            guarded(c, "OnDisable", [&] { c->OnDisable(); });
-        }
+        disable(c);
         stopRoutines(c);
     }
     const std::vector<Transform*> kids = obj->transform_.children_;
@@ -222,22 +231,11 @@ void Engine::destroyNow(SceneObject* root) {
     collect(root);
     for (SceneObject* o : all) {
         o->destroyPending_ = true;
-        for (auto& c : o->components_)
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
-            }
+        for (auto& c : o->components_) disable(c.get());
         o->activeInHierarchy_ = false;
     }
     for (SceneObject* o : all)
-        for (auto& c : o->components_) {
-            Component* comp = c.get();
-            stopRoutines(comp);
-            cancelInvoke(comp, {});
-            if (comp->awoken_ && !comp->destroyed_) guarded(comp, "OnDestroy", [&] { comp->OnDestroy(); });
-            comp->destroyed_ = true;
-            for (auto& s : subsystems_) s->onComponentDestroyed(comp);
-        }
+        for (auto& c : o->components_) endComponent(c.get());
     // Unhook from the hierarchy and the scene.
     if (Transform* p = root->transform_.parent_) {
         auto& k = p->children_;
@@ -267,15 +265,8 @@ void Engine::processDestroys() {
             if (c->destroyed_) continue;
             SceneObject* o = c->object_;
             if (o && o->destroyPending_) continue;  // goes with its object
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                guarded(c, "OnDisable", [&] { c->OnDisable(); });
-            }
-            stopRoutines(c);
-            cancelInvoke(c, {});
-            if (c->awoken_) guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
-            c->destroyed_ = true;
-            for (auto& s : subsystems_) s->onComponentDestroyed(c);
+            disable(c);
+            endComponent(c);
             components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
             forgetDestroyed(c);
             pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
