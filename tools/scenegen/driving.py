@@ -179,10 +179,11 @@ def audio_manager():
 
 
 # Fuel per parking level, in tank units per second at full engine load. A clean run at the
-# autopilot's pace uses a quarter of the tank on the first level, rising to about 40% on the last,
-# so a driver twice as slow still arrives (with the low-fuel warning lit on the long levels); only
-# a dawdling run empties the tank, and the fuel-ended panel fills it up again.
-FUEL_RATES_PARKING = [3.61, 2.06, 1.92, 1.98, 1.88, 1.42, 1.48, 1.29, 1.17, 1.21]
+# autopilot's pace uses a fifth of the tank on the first levels, rising to about a third on the
+# last, so a driver twice as slow, burning as hard as either autopilot, still ends with 40% or
+# more (the careful-driver test holds every level to at least 20%); only a dawdling run empties
+# the tank, and the fuel-ended panel fills it up again.
+FUEL_RATES_PARKING = [3.61, 2.06, 1.92, 1.98, 1.88, 1.42, 1.48, 1.1, 1.1, 1.12]
 FUEL_RATES_PICK_DROP = pickdrop.FUEL_RATES
 
 

@@ -59,6 +59,13 @@ def box_collider(size=None, trigger=False, center=None):
     return c
 
 
+def sphere_collider(radius=None):
+    c = {"type": "SphereCollider"}
+    if radius is not None:
+        c["radius"] = _num(radius)
+    return c
+
+
 def capsule_collider(radius, height, direction=1):
     return {"type": "CapsuleCollider", "radius": radius, "height": height, "direction": direction}
 

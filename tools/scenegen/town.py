@@ -6,7 +6,7 @@ Everything is placed from a few street-grid numbers so that the levels of the dr
 """
 import random
 
-from jsonlib import obj, mesh, box_collider, use
+from jsonlib import obj, mesh, box_collider, sphere_collider, use
 
 # Street centre lines, the same for the north-south streets (x) and the east-west streets (z).
 GRID = [-160, -80, 0, 80, 160]
@@ -16,6 +16,9 @@ SETBACK = 13.0         # from a street's centre line to the nearest building lin
 OUTER = 176.0          # the boundary hedge around the town
 FURNITURE_OFFSET = 10.6  # lamps, trees and bins stand near the building side of the pavement
 KERB_LANE = 5.6        # where cars park along the kerb
+KERB_HEIGHT = 0.08     # the pavement's top: the step a wheel climbs at the kerb
+YARD_HEIGHT = 0.1      # the car parks' and the forecourt's tarmac, reached over a dropped kerb
+RAMP_LENGTH = 1.2      # a dropped kerb rises from the road to YARD_HEIGHT over this much of the road
 JUNCTION_ZONE = 40.0   # the turn-hint zone around a junction centre (square side)
 
 ASPHALT = "#4A4E57"
@@ -135,9 +138,11 @@ def roads():
     return obj("Roads", children=kids)
 
 
-def slab(name, x0, x1, z0, z1, colour, top=0.08):
-    return obj(name, pos=[(x0 + x1) / 2, top / 2, (z0 + z1) / 2], scale=[x1 - x0, top, z1 - z0],
-               comps=[mesh("box", colour, shadow=False)])
+def slab(name, x0, x1, z0, z1, colour, top=KERB_HEIGHT, solid=False):
+    """A flat slab on the ground. A solid one is ground the wheels stand on: a pavement's edge is
+    the kerb a wheel climbs (KERB_HEIGHT), the car parks and the forecourt a little higher."""
+    comps = [mesh("box", colour, shadow=False)] + ([box_collider()] if solid else [])
+    return obj(name, pos=[(x0 + x1) / 2, top / 2, (z0 + z1) / 2], scale=[x1 - x0, top, z1 - z0], comps=comps)
 
 
 def blocks(rng):
@@ -149,7 +154,7 @@ def blocks(rng):
             x0, x1 = GRID[i] + HALF_ROAD, GRID[i + 1] - HALF_ROAD
             z0, z1 = GRID[j] + HALF_ROAD, GRID[j + 1] - HALF_ROAD
             name = f"Block{i}{j}"
-            parts = [slab("Pavement", x0, x1, z0, z1, PAVING)]
+            parts = [slab("Pavement", x0, x1, z0, z1, PAVING, solid=True)]
             if kind == "buildings":
                 parts += buildings(rng, i, j)
             elif kind == "park":
@@ -164,8 +169,8 @@ def blocks(rng):
     g0, g1 = GRID[0] - HALF_ROAD, GRID[-1] + HALF_ROAD
     r = g1 + PAVEMENT + 2
     kids.append(obj("OuterPavement", children=[
-        slab("South", -r, r, -r, g0, PAVING), slab("North", -r, r, g1, r, PAVING),
-        slab("West", -r, g0, g0, g1, PAVING), slab("East", g1, r, g0, g1, PAVING)]))
+        slab("South", -r, r, -r, g0, PAVING, solid=True), slab("North", -r, r, g1, r, PAVING, solid=True),
+        slab("West", -r, g0, g0, g1, PAVING, solid=True), slab("East", g1, r, g0, g1, PAVING, solid=True)]))
     return obj("Blocks", children=kids)
 
 
@@ -233,7 +238,7 @@ def car_park(rng, lot):
     i, j = LOTS[lot]["block"]
     x0, x1 = GRID[i] + HALF_ROAD + PAVEMENT, GRID[i + 1] - HALF_ROAD - PAVEMENT
     z0, z1 = GRID[j] + HALF_ROAD + PAVEMENT, GRID[j + 1] - HALF_ROAD - PAVEMENT
-    out = [slab("Tarmac", x0, x1, z0, z1, "#53575F", top=0.1)]
+    out = [slab("Tarmac", x0, x1, z0, z1, "#53575F", top=YARD_HEIGHT, solid=True)]
     yaw = LOTS[lot]["yaw"]
     wx, wz = lot_point(lot, LOT_WALL_U, 0)
     across = 54.0
@@ -264,7 +269,9 @@ def fuel_station(rng, i, j):
     x0, x1 = GRID[i] + HALF_ROAD, GRID[i + 1] - HALF_ROAD
     z = FUEL_LANE_Z
     cx = (x0 + x1) / 2
-    out = [slab("Forecourt", x0, x1, z - 9, z + 9, "#5A5E66", top=0.1)]
+    out = [slab("Forecourt", x0, x1, z - 9, z + 9, "#5A5E66", top=YARD_HEIGHT, solid=True)]
+    # Dropped kerbs at both ends of the drive-through lane.
+    out += [dropped_kerb("RampWest", (x0, z), 90, 18), dropped_kerb("RampEast", (x1, z), 270, 18)]
     canopy = obj("Canopy", pos=[cx, 0, z], children=[
         obj("Roof", pos=[0, 6.2, 0], scale=[26, 0.6, 24], comps=[mesh("box", "#F3F1EA")]),
         obj("Band", pos=[0, 5.7, 0], scale=[26.2, 0.5, 24.2], comps=[mesh("box", "#D6402F", shadow=False)]),
@@ -289,6 +296,22 @@ def fuel_station(rng, i, j):
     out.append(building("Shop", cx, z - 27, 40, 16, 6, rng))
     out.append(building("CarWash", cx, z - 55, 40, 16, 8, rng))
     return out
+
+
+def dropped_kerb(name, edge, yaw, width, colour="#9A9890"):
+    """A dropped kerb: a ramp on the road in front of a yard's edge, rising from the road over
+    RAMP_LENGTH to YARD_HEIGHT at the edge `edge`, for a bus heading `yaw` into the yard. The bus
+    rolls over it without a knock; the rest of the kerb is a step."""
+    import math
+    h, length, thick = YARD_HEIGHT, RAMP_LENGTH, 0.1
+    a = math.atan2(h, length)
+    fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+    # The top face runs from (u = -length, y = 0) to (u = 0, y = h); the box hangs below it.
+    u = -length / 2 + math.sin(a) * thick / 2
+    y = h / 2 - math.cos(a) * thick / 2
+    return obj(name, pos=[round(edge[0] + fx * u, 3), round(y, 4), round(edge[1] + fz * u, 3)],
+               rot=[round(-math.degrees(a), 3), yaw, 0], scale=[width, thick, round(math.hypot(length, h), 4)],
+               comps=[mesh("box", colour, shadow=False), box_collider()])
 
 
 def clear_of_junctions(s, margin):
@@ -384,10 +407,13 @@ def driveways():
     the way in that a driver sees."""
     kids = []
     for name in LOTS:
-        x0, z0, x1, z1 = entrance_rect(name)
         yaw = LOTS[name]["yaw"]
-        kids.append(obj(f"Driveway{name}", pos=[(x0 + x1) / 2, 0.09, (z0 + z1) / 2],
-                        scale=[x1 - x0, 0.02, z1 - z0], comps=[mesh("box", "#53575F", shadow=False)]))
+        # The driveway is solid from the kerb's edge in, level with the car park's tarmac, and the
+        # dropped kerb in front of it takes the bus up from the road.
+        kx0, kz0, kx1, kz1 = rect_of(lot_point(name, HALF_ROAD, -ENTRANCE_HALF), lot_point(name, HALF_ROAD + PAVEMENT + 0.5, ENTRANCE_HALF))
+        kids.append(obj(f"Driveway{name}", pos=[(kx0 + kx1) / 2, YARD_HEIGHT - 0.01, (kz0 + kz1) / 2],
+                        scale=[kx1 - kx0, 0.02, kz1 - kz0], comps=[mesh("box", "#53575F", shadow=False), box_collider()]))
+        kids.append(dropped_kerb(f"DroppedKerb{name}", lot_point(name, HALF_ROAD, 0), yaw, 2 * ENTRANCE_HALF))
         for side in (-1, 1):
             ex, ez = lot_point(name, HALF_ROAD + PAVEMENT / 2, side * ENTRANCE_HALF)
             kids.append(obj(f"Edge{name}{'L' if side < 0 else 'R'}", pos=[round(ex, 3), 0.1, round(ez, 3)], rot=[0, yaw, 0],
@@ -434,7 +460,10 @@ def boundary(rng):
         import math
         a = k / 60 * 2 * math.pi
         d = rng.uniform(184, 196)
-        kids.append(use("BigTree", f"Wood{k}", pos=[round(d * math.cos(a), 1), 0, round(d * math.sin(a), 1)]))
+        # Beyond the hedge all round: out along the same bearing until clear of the square.
+        c, s = math.cos(a), math.sin(a)
+        d = max(d, (OUTER + 6) / max(abs(c), abs(s)))
+        kids.append(use("BigTree", f"Wood{k}", pos=[round(d * c, 1), 0, round(d * s, 1)]))
     return obj("Boundary", children=kids)
 
 
@@ -443,18 +472,21 @@ def templates():
         "Tree": obj("Tree", children=[
             obj("Trunk", pos=[0, 1.2, 0], scale=[0.35, 1.2, 0.35], comps=[mesh("cylinder", "#7A5233"),
                                                                             box_collider([1.4, 2, 1.4])]),
-            obj("Crown", pos=[0, 3.6, 0], scale=[3.2, 3.0, 3.2], comps=[mesh("sphere", "#3F8F3A")]),
-            obj("Top", pos=[0, 4.8, 0.2], scale=[2.0, 1.8, 2.0], comps=[mesh("sphere", "#4FA046", shadow=False)]),
+            # The crown is solid too, so the driving camera comes in front of it rather than
+            # through it.
+            obj("Crown", pos=[0, 3.6, 0], scale=[3.2, 3.0, 3.2], comps=[mesh("sphere", "#3F8F3A"), sphere_collider()]),
+            obj("Top", pos=[0, 4.8, 0.2], scale=[2.0, 1.8, 2.0], comps=[mesh("sphere", "#4FA046", shadow=False),
+                                                                     sphere_collider()]),
         ]),
         "BigTree": obj("BigTree", children=[
             obj("Trunk", pos=[0, 2, 0], scale=[0.6, 2, 0.6], comps=[mesh("cylinder", "#6E4A2E")]),
-            obj("Crown", pos=[0, 6, 0], scale=[6, 6, 6], comps=[mesh("sphere", "#3B7F35")]),
+            obj("Crown", pos=[0, 6, 0], scale=[6, 6, 6], comps=[mesh("sphere", "#3B7F35"), sphere_collider()]),
         ]),
         "StreetLamp": obj("StreetLamp", children=[
             obj("Pole", pos=[0, 2.5, 0], scale=[0.16, 2.5, 0.16], comps=[mesh("cylinder", "#5C636B"),
                                                                           box_collider([1.6, 2, 1.6])]),
-            obj("Arm", pos=[0, 4.95, 0.7], scale=[0.1, 0.1, 1.4], comps=[mesh("box", "#5C636B", shadow=False)]),
-            obj("Lamp", pos=[0, 4.85, 1.35], scale=[0.5, 0.18, 0.7], comps=[mesh("box", "#FFF2B8", shadow=False)]),
+            obj("Arm", pos=[0, 4.95, 0.7], scale=[0.1, 0.1, 1.4], comps=[mesh("box", "#5C636B", shadow=False), box_collider()]),
+            obj("Lamp", pos=[0, 4.85, 1.35], scale=[0.5, 0.18, 0.7], comps=[mesh("box", "#FFF2B8", shadow=False), box_collider()]),
         ]),
         "Bench": obj("Bench", children=[
             obj("Seat", pos=[0, 0.45, 0], scale=[1.8, 0.1, 0.5], comps=[mesh("box", "#8A5A3B"), box_collider([1, 9, 1])]),

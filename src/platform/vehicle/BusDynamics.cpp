@@ -90,6 +90,9 @@ BusDynamics::BusDynamics(btDynamicsWorld& world, btRigidBody& chassis, const Bus
     for (int i = 0; i < 4; ++i) {
         auto& w = v.addWheel(btVector3(xs[i], t.wheelMountY, zs[i]), down, axle, t.suspensionRestLength,
                              t.wheelRadius, wt, i < 2);
+        // Bullet leaves what the wheel's ray found unset until the first world step.
+        w.m_raycastInfo.m_isInContact = false;
+        w.m_raycastInfo.m_contactPointWS.setZero();
         w.m_rollInfluence = t.rollInfluence;
         w.m_wheelsDampingCompression = t.dampingCompression;
         w.m_wheelsDampingRelaxation = t.dampingRelaxation;
@@ -231,6 +234,8 @@ void BusDynamics::fixedStep(float dt) {
 int BusDynamics::wheelCount() const { return impl_->vehicle->getNumWheels(); }
 
 bool BusDynamics::wheelOnGround(int i) const { return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact; }
+
+float BusDynamics::wheelGroundHeight(int i) const { return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_contactPointWS.y(); }
 
 glm::vec3 BusDynamics::wheelPosition(int i) const {
     impl_->vehicle->updateWheelTransform(i, false);

@@ -116,6 +116,9 @@ public:
 
     int wheelCount() const;  // 0 front left, 1 front right, 2 rear left, 3 rear right
     bool wheelOnGround(int i) const;
+    // The height of the ground under wheel i where its ray met it on the latest world step
+    // (meaningless while the wheel is off the ground).
+    float wheelGroundHeight(int i) const;
     glm::vec3 wheelPosition(int i) const;  // world
     glm::quat wheelRotation(int i) const;  // world, including spin and steering
 

@@ -25,6 +25,18 @@ namespace {
 constexpr float kStandstill = 0.6f;  // m/s
 // Share of the full-load fuel use that an idling engine burns.
 constexpr float kIdleFuelShare = 0.05f;
+// Slower than this (m/s) the bus noses into things without a knock, and over kerbs slower than
+// a brisk walk.
+constexpr float kWalkingPace = 1.2f;
+constexpr float kKerbWalkingPace = 1.7f;
+// A change this big (m) in the height of the ground under a wheel from one step to the next is a
+// kerb; a dropped kerb's ramp changes it by far less, even at top speed.
+constexpr float kKerbStep = 0.04f;
+// A wheel going over a kerb again within this distance (m) rolled since it last did is on the
+// same kerb still.
+constexpr float kKerbAgain = 1.0f;
+// A wheel that moved further than this (m) in one step was placed, not driven.
+constexpr float kWheelJump = 1.5f;
 
 float mix(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
@@ -124,6 +136,7 @@ CarController::CarController(const CarController& other)
       engineClip(other.engineClip),
       impactClip(other.impactClip),
       impactSlowdown(other.impactSlowdown),
+      kerbSlowdown(other.kerbSlowdown),
       idleEngineSoundVolume(other.idleEngineSoundVolume),
       minEngineSoundPitch(other.minEngineSoundPitch),
       maxEngineSoundPitch(other.maxEngineSoundPitch),
@@ -227,23 +240,59 @@ void CarController::Awake() {
 }
 
 void CarController::OnCollisionEnter(const Collision& c) {
-    // The ground and kerbs push up; a knock pushes back along the road.
+    // The ground pushes up; a knock pushes back along the road.
     if (std::abs(c.normal.y) > 0.6f) return;
     const float speed = std::abs(glm::dot(c.relativeVelocity, c.normal));
-    if (speed < 1.2f) return;  // nudging something at walking pace is no knock
+    if (speed < kWalkingPace) return;  // nudging something at walking pace is no knock
+    knock(std::clamp(speed / 8.0f, 0.15f, 1.0f), impactSlowdown);
+}
+
+void CarController::knock(float strength, float keep) {
     const double now = Time::time();
     if (now - lastImpactTime_ < 0.4) return;  // one knock, however many contact points it has
     lastImpactTime_ = now;
     ++impacts;
-    lastImpact = std::clamp(speed / 8.0f, 0.15f, 1.0f);
+    lastImpact = strength;
     if (impactSound_) {
         impactSound_->volume = 0.4f + 0.6f * lastImpact;
         impactSound_->Play();
     }
     if (Rigidbody* rb = body(); rb && rb->native() && !rb->isKinematic) {
         btRigidBody* b = rb->native();
-        b->setLinearVelocity(b->getLinearVelocity() * std::clamp(impactSlowdown, 0.0f, 1.0f));
+        b->setLinearVelocity(b->getLinearVelocity() * std::clamp(keep, 0.0f, 1.0f));
     }
+}
+
+// The wheels stand on the ray casts of the last world step: a wheel whose ground rose or fell by
+// a kerb's height since the step before went up or down a kerb.
+void CarController::feelKerbs() {
+    if (!dynamics_) return;
+    bool bumped = false;
+    for (int i = 0; i < dynamics_->wheelCount() && i < 4; ++i) {
+        if (!dynamics_->wheelOnGround(i)) continue;  // in the air: compare with where it lands
+        const glm::vec3 p = dynamics_->wheelPosition(i);
+        const float h = dynamics_->wheelGroundHeight(i);
+        WheelGround& g = wheelGround_[i];
+        const float moved = std::hypot(p.x - g.x, p.z - g.z);
+        if (g.known && moved < kWheelJump) {
+            g.sinceKerb += moved;
+            if (std::abs(h - g.height) >= kKerbStep) {
+                // A wheel scrubbing along a kerb's edge drops off it and climbs back on as the
+                // body sways: that is one kerb, not many.
+                if (g.sinceKerb > kKerbAgain) {
+                    ++kerbContacts;
+                    bumped = true;
+                }
+                g.sinceKerb = 0;
+            }
+        }
+        g.known = true;
+        g.x = p.x;
+        g.z = p.z;
+        g.height = h;
+    }
+    const float speed = std::abs(forwardSpeed());
+    if (bumped && speed >= kKerbWalkingPace) knock(std::clamp(speed / 16.0f, 0.1f, 0.5f), kerbSlowdown);
 }
 
 void CarController::OnEnable() { VehicleManager::enabled(this); }
@@ -254,6 +303,7 @@ void CarController::OnDisable() {
     dynamics_.reset();
     builtFor_ = nullptr;
     applied_ = {};
+    for (WheelGround& g : wheelGround_) g = {};
     if (engineSound) engineSound->Stop();
 }
 
@@ -264,6 +314,7 @@ void CarController::ensureDynamics() {
     if (dynamics_) pendingGear_ = dynamics_->gear();
     dynamics_.reset();
     builtFor_ = native;
+    for (WheelGround& g : wheelGround_) g = {};
     if (!native) return;
     auto* physics = PhysicsSystem::find(object()->engine());
     if (!physics) return;
@@ -322,6 +373,7 @@ DriveInput CarController::gatherInput() {
 void CarController::FixedUpdate() {
     ensureDynamics();
     const float dt = Time::fixedDeltaTime();
+    feelKerbs();
     if (dynamics_) {
         const DriveInput in = gatherInput();
         dynamics_->setAutomatic(automaticGearbox);
@@ -387,6 +439,8 @@ TB_REGISTER_TYPE(CarController) {
     TB_FIELD(engineClip);
     TB_FIELD(impactClip);
     TB_FIELD(impactSlowdown);
+    TB_FIELD(kerbSlowdown);
+    TB_FIELD(kerbContacts);
     TB_FIELD(impacts);
     TB_FIELD(lastImpact);
     TB_FIELD(idleEngineSoundVolume);

@@ -56,6 +56,10 @@ public:
     // a short shake of the driving camera and a little speed taken off, so the player knows.
     std::string impactClip = "thud";
     float impactSlowdown = 0.85f;  // share of the speed kept after a knock
+    // A wheel going up or down a kerb (a step in the ground under it) faster than walking pace
+    // knocks too, more softly: a quieter thud, a smaller shake and this share of the speed kept.
+    // At walking pace the bus climbs a kerb and comes off it again without a knock.
+    float kerbSlowdown = 0.93f;
     float idleEngineSoundVolume = 0.35f;
     float minEngineSoundPitch = 0.7f;
     float maxEngineSoundPitch = 1.6f;
@@ -108,6 +112,8 @@ public:
     // Knocks so far (scripts and tests read it) and the latest one's strength, 0..1.
     int impacts = 0;
     float lastImpact = 0.0f;
+    // Every time a wheel has gone up or down a kerb, at any speed.
+    int kerbContacts = 0;
 
     void Awake() override;
     void OnCollisionEnter(const Collision& collision) override;
@@ -120,6 +126,9 @@ private:
     DriveInput gatherInput();
     void ensureDynamics();
     void burnFuel(float dt);
+    void feelKerbs();
+    // A thud of the given strength (0..1), the camera's shake, and the speed cut to `keep` of it.
+    void knock(float strength, float keep);
     void updateSound();
 
     std::unique_ptr<BusDynamics> dynamics_;
@@ -128,6 +137,13 @@ private:
     DriveInput applied_;
     AudioSource* impactSound_ = nullptr;
     double lastImpactTime_ = -10.0;
+    // What each wheel stood on at the latest step: where, and how high the ground was there.
+    struct WheelGround {
+        bool known = false;
+        float x = 0, z = 0, height = 0;
+        float sinceKerb = 1e9f;  // how far it has rolled since it last went over a kerb
+    };
+    WheelGround wheelGround_[4];
     float enginePitch_ = 0.0f;
     float engineVolume_ = 0.0f;
 };
