@@ -226,6 +226,42 @@ std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Ve
     return out;
 }
 
+std::vector<InThePath> inSweptPath(const std::vector<Obstacle>& obstacles, const std::vector<Vec3>& route) {
+    std::vector<InThePath> out;
+    if (route.size() < 2) return out;
+    auto flat = [](Vec3 p) { return Vec3(p.x, 0.0f, p.z); };
+    // Distances along the route, and the point at a distance.
+    std::vector<float> along{0.0f};
+    for (size_t k = 1; k < route.size(); ++k) along.push_back(along.back() + glm::length(flat(route[k]) - flat(route[k - 1])));
+    auto pointAt = [&](float d) {
+        for (size_t k = 1; k < route.size(); ++k)
+            if (d <= along[k] || k + 1 == route.size()) {
+                const float len = along[k] - along[k - 1];
+                const float t = len > 1e-4f ? std::clamp((d - along[k - 1]) / len, 0.0f, 1.0f) : 0.0f;
+                return flat(route[k - 1]) + (flat(route[k]) - flat(route[k - 1])) * t;
+            }
+        return flat(route.back());
+    };
+    const float end = std::max(0.0f, along.back() - kBayMouth);
+    std::set<const Obstacle*> seen;
+    auto sweep = [&](float d0, float d1) {
+        d0 = std::clamp(d0, 0.0f, end);
+        d1 = std::clamp(d1, 0.0f, end);
+        if (d1 - d0 < 1e-3f) return;
+        const Vec3 a = pointAt(d0), b = pointAt(d1);
+        for (const Obstacle* o : blockers(obstacles, a, b, 0.0f, kSweptHalfWidth))
+            if (seen.insert(o).second) out.push_back({o, a, b});
+    };
+    for (size_t k = 1; k < route.size(); ++k) sweep(along[k - 1], along[k]);
+    for (size_t k = 1; k + 1 < route.size(); ++k) {
+        const Vec3 in = flat(route[k]) - flat(route[k - 1]), on = flat(route[k + 1]) - flat(route[k]);
+        if (glm::length(in) < 1e-3f || glm::length(on) < 1e-3f) continue;
+        const float turn = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(on)), -1.0f, 1.0f)));
+        if (turn >= kTurnDegrees) sweep(along[k] - kCornerCut, along[k] + kCornerCut);
+    }
+    return out;
+}
+
 namespace {
 
 struct Checker {
@@ -447,6 +483,19 @@ struct Checker {
             fromObj = reveal[k];
         }
         route(index, lv, name, reveal, levels);
+        sweptPath(lv, name, obstacles);
+    }
+
+    // Street furniture, parked cars and anything else solid stand clear of the way a bus drives
+    // the level's route, so nothing pins a driver who keeps to it.
+    void sweptPath(SceneObject* lv, const std::string& name, const std::vector<Obstacle>& obstacles) {
+        const auto* r = dynamic_cast<LevelRoute*>(componentOf(lv, "LevelRoute"));
+        if (!r) return;
+        for (const InThePath& hit : inSweptPath(obstacles, r->points))
+            problem(hit.obstacle->object,
+                    name + fmt::format(": {} stands in the way a bus drives the route from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}); "
+                                       "keep it {:.1f} m clear of the route's line",
+                                       quoted(hit.obstacle->object), hit.from.x, hit.from.z, hit.to.x, hit.to.z, kSweptHalfWidth));
     }
 
     // ---- the route a person drives

@@ -2,7 +2,8 @@
 // Authoring rules of the driving scene "1" and its town "2", checked by `townbus check-content`:
 // one bus per garage bus, one fuel rate per level of each mode, the level sets and the order in
 // which their checkpoints are revealed, a bay and checkpoints in every level, the start lights'
-// three lamps, and a clear straight run between consecutive targets of every level.
+// three lamps, a clear straight run between consecutive targets of every level, and for a level
+// with a route the route's rules and nothing solid in its swept path.
 //
 // The rules reach the game's components through the type registry by name, so they read the
 // scene exactly as the loader built it.
@@ -39,6 +40,13 @@ inline constexpr float kZoneOnCorner = 4.0f;
 inline constexpr float kZoneMinReach = 8.0f;
 inline constexpr float kNextTargetPast = 30.0f;
 inline constexpr float kGateHalfDepth = 2.0f;  // a checkpoint counts as reached this far before its middle
+// Nothing solid stands in the route's swept path: this far either side of every leg (half a bus
+// and room for a driver's line), and across the inside of every turn on the chord from this far
+// before the corner to this far after it (where a 12 m bus cuts in), up to this far before the
+// final target (inside the bay the straight run holds the bus to the bay's own width).
+inline constexpr float kSweptHalfWidth = 2.1f;
+inline constexpr float kCornerCut = 8.0f;
+inline constexpr float kBayMouth = 7.0f;
 // A checkpoint's drawn top stands this high, so the driving camera sees it from 60 m over the
 // cars and the bus's own roof.
 inline constexpr float kSeenFrom60m = 9.0f;
@@ -60,6 +68,14 @@ std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, co
 // extended by `extraAtEnd` metres past `to`.
 std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to, float extraAtEnd = 0.0f,
                                       float halfWidth = kRunHalfWidth);
+
+// The obstacles that stand in the swept path of a route (polyline of ground points), each once,
+// with the leg or corner where it is met.
+struct InThePath {
+    const Obstacle* obstacle = nullptr;
+    Vec3 from{0}, to{0};
+};
+std::vector<InThePath> inSweptPath(const std::vector<Obstacle>& obstacles, const std::vector<Vec3>& route);
 
 // A problem placed at an object: its scene file and the JSON pointer of the nearest authored object.
 ContentProblem problemAt(const ContentLibrary& lib, const SceneObject* where, std::string reason);

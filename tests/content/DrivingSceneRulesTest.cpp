@@ -90,13 +90,16 @@ json& levelAt(json& s, int i) { return s["objects"][7]["children"][0]["children"
 std::string levelPointer(int i) { return "/objects/7/children/0/children/" + std::to_string(i); }
 json& lightsOf(json& s) { return s["objects"][10]; }
 
-std::vector<tb::ContentProblem> check(const json& scene, bool withTown = true) {
+// The town: one street from the spawn to past the bay, 14 m wide.
+json fixtureTown() {
+    return json::parse(R"({"objects": [{"name": "Ground"}, {"name": "Streets", "components": [
+            {"type": "StreetMap", "roads": [-7, -20, 7, 120], "entrances": [], "yards": []}]}]})");
+}
+
+std::vector<tb::ContentProblem> check(const json& scene, bool withTown = true, const json& town = fixtureTown()) {
     tbtest::TempDir dir;
     dir.write("scenes/1.json", scene.dump(1));
-    // The town: one street from the spawn to past the bay, 14 m wide.
-    if (withTown)
-        dir.write("scenes/2.json", R"({"objects": [{"name": "Ground"}, {"name": "Streets", "components": [
-            {"type": "StreetMap", "roads": [-7, -20, 7, 120], "entrances": [], "yards": []}]}]})");
+    if (withTown) dir.write("scenes/2.json", town.dump(1));
     tb::ContentLibrary lib(dir.path);
     return lib.check();
 }
@@ -236,4 +239,81 @@ TEST(DrivingSceneRules, EveryProblemIsListedNotJustTheFirst) {
     lightsOf(scene)["components"][0]["lights"].erase(2);
     const auto problems = check(scene);
     EXPECT_EQ(problems.size(), 3u) << listed(problems);
+}
+
+// ---- the route's swept path
+
+namespace {
+
+// The fixture's street as a town: a 14 m carriageway along +Z with its StreetMap, and whatever a
+// case stands on it.
+json townWith(const json& thing) {
+    json objects = {{{"name", "Ground"}},
+                    {{"name", "StreetMap"},
+                     {"components", {{{"type", "StreetMap"}, {"roads", {-7, -20, 7, 120, -7, 53, 60, 67}}}}}}};
+    if (!thing.is_null()) objects.push_back(thing);
+    return {{"objects", objects}};
+}
+
+json solid(const std::string& name, tb::Vec3 at, tb::Vec3 size) {
+    return {{"name", name},
+            {"position", {at.x, at.y, at.z}},
+            {"components", {{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}}}}};
+}
+
+// Level 0 (like every level of the fixture) drives its targets' straight line up the street;
+// level 1 turns right at z = 60 into a side street (its targets are not on that route, which
+// only this test's rule ignores).
+json routedScene() {
+    json scene = drivingScene();
+    levelAt(scene, 1)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 60}, {50, 0, 60}};
+    return scene;
+}
+
+bool inTheWay(const std::vector<tb::ContentProblem>& problems, const std::string& name, std::string* where = nullptr) {
+    for (const auto& p : problems)
+        if (p.reason.find("\"" + name + "\" stands in the way a bus drives the route") != std::string::npos) {
+            if (where) *where = p.file + " " + p.pointer;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST(DrivingSceneRules, ARoutedLevelWithItsStreetClearPasses) {
+    const auto problems = check(routedScene(), true, townWith(nullptr));
+    // Level 1's targets stand off its turning route; nothing else may be wrong.
+    for (const auto& p : problems) EXPECT_NE(p.reason.find("level 1"), std::string::npos) << p.text();
+}
+
+TEST(DrivingSceneRules, AnythingSolidInTheRoutesSweptPathIsReportedWhereItStands) {
+    struct Case {
+        const char* what;
+        json thing;
+        bool reported;
+    } cases[] = {
+        {"a lamp post in the lane", solid("Lamp", {0.5f, 2.5f, 45}, {0.3f, 5, 0.3f}), true},
+        // 1.95 m from the line: clear of the straight run's corridor, not of a driver's swept path.
+        {"a bin at the lane's edge", solid("Bin", {2.2f, 0.5f, 45}, {0.5f, 1, 0.5f}), true},
+        {"a lamp post on the pavement", solid("Lamp", {8.5f, 2.5f, 45}, {0.3f, 5, 0.3f}), false},
+        {"a kerb stone across the street", solid("Kerb", {0, 0.05f, 45}, {14, 0.1f, 0.3f}), false},
+        {"a sign overhead", solid("Sign", {0, 6, 45}, {14, 1, 0.3f}), false},
+        {"a car beside the bay, inside its mouth", solid("Car", {2.0f, 0.75f, 87}, {1.8f, 1.5f, 4.3f}), false},
+        {"a car at the kerb before the bay", solid("Car", {2.0f, 0.75f, 78}, {1.8f, 1.5f, 4.3f}), true},
+        // Level 1 turns right at (0, 60): a 12 m bus cuts across the inside of the corner.
+        {"a bollard inside the corner", solid("Bollard", {4, 0.5f, 56}, {0.4f, 1, 0.4f}), true},
+        {"a bollard outside the corner", solid("Bollard", {-4, 0.5f, 64}, {0.4f, 1, 0.4f}), false},
+        {"a tree crown over the lane", {{"name", "Tree"}, {"position", {3.0f, 3.0f, 20}}, {"scale", {3, 3, 3}},
+                                        {"components", {{{"type", "SphereCollider"}}}}}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.thing["name"];
+        std::string where;
+        const auto problems = check(routedScene(), true, townWith(c.thing));
+        EXPECT_EQ(inTheWay(problems, name, &where), c.reported) << c.what << "\n" << listed(problems);
+        if (c.reported) {
+            EXPECT_EQ(where, "scenes/2.json /objects/2") << c.what << ": reported where it stands";
+        }
+    }
 }

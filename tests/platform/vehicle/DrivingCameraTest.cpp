@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/TypeRegistry.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -14,6 +15,7 @@
 #include "platform/vehicle/VehicleManager.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
@@ -224,6 +226,44 @@ TEST_F(CameraTest, PullsInFrontOfAPostBetweenItAndTheBusAndLetsGoAfterIt) {
     }
     frames(60);
     EXPECT_LT(camInBus().z, -10.0f) << "back at its usual distance behind the bus";
+}
+
+// The town's own trees and lamps, from their templates: the camera comes in front of whatever of
+// them stands on its line to the bus (a crown above the trunk, a pole, a lamp's head out on its
+// arm) and is not bothered by one beside the road.
+TEST_F(CameraTest, PullsInFrontOfTheTownsTreeCrownsAndLampsOnItsLine) {
+    struct Case {
+        const char* what;
+        const char* templ;
+        Vec3 at;
+        float yaw;
+        bool inTheWay;
+    } cases[] = {
+        // The camera's line runs from (0, 1.8, 2) up to (0, 5, -11): 4.5 m up at z = -9, over
+        // the trunk's top (2.4 m) and through the crown.
+        {"a tree's crown", "Tree", {0, 0, -9}, 0, true},
+        {"a lamp's pole", "StreetLamp", {0, 0, -9}, 0, true},
+        // The pole 1.35 m to the side, its head over the line where that is 4.85 m up.
+        {"a lamp's head", "StreetLamp", {-1.35f, 0, -10.4f}, 90, true},
+        {"a tree beside the road", "Tree", {8, 0, -9}, 0, false},
+    };
+    tb::ContentLibrary lib(TB_SOURCE_CONTENT);
+    auto& scene = engine.scratchScene("street");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nlohmann::json thing = {{{"template", c.templ}, {"name", "Thing"}, {"position", {c.at.x, c.at.y, c.at.z}},
+                                       {"rotation", {0, c.yaw, 0}}}};
+        auto built = tb::buildObjects(engine, scene, nullptr, thing, "street.json", "", &lib, false, true);
+        ASSERT_EQ(built.roots.size(), 1u);
+        cam->Snap();
+        frames(2);
+        const float z = camObj->transform().position().z;
+        if (c.inTheWay) EXPECT_GT(z, c.at.z) << "in front of it, on the bus's side";
+        else EXPECT_LT(z, -10.9f) << "at its usual distance";
+        EXPECT_LT(camInBus().z, -2.0f) << "still behind the bus";
+        engine.destroy(built.roots[0]);
+        frames(1);
+    }
 }
 
 // Through a full-lock turn the bus stays in the middle third of the picture, nose and tail.
