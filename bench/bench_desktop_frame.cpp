@@ -6,11 +6,14 @@
 // - DrivingSceneFrame / MenuFrame: the same figures for the driving scene while the autopilot
 //   drives parking level 1 (a fresh run each time the level ends), and for the menu, with the
 //   draw calls and triangles sent to the GL per frame and the worst frame against the median.
-// - StartToFirstFrame: a fresh `townbus --start-scene Showcase --frames 1` process from exec to
-//   exit (an upper bound of the time to its first presented frame), and its peak memory over
-//   300 frames: all of it, and the anonymous part alone. Mesa's software renderer maps about
+// - StartToFirstFrame: a fresh `townbus --start-scene SCENE --frames 1` process from exec to
+//   the log line of its first frame shown (the time per iteration; first_frame_median_ms is the
+//   median of the runs), from exec to exit, and its peak memory over 300 frames: all of it, and the anonymous part alone. Mesa's software renderer maps about
 //   60 MB of its own code (LLVM) into every GL process; a bare SDL window that only clears
 //   peaks near 78 MB on this stack.
+// - PeakMemory: the peak memory of a townbus process (its VmHWM, from getrusage) in the driving
+//   scene while the autopilot drives parking level 1 for twelve seconds (bench/driving_level1.tbs),
+//   and in the menu over 600 frames; all of it, and the highest anonymous part seen.
 #include "app/Game.hpp"
 #include "app/Registration.hpp"
 #include "app/ScenarioHooks.hpp"
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -182,24 +186,44 @@ long rssAnonKb(pid_t pid) {
     return kb;
 }
 
-// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB, and with
-// `anonPeakKb` the highest anonymous memory seen while sampling every few milliseconds.
-bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb, long* anonPeakKb = nullptr) {
+// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB, with
+// `anonPeakKb` the highest anonymous memory seen while sampling every few milliseconds, and with
+// `firstFrame` the seconds until it logged its first frame shown (run it with --verbose).
+bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb, long* anonPeakKb = nullptr,
+                double* firstFrame = nullptr) {
     std::string binary = townbusBinary();
     std::vector<char*> argv;
     std::vector<std::string> all = {binary};
     all.insert(all.end(), args.begin(), args.end());
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (firstFrame && pipe(out) != 0) return false;
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (firstFrame) {
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            close(out[1]);
+        }
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
     rusage usage{};
     if (pid < 0) return false;
+    if (firstFrame) {
+        // The game's log, line by line, until the first frame is shown; the rest is drained.
+        close(out[1]);
+        *firstFrame = -1;
+        FILE* log = fdopen(out[0], "r");
+        char line[1024];
+        while (log && std::fgets(line, sizeof line, log))
+            if (*firstFrame < 0 && std::strstr(line, "desktop: first frame shown"))
+                *firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (log) std::fclose(log);
+    }
     if (anonPeakKb) {
         *anonPeakKb = 0;
         while (wait4(pid, &status, WNOHANG, &usage) == 0) {
@@ -211,7 +235,7 @@ bool runTownbus(const std::vector<std::string>& args, double& seconds, long& max
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     maxRssKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!firstFrame || *firstFrame >= 0);
 }
 
 void StartToFirstFrame(benchmark::State& state, const std::string& scene) {
@@ -221,18 +245,22 @@ void StartToFirstFrame(benchmark::State& state, const std::string& scene) {
     double total = 0;
     long rss = 0;
     int runs = 0;
+    std::vector<double> firstFrames;
     for (auto _ : state) {
         std::vector<std::string> args = common;
-        args.insert(args.end(), {"--frames", "1"});
-        double seconds = 0;
-        if (!runTownbus(args, seconds, rss)) {
+        args.insert(args.end(), {"--frames", "1", "--verbose"});
+        double seconds = 0, firstFrame = 0;
+        if (!runTownbus(args, seconds, rss, nullptr, &firstFrame)) {
             state.SkipWithError("townbus did not run (build it next to this benchmark)");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(firstFrame);
+        firstFrames.push_back(firstFrame);
         total += seconds;
         ++runs;
     }
+    std::sort(firstFrames.begin(), firstFrames.end());
+    state.counters["first_frame_median_ms"] = firstFrames[firstFrames.size() / 2] * 1000.0;
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--frames", "300"});
     double seconds = 0;
@@ -249,6 +277,38 @@ BENCHMARK_CAPTURE(StartToFirstFrame, DrivingScene, std::string("1"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(StartToFirstFrame, Menu, std::string("MainMenu"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The process's peak memory where the game spends its time: the driving scene while driving,
+// and the menu.
+void PeakMemory(benchmark::State& state, const std::string& place) {
+    const std::string dataDir = (std::filesystem::temp_directory_path() /
+                                 ("townbus-bench-peak-" + std::to_string(::getpid()))).string();
+    std::vector<std::string> args = {"--content-dir", TB_SOURCE_CONTENT, "--data-dir", dataDir, "--fresh-data"};
+    if (place == "driving")
+        args.insert(args.end(), {"--script", (std::filesystem::path(TB_SOURCE_CONTENT).parent_path() / "bench/driving_level1.tbs").string()});
+    else
+        args.insert(args.end(), {"--start-scene", "MainMenu", "--frames", "600"});
+    double seconds = 0, total = 0;
+    long peak = 0, anon = 0, worstPeak = 0, worstAnon = 0;
+    for (auto _ : state) {
+        if (!runTownbus(args, seconds, peak, &anon)) {
+            state.SkipWithError("townbus did not run, or the drive did not pass");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        worstPeak = std::max(worstPeak, peak);
+        worstAnon = std::max(worstAnon, anon);
+    }
+    state.counters["peak_rss_mb"] = double(worstPeak) / 1024.0;
+    state.counters["peak_anon_mb"] = double(worstAnon) / 1024.0;
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK_CAPTURE(PeakMemory, DrivingScene, std::string("driving"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK_CAPTURE(PeakMemory, Menu, std::string("menu"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 

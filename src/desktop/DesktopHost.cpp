@@ -98,8 +98,10 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     ws.vsync = options_.vsync;
     ws.hidden = options_.hiddenWindow;
     ws.iconFile = findIcon(options_.contentDir);
+    UiRenderer::prepare();  // painted while the window and the GL driver start
     if (!parts_->window.open(ws, error) || !parts_->renderer.init(error)) {
         parts_.reset();
+        UiRenderer::shutdown();
         return false;
     }
     std::string fontError;
@@ -251,6 +253,7 @@ bool DesktopHost::step() {
     double swapStart = now();
     p.window.swap();
     timing_.swapSeconds = now() - swapStart;
+    if (frames_ == 1) log("desktop: first frame shown");
     p.overlay.recordFrame(dt, static_cast<float>(timing_.eventsSeconds + timing_.engineSeconds +
                                                  timing_.drawSeconds));
 

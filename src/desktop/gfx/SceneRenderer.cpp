@@ -180,8 +180,9 @@ bool isRound(MeshShape shape) {
 }
 
 // Radius on screen, in pixels, above which a round shape gets each finer level of detail: a
-// small or distant ball shows no facets with a fraction of the triangles.
-constexpr float kDetailPixels[kShapeDetailLevels - 1] = {60.0f, 18.0f};
+// small or distant ball shows no facets with a fraction of the triangles. Each level's outline
+// strays from the true one by at most about a pixel and a half at its largest size.
+constexpr float kDetailPixels[kShapeDetailLevels - 1] = {60.0f, 18.0f, 6.0f};
 
 }  // namespace
 
@@ -234,7 +235,9 @@ SceneRenderer::Mesh SceneRenderer::upload(const MeshData& data) {
 }
 
 int SceneRenderer::meshIndex(MeshShape shape, int detail) {
-    return static_cast<int>(shape) * kShapeDetailLevels + (isRound(shape) ? detail : 0);
+    if (!isRound(shape)) detail = 0;
+    if (shape == MeshShape::Cylinder) detail = std::min(detail, kShapeDetailLevels - 2);  // the same eight sides
+    return static_cast<int>(shape) * kShapeDetailLevels + detail;
 }
 
 void SceneRenderer::bindInstances(std::size_t first) {
@@ -291,8 +294,10 @@ bool SceneRenderer::init(std::string& error) {
     meshes_.resize(std::size(kAllMeshShapes) * kShapeDetailLevels);
     for (MeshShape s : kAllMeshShapes)
         for (int d = 0; d < kShapeDetailLevels; ++d)
-            if (d == 0 || isRound(s)) meshes_[static_cast<std::size_t>(meshIndex(s, d))] = upload(buildShapeMesh(s, d));
-    disc_ = upload(buildDiscMesh(20));
+            if (meshIndex(s, d) == static_cast<int>(s) * kShapeDetailLevels + d)
+                meshes_[static_cast<std::size_t>(meshIndex(s, d))] = upload(buildShapeMesh(s, d));
+    // A blob fades out before its rim, so twelve sides show the same soft disc as a true circle.
+    disc_ = upload(buildDiscMesh(12));
     // The blob disc reads its model matrix and strength per instance, at attributes 2 to 6.
     glBindVertexArray(disc_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_);
@@ -330,13 +335,18 @@ void SceneRenderer::drawSky(const FrameScene& scene, int width, int height) {
     glm::vec3 sunColor = l.hasLight ? l.lightColor * std::min(l.lightIntensity, 1.5f) : glm::vec3(0);
     glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sunDir));
     glUniform3fv(sky_.sunColor, 1, glm::value_ptr(sunColor));
-    glDisable(GL_DEPTH_TEST);
+    // On the far plane, after the opaque shapes: only the pixels they left empty run the sky's
+    // shader.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     stats_.triangles += 1;
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec4, 6>& planes) {
@@ -369,7 +379,11 @@ void SceneRenderer::drawBlobs(const FrameScene& scene, const std::array<glm::vec
         };
         a = grow(a);
         b = grow(b);
-        if (outsideView(planes, {centre.x, kBlobGround, centre.z}, glm::length(a) + glm::length(b))) continue;
+        const glm::vec3 ground(centre.x, kBlobGround, centre.z);
+        const float reach = glm::length(a) + glm::length(b);
+        if (outsideView(planes, ground, reach)) continue;
+        // Past the end of the fog a blob fades to nothing: its nearest point decides.
+        if (fog.y > 0.0f && (glm::distance(cam, ground) - reach - fog.x) * fog.y >= 1.0f) continue;
         float strength = 0.3f * (1.0f - std::max(bottom, 0.0f) / kBlobMaxHeight);
         glm::mat4 m(glm::vec4(a, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f), glm::vec4(b, 0.0f),
                     glm::vec4(centre.x, kBlobGround, centre.z, 1.0f));
@@ -419,8 +433,6 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     viewProjection_ = proj * view;
     glm::vec3 cam(v.cameraToWorld[3]);
     pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-
-    drawSky(scene, width, height);
 
     // Front to back for opaque shapes lets the depth test skip hidden pixels early, which is
     // most of the cost on a software rasteriser; see-through shapes go back to front after.
@@ -487,11 +499,10 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
 
     // The instance buffer holds the opaque queue, then the see-through one.
     drawRuns(opaque_, 0);
-    if (l.shadowBlobs) {
-        drawBlobs(scene, planes);
-        glUseProgram(litProgram_);
-        glEnable(GL_CULL_FACE);
-    }
+    drawSky(scene, width, height);
+    if (l.shadowBlobs) drawBlobs(scene, planes);
+    glUseProgram(litProgram_);
+    glEnable(GL_CULL_FACE);
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -100,8 +100,8 @@ void cap(Builder& b, float radius, float y, float ny, int slices) {
 }
 
 // Slices round the axis and stacks from pole to pole, finest first.
-constexpr int kSlices[kShapeDetailLevels] = {24, 12, 8};  // multiples of 4 reach the full width
-constexpr int kStacks[kShapeDetailLevels] = {16, 10, 6};
+constexpr int kSlices[kShapeDetailLevels] = {24, 12, 8, 8};  // multiples of 4 reach the full width
+constexpr int kStacks[kShapeDetailLevels] = {16, 10, 6, 4};   // even: a capsule opens at the equator
 
 MeshData cylinder(int detail) {
     Builder b;

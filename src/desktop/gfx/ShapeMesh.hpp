@@ -21,8 +21,9 @@ struct MeshData {
 };
 
 // Round shapes come in several levels of detail, 0 the finest; a shape far away or small on
-// screen is drawn with a coarser one. Boxes, planes and arrows are the same at every level.
-inline constexpr int kShapeDetailLevels = 3;
+// screen is drawn with a coarser one. Boxes, planes and arrows are the same at every level, and
+// a cylinder keeps eight sides at the coarsest two (fewer would not reach its full width).
+inline constexpr int kShapeDetailLevels = 4;
 MeshData buildShapeMesh(MeshShape shape, int detail = 0);
 // A flat disc of radius 1 on XZ facing +Y, used for soft shadow blobs.
 MeshData buildDiscMesh(int segments);

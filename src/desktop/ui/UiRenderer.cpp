@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <unordered_map>
 
@@ -106,6 +107,29 @@ std::string fontFile(const char* name) {
     return {};
 }
 
+// The sheet and its painted levels of detail, finest first.
+struct PaintedSheet {
+    SpriteSheet sheet;
+    std::vector<SheetImage> levels;
+};
+
+// Two smaller levels, made here: asking the driver to make them costs a software renderer a
+// shader compile at start-up.
+constexpr int kSheetLevels = 3;
+
+PaintedSheet paintLevels(SpriteSheet sheet) {
+    PaintedSheet out;
+    out.levels.push_back(paintSpriteSheet(sheet));
+    while (int(out.levels.size()) < kSheetLevels) out.levels.push_back(halveImage(out.levels.back()));
+    out.sheet = std::move(sheet);
+    return out;
+}
+
+std::future<PaintedSheet>& preparedSheet() {
+    static std::future<PaintedSheet> painting;
+    return painting;
+}
+
 class Drawer {
 public:
     bool ready() const { return program_ != 0; }
@@ -134,27 +158,30 @@ public:
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, r));
         glBindVertexArray(0);
 
-        try {
-            sheet_ = SpriteSheet::current();
-        } catch (const std::exception& e) {
-            logf("ui: sprite sheet not loaded: {}", e.what());
+        PaintedSheet painted;
+        if (preparedSheet().valid()) {
+            painted = preparedSheet().get();
+        } else {
+            SpriteSheet sheet;
+            try {
+                sheet = SpriteSheet::current();
+            } catch (const std::exception& e) {
+                logf("ui: sprite sheet not loaded: {}", e.what());
+            }
+            painted = paintLevels(std::move(sheet));
         }
-        {  // the painted sheet goes once the texture has it
-            const SheetImage img = paintSpriteSheet(sheet_);
+        sheet_ = std::move(painted.sheet);
+        {
+            const SheetImage& img = painted.levels.front();
             glGenTextures(1, &sheetTexture_);
             glBindTexture(GL_TEXTURE_2D, sheetTexture_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            // Two smaller levels, made here: asking the driver to make them costs a software renderer
-            // a shader compile at start-up.
-            constexpr int kLevels = 3;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-            SheetImage level = halveImage(img);
-            for (int i = 1; i < kLevels; ++i) {
-                if (i > 1) level = halveImage(level);
+            for (int i = 0; i < kSheetLevels; ++i) {
+                const SheetImage& level = painted.levels[size_t(i)];
                 glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              level.rgba.data());
             }
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLevels - 1);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kSheetLevels - 1);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -466,7 +493,21 @@ void UiRenderer::draw(Engine& engine, int viewportWidth, int viewportHeight) {
     d->draw(engine, viewportWidth, viewportHeight);
 }
 
+void UiRenderer::prepare() {
+    if (drawer() || preparedSheet().valid()) return;
+    SpriteSheet sheet;
+    try {
+        sheet = SpriteSheet::current();  // read here: the worker touches no shared state
+    } catch (const std::exception&) {
+        return;  // the first draw reports it
+    }
+    preparedSheet() = std::async(std::launch::async, [sheet = std::move(sheet)]() mutable {
+        return paintLevels(std::move(sheet));
+    });
+}
+
 void UiRenderer::shutdown() {
+    if (preparedSheet().valid()) preparedSheet().get();  // never drawn: the painting is dropped
     if (auto& d = drawer()) {
         d->shutdown();
         d.reset();

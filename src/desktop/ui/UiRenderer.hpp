@@ -9,6 +9,9 @@ class Engine;
 
 class UiRenderer {
 public:
+    // Starts painting the sprite sheet on a worker thread, so the painting overlaps the
+    // window's and the GL driver's start-up; the first draw takes the result. Needs no GL.
+    static void prepare();
     static void draw(Engine& engine, int viewportWidth, int viewportHeight);
     static void shutdown();
 
