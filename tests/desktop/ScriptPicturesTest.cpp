@@ -112,62 +112,57 @@ double meanDifference(const tb::Image8& a, const tb::Image8& b) {
     return sum / double(a.rgb.size());
 }
 
-TEST(ParkingPictures, ALevelOneRunIsPicturedAtItsFourMoments) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
+// Runs one of the picture scripts of this folder in a scratch folder and reads back the pictures
+// it wrote, in order: each must be a whole frame of the window holding more than `minColours`
+// colours (a frame of the town or the showroom and its panels, not a blank one).
+void takePictures(const std::string& script, const std::vector<std::string>& names, std::size_t minColours,
+                  std::vector<tb::Image8>& shots) {
     ScratchDir dir;
-    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/parking_level1_pictures.tbs"));
+    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/" + script));
     ASSERT_EQ(run.status, 0) << run.output;
-
-    const char* names[] = {"parking-1-mission.png", "parking-1-driving.png", "parking-1-bay.png",
-                           "parking-1-complete.png"};
-    std::vector<tb::Image8> shots;
-    for (const char* name : names) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         tb::Image8 img;
         std::string error;
         ASSERT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
         ASSERT_EQ(img.width, 1280);
         ASSERT_EQ(img.height, 720);
-        // Not blank: a frame of the town and its panels holds many colours over the whole picture.
         std::set<std::uint32_t> colours;
         for (int y = 0; y < img.height; y += 4)
             for (int x = 0; x < img.width; x += 4) colours.insert(img.at(x, y) & 0xF0F0F0);
-        EXPECT_GT(colours.size(), 60u);
-        for (const Rgb& corner : {meanColour(img, 40, 360), meanColour(img, 640, 360), meanColour(img, 1240, 360)})
-            EXPECT_GT(colourDistance(corner, {0, 0, 0}), 20) << "black: nothing drawn there";
+        EXPECT_GT(colours.size(), minColours);
         shots.push_back(std::move(img));
     }
+}
+
+// Every two of the pictures differ by more than `atLeast` per channel on average.
+void expectAllUnlike(const std::vector<tb::Image8>& shots, const std::vector<std::string>& names, double atLeast) {
     for (size_t i = 0; i < shots.size(); ++i)
         for (size_t j = i + 1; j < shots.size(); ++j)
-            EXPECT_GT(meanDifference(shots[i], shots[j]), 8.0) << names[i] << " looks like " << names[j];
+            EXPECT_GT(meanDifference(shots[i], shots[j]), atLeast) << names[i] << " looks like " << names[j];
+}
+
+TEST(ParkingPictures, ALevelOneRunIsPicturedAtItsFourMoments) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
+    const std::vector<std::string> names = {"parking-1-mission.png", "parking-1-driving.png", "parking-1-bay.png",
+                                            "parking-1-complete.png"};
+    std::vector<tb::Image8> shots;
+    ASSERT_NO_FATAL_FAILURE(takePictures("parking_level1_pictures.tbs", names, 60, shots));
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (const Rgb& corner : {meanColour(shots[i], 40, 360), meanColour(shots[i], 640, 360), meanColour(shots[i], 1240, 360)})
+            EXPECT_GT(colourDistance(corner, {0, 0, 0}), 20) << names[i] << " is black: nothing drawn there";
+    expectAllUnlike(shots, names, 8.0);
     // The mission panel is a near-white card in the middle of the screen.
     EXPECT_GT(coverage(shots[0], 300, 330, 60, 20, {238, 240, 242}, 18), 0.9);
 }
 
 TEST(MenuPictures, TheMenuIsPicturedFromThePrivacyNoticeToTheGarage) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
-    ScratchDir dir;
-    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/menu_pictures.tbs"));
-    ASSERT_EQ(run.status, 0) << run.output;
-
-    const char* names[] = {"menu-privacy.png", "menu-home.png", "menu-modes.png", "menu-levels.png", "menu-garage.png"};
+    const std::vector<std::string> names = {"menu-privacy.png", "menu-home.png", "menu-modes.png", "menu-levels.png",
+                                            "menu-garage.png"};
     std::vector<tb::Image8> shots;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        tb::Image8 img;
-        std::string error;
-        ASSERT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
-        ASSERT_EQ(img.width, 1280);
-        ASSERT_EQ(img.height, 720);
-        std::set<std::uint32_t> colours;
-        for (int y = 0; y < img.height; y += 4)
-            for (int x = 0; x < img.width; x += 4) colours.insert(img.at(x, y) & 0xF0F0F0);
-        EXPECT_GT(colours.size(), 40u) << "the showroom and the panels hold many colours";
-        shots.push_back(std::move(img));
-    }
-    for (size_t i = 0; i < shots.size(); ++i)
-        for (size_t j = i + 1; j < shots.size(); ++j)
-            EXPECT_GT(meanDifference(shots[i], shots[j]), 4.0) << names[i] << " looks like " << names[j];
+    ASSERT_NO_FATAL_FAILURE(takePictures("menu_pictures.tbs", names, 40, shots));
+    expectAllUnlike(shots, names, 4.0);
     // The privacy notice is a near-white card in the middle; the home screen's play button is a
     // green one at the bottom right, and the garage's, on a bus not owned, a faded one there.
     EXPECT_GT(coverage(shots[0], 400, 430, 60, 20, {246, 246, 246}, 18), 0.9);
@@ -182,25 +177,10 @@ namespace {
 
 TEST(PickDropPictures, ALevelZeroRunIsPicturedAtItsFourMoments) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
-    ScratchDir dir;
-    const GameRun run = runGameIn(dir.path, gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/pickdrop_level0_pictures.tbs"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const char* names[] = {"pickdrop-0-crowd.png", "pickdrop-0-boarding.png", "pickdrop-0-seated.png",
-                           "pickdrop-0-dropoff.png"};
+    const std::vector<std::string> names = {"pickdrop-0-crowd.png", "pickdrop-0-boarding.png", "pickdrop-0-seated.png",
+                                            "pickdrop-0-dropoff.png"};
     std::vector<tb::Image8> shots;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        tb::Image8 img;
-        std::string error;
-        ASSERT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
-        ASSERT_EQ(img.width, 1280);
-        ASSERT_EQ(img.height, 720);
-        std::set<std::uint32_t> colours;
-        for (int y = 0; y < img.height; y += 4)
-            for (int x = 0; x < img.width; x += 4) colours.insert(img.at(x, y) & 0xF0F0F0);
-        EXPECT_GT(colours.size(), 60u);
-        shots.push_back(std::move(img));
-    }
+    ASSERT_NO_FATAL_FAILURE(takePictures("pickdrop_level0_pictures.tbs", names, 60, shots));
     // The stop, the door camera at the door, and the street at the drop point are three views.
     EXPECT_GT(meanDifference(shots[0], shots[1]), 8.0);
     EXPECT_GT(meanDifference(shots[1], shots[3]), 8.0);
