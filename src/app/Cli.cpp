@@ -88,6 +88,22 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                             return {};
                         });
     app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
+    int windowWidth = 1280, windowHeight = 720;
+    app.add_option_function<std::string>(
+           "--window-size",
+           [&](const std::string& text) {
+               // WIDTHxHEIGHT, each 320 to 7680: "1024x768".
+               const size_t x = text.find('x');
+               auto part = [](std::string_view p, int& out) {
+                   auto r = std::from_chars(p.data(), p.data() + p.size(), out);
+                   return !p.empty() && r.ec == std::errc() && r.ptr == p.data() + p.size() && out >= 320 && out <= 7680;
+               };
+               if (x == std::string::npos || !part(std::string_view(text).substr(0, x), windowWidth) ||
+                   !part(std::string_view(text).substr(x + 1), windowHeight))
+                   throw CLI::ValidationError("--window-size", "expected WIDTHxHEIGHT, each from 320 to 7680, got \"" + text + "\"");
+           },
+           "The window's size as WIDTHxHEIGHT (default 1280x720)")
+        ->type_name("WxH");
     app.add_option("--screenshot", screenshot, "Write a PNG of frame --frames and exit");
     app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
@@ -221,6 +237,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         } else {
             WindowRun run;
             run.fullscreen = fullscreen;
+            run.width = windowWidth;
+            run.height = windowHeight;
             run.screenshotFile = screenshot;
             run.frames = frames;
             run.contentDir = Paths::contentDir().string();

@@ -9,6 +9,7 @@ class Engine;
 // What the window host needs from the command line.
 struct WindowRun {
     bool fullscreen = false;
+    int width = 1280, height = 720;  // the window's size when not full screen
     std::string screenshotFile;
     int frames = 0;
     std::string contentDir;

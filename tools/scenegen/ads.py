@@ -41,8 +41,10 @@ house_banner = obj("HouseBanner", active=False, comps=[
         badge((1, 1), (-10, -10)),
     ])
 
+# In the corner the native banner takes (bottom left), so panels that make room for one make room
+# for the other.
 house_native = obj("HouseNative", active=False, comps=[
-    rt((1, 0), (-20, 20), (560, 470), pivot=(1, 0)), image("panel", "#FFFFFF"),
+    rt((0, 0), (20, 20), (560, 470), pivot=(0, 0)), image("panel", "#FFFFFF"),
     {"type": "Button", "onClick": [{"target": f"{A}/HouseNative", "type": "NativeCp", "op": "GameOpenLink"}]},
     {"type": "NativeCp",
      "native": [{"gamelink": "example.sistergames.harbourferry", "ads_sprite": "promo_ferry"},

@@ -3,6 +3,12 @@ fade panel, the pause, settings, complete, fail and fuel-ended panels, and the l
 
 The layout is in the 1920 x 1080 reference space; anything at a screen edge is anchored to it,
 so wider and narrower windows keep the controls in the corners.
+
+The ad manager's banner takes the middle of the top edge (about 890 x 160 with its backdrop, on
+any screen), and the pause panel's medium rectangle the bottom-left corner (about 840 x 690).
+Nothing the player touches or reads goes there, down to a 4:3 screen (1440 wide): the top edge
+keeps only what fits in its corners, the rest sits below the banner, and the pause card stands at
+the right.
 """
 from jsonlib import obj
 
@@ -83,11 +89,12 @@ def button(name, anchor, pos, size, colour, calls, icon=None, label=None, label_
                children=kids + (children or []))
 
 
-def card(name, size, title, title_colour=NAVY, children=(), active=False, comps=(), shade=True):
-    """A centred card over a shaded screen."""
+def card(name, size, title, title_colour=NAVY, children=(), active=False, comps=(), shade=True, anchor=(0.5, 0.5),
+         pos=(0, 0)):
+    """A card over a shaded screen, centred unless `anchor` and `pos` place it elsewhere."""
     inner = [obj("Title", comps=[rt((0.5, 1), (0, -40), (size[0] - 80, 110), pivot=(0.5, 1)),
                                  text(title, 76, title_colour, bold=True)])] + list(children)
-    body = obj("Card", comps=[rt(size=size), image("panel", CARD)], children=inner)
+    body = obj("Card", comps=[rt(anchor, pos, size), image("panel", CARD)], children=inner)
     return obj(name, active=active, comps=[rt(stretch=FULL), image("white", SHADE if shade else "#00000000")] +
                list(comps), children=[body])
 
@@ -107,7 +114,7 @@ def toggle(name, pos, label, calls, marked=False):
 
 def directions():
     """Turn hints: one icon and the distance to the junction, top centre."""
-    box = obj("Box", active=False, comps=[rt((0.5, 1), (0, -40), (300, 250), pivot=(0.5, 1)), image("panel", "#1D3557D8")],
+    box = obj("Box", active=False, comps=[rt((0.5, 1), (0, -190), (300, 250), pivot=(0.5, 1)), image("panel", "#1D3557D8")],
               children=[
                   obj("Right", active=False, comps=[rt(pos=(0, 30), size=(150, 150)), image("icon_arrow_right", GOLD, False)]),
                   obj("Left", active=False, comps=[rt(pos=(0, 30), size=(150, 150)), image("icon_arrow_left", GOLD, False)]),
@@ -120,12 +127,12 @@ def directions():
                                      "_Distance": f"{C}/Directions/Distance#Text",
                                      "_TotalDistance": f"{C}/Directions/Total#Text"}],
                children=[box,
-                         obj("Distance", active=False, comps=[rt((0.5, 1), (0, -232), (280, 60), pivot=(0.5, 1)),
+                         obj("Distance", active=False, comps=[rt((0.5, 1), (0, -382), (280, 60), pivot=(0.5, 1)),
                                                               text("", 46, "#FFFFFF", bold=True)]),
-                         obj("Total", comps=[rt((0.5, 1), (0, -300), (280, 40), pivot=(0.5, 1)), text("", 30, "#FFFFFF")])])
+                         obj("Total", comps=[rt((0.5, 1), (0, -450), (280, 40), pivot=(0.5, 1)), text("", 30, "#FFFFFF")])])
 
 
-CONTROL_BADGE = ((0, 1), (320, -40), (120, 120))  # where the control-scheme badge sits, top left
+CONTROL_BADGE = ((0, 1), (40, -460), (120, 120))  # where the control-scheme badge sits, down the left edge
 
 
 def scheme(name, marked, controls):
@@ -165,10 +172,11 @@ def gameplay_ui():
                            {"type": "Button", "onClick": [CLICK, call(hud, "ReverseForward_fun")]}]),
         obj("Caption", comps=[rt((0.5, 0), (0, 14), (140, 44), pivot=(0.5, 0)), text("GEAR", 32, "#FFFFFF", bold=True)]),
     ])
+    # Down the left edge, pause in the corner: the middle of the top edge is the ad banner's.
     top = [
         button("PauseButton", (0, 1), (40, -40), (120, 120), NAVY, [call(hud, "PauseGame")],
                icon="icon_pause", sprite="circle"),
-        button("SettingsButton", (0, 1), (180, -40), (120, 120), NAVY, [call(hud, "Setting_fun")],
+        button("SettingsButton", (0, 1), (40, -180), (120, 120), NAVY, [call(hud, "Setting_fun")],
                icon="icon_settings", sprite="circle"),
         # The control scheme in use (the game sets the picture); a tap switches to the other one.
         obj("ControlBadge", comps=[rt(*CONTROL_BADGE), image("circle", NAVY),
@@ -178,7 +186,7 @@ def gameplay_ui():
                 children=[obj("Icon", comps=[rt(size=(28, 28)), image("icon_restart", NAVY, False)])]),
         ]),
         # Chase camera, cabin view, top view, in turn.
-        button("CameraButton", (0, 1), (460, -40), (120, 120), NAVY, [call(hud, "ChangeCamera")],
+        button("CameraButton", (0, 1), (40, -320), (120, 120), NAVY, [call(hud, "ChangeCamera")],
                icon="icon_camera", sprite="circle"),
     ]
     # The scene starts with touch buttons, as the vehicle package does until a scheme is stored.
@@ -187,12 +195,13 @@ def gameplay_ui():
 
 
 def fuel_gauge():
-    return obj("FuelGauge", comps=[rt((1, 1), (-40, -40), (520, 120)), image("panel", "#FFFFFFE0")], children=[
+    # Below the banner's strip, under the parking gauge in the corner.
+    return obj("FuelGauge", comps=[rt((1, 1), (-40, -210), (460, 120)), image("panel", "#FFFFFFE0")], children=[
         obj("FuelIcon", comps=[rt((0, 0.5), (20, 0), (84, 84)), image("icon_fuel", ORANGE, False),
                                {"type": "Animator", "enabled": False,
                                 "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
-        obj("Track", comps=[rt((0, 0.5), (120, 0), (370, 44)), image("rounded_small", "#D5DCE6", False)], children=[
-            obj("Bar", comps=[rt((0, 0.5), (6, 0), (358, 32)),
+        obj("Track", comps=[rt((0, 0.5), (120, 0), (310, 44)), image("rounded_small", "#D5DCE6", False)], children=[
+            obj("Bar", comps=[rt((0, 0.5), (6, 0), (298, 32)),
                               image("white", "#3DBE5B", False, fillMethod="Horizontal", fillAmount=1.0),
                               {"type": "Animator", "enabled": False,
                                "states": [{"name": "blink", "clip": {"length": 0.6, "loop": True}}]}])]),
@@ -203,8 +212,8 @@ def fuel_gauge():
 
 
 def speedometer():
-    """Speed and the gear the bus drives in, D or R, left of the parking gauge."""
-    return obj("Speedometer", comps=[rt((1, 1), (-210, -200), (300, 150)), image("panel", "#1D3557D8"),
+    """Speed and the gear the bus drives in, D or R, under the fuel gauge."""
+    return obj("Speedometer", comps=[rt((1, 1), (-40, -350), (300, 150)), image("panel", "#1D3557D8"),
                                      {"type": "Speedometer", "SpeedText": f"{C}/Speedometer/Speed#Text",
                                       "GearText": f"{C}/Speedometer/GearBox/Gear#Text"}], children=[
         obj("Speed", comps=[rt((0, 0.5), (20, 16), (150, 84)), text("0", 70, "#FFFFFF", "MiddleRight", bold=True)]),
@@ -219,21 +228,23 @@ CONTROLS_HINT = "Arrows/WASD drive \u00b7 Space brakes \u00b7 at a stop hold Dow
 
 def controls_hint():
     """One line of controls, shown the first time a level starts."""
-    return obj("ControlsHint", comps=[rt((0.5, 1), (0, -330), (1760, 64), pivot=(0.5, 1)), image("panel", "#0E1724D0"),
+    # In the middle, between the map and the gauges, in two lines so a 4:3 screen holds it.
+    return obj("ControlsHint", comps=[rt((0.5, 0.5), (0, -50), (1000, 90)), image("panel", "#0E1724D0"),
                                       {"type": "ControlsHint", "seconds": 12}], children=[
-        obj("Label", comps=[rt(stretch=FULL), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
+        obj("Label", comps=[rt((0.5, 0.5), (0, 0), (960, 90)), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
 
 
 def minimap():
-    """The town map at the top left, under the buttons: streets, the route, the next target and
-    the bus, north up."""
-    return obj("Minimap", comps=[rt((0, 1), (40, -190), (380, 380)), image("panel", "#1D3557C8"),
+    """The town map at the top left, beside the buttons and below the banner's strip: streets,
+    the route, the next target and the bus, north up."""
+    return obj("Minimap", comps=[rt((0, 1), (190, -190), (340, 340)), image("panel", "#1D3557C8"),
                                  {"type": "Minimap", "worldMin": [-185, -185], "worldSize": 370}])
 
 
 def parking_gauge():
-    """The parking hold: a ring that fills around the P while the bus stands in the bay."""
-    return obj("ParkingGauge", comps=[rt((1, 1), (-40, -200), (150, 150))], children=[
+    """The parking hold: a ring that fills around the P while the bus stands in the bay, in the
+    top-right corner beside the banner's strip."""
+    return obj("ParkingGauge", comps=[rt((1, 1), (-40, -30), (150, 150))], children=[
         obj("Track", comps=[rt(size=(150, 150)), image("circle", "#1D3557B0", False)]),
         obj("Fill", active=False, comps=[rt(size=(150, 150)),
                                          image("circle", GREEN, False, fillMethod="Radial360", fillAmount=0.0, fillOrigin=2)]),
@@ -278,12 +289,13 @@ def mission_panel():
 
 def start_lights():
     lamps = [("Red", "#E53935"), ("Amber", "#FFB300"), ("Green", "#2ECC71")]
-    housing = [obj(f"Socket{k}", comps=[rt((0, 0.5), (40 + k * 150, 0), (120, 120)), image("circle", "#33404F", False)])
+    housing = [obj(f"Socket{k}", comps=[rt((0, 0.5), (25 + k * 115, 0), (100, 100)), image("circle", "#33404F", False)])
                for k in range(3)]
-    lit = [obj(name, active=False, comps=[rt((0, 0.5), (40 + k * 150, 0), (120, 120)), image("circle", colour, False)])
+    lit = [obj(name, active=False, comps=[rt((0, 0.5), (25 + k * 115, 0), (100, 100)), image("circle", colour, False)])
            for k, (name, colour) in enumerate(lamps)]
     s = f"{C}/Signals"
-    return obj("Signals", active=False, comps=[rt((0.5, 1), (0, -60), (530, 180), pivot=(0.5, 1)), image("panel", "#101820E8"),
+    # Below the banner's strip, between the map and the gauges.
+    return obj("Signals", active=False, comps=[rt((0.5, 1), (0, -200), (380, 150), pivot=(0.5, 1)), image("panel", "#101820E8"),
                                               {"type": "Signals", "lights": [f"{s}/{n}" for n, _ in lamps],
                                                "image": f"{s}/Socket0", "InstructionPannel": f"{C}/MissionPanel",
                                                "Manager": "@GameManager#GamePlayManager", "waitforlight": 0.7}],
@@ -347,9 +359,9 @@ def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=Non
     kids = []
     if stars:
         for k in range(3):
-            kids.append(obj(f"Star{k}", comps=[rt((0.5, 1), ((k - 1) * 190, -170 - (0 if k == 1 else 30)), (170, 170),
+            kids.append(obj(f"Star{k}", comps=[rt((0.5, 1), ((k - 1) * 190, -150 - (0 if k == 1 else 30)), (170, 170),
                                                   pivot=(0.5, 1)), image("ring", GOLD, False)]))
-    y0 = -380 if stars else -230  # without stars the time sits in the middle of the card
+    y0 = -350 if stars else -230  # without stars the time sits in the middle of the card
     kids += [
         obj("TimeRow", comps=[rt((0.5, 1), (0, y0), (700, 80), pivot=(0.5, 1))], children=[
             obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_clock", INK, False)]),
@@ -378,8 +390,36 @@ def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=Non
     comps = [comp]
     if back:
         comps.append({"type": "ClosablePanel", "onClose": [call(f"{p}/{back}", "Tap", "Button")]})
-    # As wide as the mission card, so a panel opened over it hides it wholly.
-    return card(name, (1100, 860 if stars else 620), title, colour, children=kids, comps=[*first, *comps, *ads])
+    # As wide as the mission card, so a panel opened over it hides it wholly; the tall one stands
+    # a little low, below the ad banner's strip.
+    return card(name, (1100, 840 if stars else 620), title, colour, children=kids, comps=[*first, *comps, *ads],
+                pos=(0, -75 if stars else 0))
+
+
+def pause_panel():
+    """The pause card stands at the right, its buttons in a column: the panel brings the native
+    banner up in the bottom-left corner and the house banner in the top edge's middle."""
+    name = "GamePausePanel"
+    p = f"{C}/{name}/Card"
+    kids = [
+        obj("TimeRow", comps=[rt((0.5, 1), (0, -170), (440, 80), pivot=(0.5, 1))], children=[
+            obj("Icon", comps=[rt((0, 0.5), (20, 0), (70, 70)), image("icon_clock", INK, False)]),
+            obj("Caption", comps=[rt((0, 0.5), (110, 0), (160, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Time", comps=[rt((1, 0.5), (-20, 0), (200, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
+        # Not shown while paused; the panel's component writes it all the same.
+        obj("RewardRow", active=False, comps=[rt((0.5, 1), (0, -260), (440, 80), pivot=(0.5, 1))], children=[
+            obj("Total", comps=[rt(stretch=FULL), text("", 56, NAVY, "MiddleRight", bold=True)])]),
+    ]
+    rows = [("Resume", "icon_play", GREEN, "RESUME_BTN_panel", "RESUME"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel", "RESTART"),
+            ("Home", "icon_home", BLUE, "HOME_BTN_panel", "HOME")]
+    for k, (bname, icon, colour, op, label) in enumerate(rows):
+        kids.append(button(bname, (0.5, 0), (0, 360 - k * 160), (440, 130), colour, [call(f"{C}/{name}", op, "GamePanelS")],
+                           icon=icon, icon_size=72, label=label, label_size=48, sprite="rounded"))
+    comp = {"type": "GamePanelS", "IMG_Star": [], "_FillStar": "icon_star", "TXT_Time": f"{p}/TimeRow/Time#Text",
+            "TXT_Total": f"{p}/RewardRow/Total#Text", "gameloding": f"{C}/LevelLoading"}
+    back = {"type": "ClosablePanel", "onClose": [call(f"{p}/Resume", "Tap", "Button")]}
+    return card(name, (520, 800), "PAUSED", NAVY, children=kids, anchor=(1, 0.5), pos=(-60, -85),
+                comps=[comp, back, {"type": "NativeBanner", "bottomright": False}])
 
 
 def rate_dialog():
@@ -428,12 +468,13 @@ def fuel_ended_panel():
 
 
 def door_controls():
+    # Bottom right, where the pedals are: the driving controls are put away while these show.
     return [
-        button("OpenDoorBTN", (1, 0.5), (-60, 120), (200, 200), GREEN, [call(f"{C}#ParkingUI", "OpenDoors")],
+        button("OpenDoorBTN", (1, 0), (-60, 300), (200, 200), GREEN, [call(f"{C}#ParkingUI", "OpenDoors")],
                icon="icon_door", sprite="circle", active=False),
-        button("CloseDoorBTN", (1, 0.5), (-60, -120), (200, 200), RED, [call(f"{C}#ParkingUI", "closeDoors")],
+        button("CloseDoorBTN", (1, 0), (-60, 60), (200, 200), RED, [call(f"{C}#ParkingUI", "closeDoors")],
                icon="icon_door", sprite="circle", active=False),
-        obj("HandImg", active=False, comps=[rt((1, 0.5), (-260, 120), (120, 120)), image("icon_hand", GOLD, False),
+        obj("HandImg", active=False, comps=[rt((1, 0), (-280, 340), (120, 120)), image("icon_hand", GOLD, False),
                                             {"type": "Animator", "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
     ]
 
@@ -469,8 +510,6 @@ def parking_ui_component():
 
 
 def canvas():
-    pause_buttons = [("Resume", "icon_play", GREEN, "RESUME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
-                     ("Home", "icon_home", BLUE, "HOME_BTN_panel")]
     complete_buttons = [("Home", "icon_home", BLUE, "HOME_BTN_panel"), ("Restart", "icon_restart", ORANGE, "RESTART_BTN_panel"),
                         ("Next", "icon_play", GREEN, "NEXT_BTN_panel")]
     kids = [
@@ -488,8 +527,7 @@ def canvas():
         status_banner(),
         loading_picture("LoadingTemp", "Loading"),
         settings_panel(),
-        result_panel("GamePausePanel", "PAUSED", NAVY, False, pause_buttons, back="Resume",
-                     ads=[{"type": "NativeBanner", "bottomright": False}]),
+        pause_panel(),
         result_panel("GameCompletePanel", "LEVEL COMPLETE", GREEN, True, complete_buttons, extra=[rate_dialog()],
                      # The bonus video waits until the level-win interstitial has been and gone.
                      ads=[{"type": "InterstitalAdsLevelWin", "waittime": 3,

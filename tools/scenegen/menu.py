@@ -141,9 +141,11 @@ CLICK_BUY = call("@Sounds/Buy", "Play", "AudioSource")
 
 
 def cash_bar():
-    return obj("CashBar", comps=[rt((1, 1), (-40, -40), (460, 110)), image("pill", "#1D3557E6")], children=[
-        obj("Coin", comps=[rt((0, 0.5), (22, 0), (80, 80)), image("icon_coin", GOLD, False)]),
-        obj("Amount", comps=[rt((0, 0.5), (118, 0), (320, 80)), text("0", 58, "#FFFFFF", "MiddleLeft", bold=True)]),
+    # In the corner beside the ad banner: narrow enough to stay clear of it on a 4:3 screen too;
+    # a long total runs on past the pill's end rather than breaking.
+    return obj("CashBar", comps=[rt((1, 1), (-24, -30), (230, 100)), image("pill", "#1D3557E6")], children=[
+        obj("Coin", comps=[rt((0, 0.5), (14, 0), (64, 64)), image("icon_coin", GOLD, False)]),
+        obj("Amount", comps=[rt((0, 0.5), (86, 0), (136, 80)), dict(text("0", 36, "#FFFFFF", "MiddleLeft", bold=True), wrap=False)]),
     ])
 
 
@@ -263,9 +265,9 @@ def mode_screen():
         obj("Title", comps=[rt((0.5, 1), (0, -170), (1200, 90), pivot=(0.5, 1)), text("CHOOSE A MODE", 70, "#FFFFFF", bold=True)]),
     ] + modes + [hand("Hand", (0.5, 0.5), (-530, 70))])
     # Its picture carries its own colour: the menu tints it white, or dims it while a mode is open.
-    header = obj("Header", comps=[rt((0, 1), (195, -48), (300, 104), pivot=(0, 1)), image("header_bar", "#FFFFFF")], children=[
-        obj("Icon", comps=[rt((0, 0.5), (22, 0), (64, 64)), image("icon_bus", "#FFFFFF", False)]),
-        obj("Text", comps=[rt(pos=(38, 0), size=(220, 90)), text("TOWN BUS", 34, "#FFFFFF", bold=True)]),
+    # A badge beside the back button, small enough to leave the ad banner its strip on a 4:3 screen.
+    header = obj("Header", comps=[rt((0, 1), (184, -52), (84, 84), pivot=(0, 1)), image("header_bar", "#FFFFFF")], children=[
+        obj("Icon", comps=[rt(size=(60, 60)), image("icon_bus", "#FFFFFF", False)]),
     ])
     shows = [call(M, "BackMode_fun")]
     return obj("ModeScreen", active=False, comps=[rt(stretch=FULL), image("white", "#13233A99", False), {"type": "OnShow", "calls": shows}],
@@ -302,7 +304,7 @@ def bottom_bar():
 
 
 def gauge(k, field, label):
-    y = -300 - k * 78
+    y = -275 - k * 68
     return obj(f"{label.title()}Row", comps=[rt((0, 1), (40, y), (600, 60), pivot=(0, 1))], children=[
         obj("Label", comps=[rt((0, 0.5), (0, 0), (210, 60)), text(label, 32, INK, "MiddleLeft", bold=True)]),
         obj("Track", comps=[rt((0, 0.5), (220, 0), (370, 30)), image("rounded_small", "#D5DCE6", False)], children=[
@@ -315,7 +317,7 @@ def garage():
     g = f"{C}/Garage"
     sel = f"{g}#BusSelection"
     card_kids = [
-        obj("Description", comps=[rt((0, 1), (40, -36), (560, 240), pivot=(0, 1)), text("", 34, INK, "UpperLeft")]),
+        obj("Description", comps=[rt((0, 1), (40, -32), (600, 230), pivot=(0, 1)), text("", 34, INK, "UpperLeft")]),
     ] + [gauge(k, f, lab) for k, (f, lab) in enumerate(STATS)]
     card_kids += [
         obj("PriceBg", comps=[rt((0, 0), (40, 40), (290, 110)), image("pill", "#1D3557")], children=[
@@ -354,11 +356,12 @@ def garage():
         "_txtequip": f"{g}/Card/SelectBadge/Equip#Text", "PlayButton": f"{g}/PlayButton",
     }
     return obj("Garage", active=False, comps=[rt(stretch=FULL), comp], children=[
-        obj("Title", comps=[rt((0, 1), (200, -40), (420, 110), pivot=(0, 1)), text("GARAGE", 84, "#FFFFFF", "MiddleLeft", bold=True),
+        # Under the close button: the top of the screen belongs to the ad banner.
+        obj("Title", comps=[rt((0, 1), (40, -190), (420, 110), pivot=(0, 1)), text("GARAGE", 84, "#FFFFFF", "MiddleLeft", bold=True),
                             {"type": "GradientText", "StartColor": "#FFE27A", "EndColor": "#F28A1E"}]),
         button("CloseButton", (0, 1), (40, -40), (130, 130), NAVY, close, icon="icon_home", sprite="circle"),
         left, right,
-        obj("Card", comps=[rt((1, 0.5), (-40, 30), (680, 760)), image("panel", CARD)], children=card_kids),
+        obj("Card", comps=[rt((1, 0.5), (-40, 10), (680, 700)), image("panel", CARD)], children=card_kids),
         button("PlayButton", (1, 0), (-40, 40), (460, 150), GREEN, play, icon="icon_play", label="PLAY", label_size=76),
     ])
 

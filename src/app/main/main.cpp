@@ -9,6 +9,8 @@
 static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     tb::DesktopOptions o;
     o.fullscreen = run.fullscreen;
+    o.width = run.width;
+    o.height = run.height;
     o.screenshotFile = run.screenshotFile;
     o.frames = run.frames;
     o.contentDir = run.contentDir;
