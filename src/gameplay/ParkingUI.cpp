@@ -15,6 +15,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Image.hpp"
 #include "results/AdsControllerLink.hpp"
+#include "results/InterstitialThenPanel.hpp"
 
 using namespace tb;
 
@@ -182,14 +183,7 @@ Routine ParkingUI::CallAds() {
 
 Routine ParkingUI::ShowInterstitalAds(SceneObject* _panel) {
     // Real-time waits: the game is already standing still behind the ad.
-    if (AdsControllerLink* ads = AdsControllerLink::Instance) {
-        setActive(ads->_LoadingScreen(), true);
-        co_await WaitForSecondsRealtime{2};
-        ads->ShowInterstitial2();
-        co_await WaitForSecondsRealtime{1};
-        setActive(ads->_LoadingScreen(), false);
-    }
-    setActive(_panel, true);
+    return interstitialThenPanel(_panel, AdWaitClock::Real);
 }
 
 void ParkingUI::Setting_fun() {

@@ -16,6 +16,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
 #include "results/AdsControllerLink.hpp"
+#include "results/InterstitialThenPanel.hpp"
 
 #include <cmath>
 
@@ -246,29 +247,9 @@ void GamePanelS::Delay() {
     AudioListener::setVolume(0);
 }
 
-namespace {
+Routine GamePanelS::ShowInterstitalAds(SceneObject* _panel) { return interstitialThenPanel(_panel, AdWaitClock::Game); }
 
-// The second interstitial inside the ad manager's loading overlay, then the panel. `Wait` is the
-// kind of seconds the two pauses count: game time or real time.
-template <class Wait>
-Routine interstitialThenPanel(SceneObject* panel) {
-    if (AdsControllerLink* ads = AdsControllerLink::Instance) {
-        setActive(ads->_LoadingScreen(), true);
-        co_await Wait{2};
-        ads->ShowInterstitial2();
-        co_await Wait{1};
-        setActive(ads->_LoadingScreen(), false);
-    }
-    setActive(panel, true);
-}
-
-}  // namespace
-
-Routine GamePanelS::ShowInterstitalAds(SceneObject* _panel) { return interstitialThenPanel<WaitForSeconds>(_panel); }
-
-Routine GamePanelS::CompleteAdsInters(SceneObject* _panel) {
-    return interstitialThenPanel<WaitForSecondsRealtime>(_panel);
-}
+Routine GamePanelS::CompleteAdsInters(SceneObject* _panel) { return interstitialThenPanel(_panel, AdWaitClock::Real); }
 
 Routine GamePanelS::ShowAds() {
     co_await WaitForSecondsRealtime{1};

@@ -76,13 +76,13 @@ struct AdClearance : ::testing::Test {
     void start(int width, int height, bool privacyAccepted = true) {
         sw = width;
         sh = height;
-        tb::InputFeed::reset();
-        tb::InputFeed::setScreen(sw, sh, 96);
         tb::GameOptions o;
         o.dataDir = data.path;
         o.contentDir = TB_SOURCE_CONTENT;
         o.freshData = true;
         game = std::make_unique<tb::Game>(o);
+        // The screen belongs to the game's engine.
+        tb::InputFeed::setScreen(sw, sh, 96);
         if (privacyAccepted) game->prefs().SetInt("privacy", 1);
         auto& s = tb::ads::MobileAds::of(engine()).settings();
         s.initDelay = 0.3;
@@ -96,7 +96,6 @@ struct AdClearance : ::testing::Test {
     void TearDown() override {
         if (game) game->shutdown();
         game.reset();
-        tb::InputFeed::reset();
     }
     void step(float seconds) {
         for (int i = 0, n = int(seconds / kFrame + 0.5f); i < n; ++i) {
@@ -153,7 +152,7 @@ struct AdClearance : ::testing::Test {
     std::vector<Piece> playerPieces() {
         std::vector<Piece> out;
         for (tb::Canvas* canvas : engine().findObjectsOfType<tb::Canvas>()) {
-            SceneObject* root = canvas->gameObject();
+            SceneObject* root = canvas->object();
             if (root->parent()) continue;  // nested canvases are walked with their root
             bool ads = false;
             for (SceneObject* o = root; o; o = o->parent()) ads |= o->GetComponent<AdsController>() != nullptr;
@@ -178,7 +177,7 @@ struct AdClearance : ::testing::Test {
                         drawn.push_back({o->path(), r});
                     }
                 }
-                for (tb::Transform* t : o->transform().children()) walk(t->gameObject());
+                for (tb::Transform* t : o->transform().children()) walk(t->object());
             };
             walk(root);
             out.insert(out.end(), drawn.begin() + long(above), drawn.end());

@@ -187,3 +187,111 @@ TEST(PickDropPictures, ALevelZeroRunIsPicturedAtItsFourMoments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ads as the window draws them, at 1280 x 720: the banner is 320 x 50 units of a screen 411
+// units tall (561 x 88 pixels), the medium rectangle 300 x 250 (525 x 438); each backdrop reaches
+// 30 pixels wider and 15 higher, inwards.
+TEST(AdsPictures, EachAdLooksAsItShouldAndLeavesThePlayersButtonsUncovered) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the game's window";
+    ScratchDir dir;
+    std::vector<std::string> args = gameArgs(dir, std::string(TB_SOURCE_DIR) + "/tests/desktop/ads_pictures.tbs");
+    for (const char* a : {"--ads-fill", "1", "--ads-rewarded-length", "3", "--ads-countdown", "2"}) args.push_back(a);
+    const GameRun run = runGameIn(dir.path, args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto load = [&](const char* name) {
+        tb::Image8 img;
+        std::string error;
+        EXPECT_TRUE(tb::readPng((dir.path / name).string(), img, error)) << error;
+        EXPECT_EQ(img.width, 1280);
+        EXPECT_EQ(img.height, 720);
+        return img;
+    };
+    // The creatives' backgrounds: banners (tractor, ferry, plough) and full-screen ads (ferry,
+    // tractor, taxi).
+    const Rgb bannerSkies[] = {{140, 204, 115}, {179, 219, 242}, {217, 230, 247}};
+    const Rgb fullSkies[] = {{31, 77, 128}, {51, 107, 56}, {51, 51, 71}};
+    auto oneOf = [](Rgb c, const auto& skies) {
+        for (const Rgb& s : skies)
+            if (colourDistance(c, s) < 24) return true;
+        return false;
+    };
+    auto dark = [](Rgb c) { return c.r < 60 && c.g < 60 && c.b < 70; };
+    const Rgb gold{255, 197, 58}, green{39, 174, 96}, navy{29, 53, 87}, white{255, 255, 255};
+
+    for (const char* name : {"ads-menu-banner.png", "ads-driving-banner.png"}) {
+        SCOPED_TRACE(name);
+        const tb::Image8 img = load(name);
+        if (img.width != 1280) continue;
+        // The banner at the top, in the middle, its backdrop round its sides and under it.
+        EXPECT_TRUE(oneOf(meanColour(img, 880, 70, 10, 10), bannerSkies)) << meanColour(img, 880, 70, 10, 10);
+        EXPECT_TRUE(oneOf(meanColour(img, 800, 82, 6, 6), bannerSkies)) << meanColour(img, 800, 82, 6, 6);
+        for (auto [x, y] : {std::pair{352, 50}, {928, 50}, {640, 96}})
+            EXPECT_TRUE(dark(meanColour(img, x, y, 5, 5))) << "the backdrop at " << x << ", " << y << ": " << meanColour(img, x, y, 5, 5);
+        EXPECT_FALSE(dark(meanColour(img, 640, 130, 20, 10))) << "the backdrop ends under the banner";
+    }
+    {
+        // The driving HUD beside the banner: the pause button in its corner and the turn-hint's
+        // place under the banner are the game's, not the ad's.
+        const tb::Image8 img = load("ads-driving-banner.png");
+        if (img.width == 1280) {
+            EXPECT_LT(colourDistance(meanColour(img, 40, 67, 3, 3), navy), 30) << "the pause button";
+            EXPECT_LT(colourDistance(meanColour(img, 40, 253, 3, 3), navy), 30) << "the camera button";
+        }
+    }
+    {
+        SCOPED_TRACE("ads-interstitial.png");
+        const tb::Image8 img = load("ads-interstitial.png");
+        if (img.width == 1280) {
+            EXPECT_TRUE(oneOf(meanColour(img, 100, 400, 20, 20), fullSkies)) << meanColour(img, 100, 400, 20, 20);
+            EXPECT_TRUE(oneOf(meanColour(img, 1180, 600, 20, 20), fullSkies)) << "the whole screen is the ad's";
+            EXPECT_LT(colourDistance(meanColour(img, 24, 30, 3, 3), gold), 30) << "marked as an advertisement";
+            EXPECT_TRUE(dark(meanColour(img, 925, 57, 5, 5))) << "the countdown";
+            EXPECT_TRUE(oneOf(meanColour(img, 1216, 136, 10, 10), fullSkies)) << "no close button during the countdown";
+        }
+    }
+    {
+        SCOPED_TRACE("ads-rewarded.png");
+        const tb::Image8 img = load("ads-rewarded.png");
+        if (img.width == 1280) {
+            EXPECT_TRUE(oneOf(meanColour(img, 100, 400, 20, 20), fullSkies)) << meanColour(img, 100, 400, 20, 20);
+            EXPECT_LT(colourDistance(meanColour(img, 24, 30, 3, 3), gold), 30) << "marked as an advertisement";
+            EXPECT_TRUE(dark(meanColour(img, 1200, 136, 4, 4))) << "closing early is offered (and forfeits the reward)";
+            // The progress bar fills from the left as the video plays.
+            EXPECT_LT(colourDistance(meanColour(img, 120, 692, 6, 4), gold), 40) << "watched so far";
+            EXPECT_GT(colourDistance(meanColour(img, 1160, 692, 6, 4), gold), 60) << "still to watch";
+        }
+    }
+    {
+        SCOPED_TRACE("ads-pause-native.png");
+        const tb::Image8 img = load("ads-pause-native.png");
+        if (img.width == 1280) {
+            // The medium rectangle in the bottom-left corner with its backdrop, the house banner at
+            // the top, and the pause card's buttons at the right, each its own colour.
+            EXPECT_TRUE(oneOf(meanColour(img, 25, 500, 10, 10), bannerSkies)) << meanColour(img, 25, 500, 10, 10);
+            EXPECT_TRUE(dark(meanColour(img, 540, 500, 5, 5))) << "the native banner's backdrop";
+            EXPECT_LT(colourDistance(meanColour(img, 700, 108, 5, 3), white), 20) << "the house banner";
+            EXPECT_LT(colourDistance(meanColour(img, 935, 400, 5, 5), green), 30) << "RESUME";
+            EXPECT_LT(colourDistance(meanColour(img, 935, 507, 5, 5), Rgb{242, 158, 56}), 30) << "RESTART";
+            EXPECT_LT(colourDistance(meanColour(img, 935, 613, 5, 5), Rgb{61, 139, 219}), 30) << "HOME";
+        }
+    }
+    {
+        SCOPED_TRACE("ads-house.png");
+        const tb::Image8 img = load("ads-house.png");
+        if (img.width == 1280) {
+            // Where ads cannot run: the house banner at the top and the house panel in the native
+            // banner's corner, both marked as ads, the pause card untouched beside them.
+            EXPECT_LT(colourDistance(meanColour(img, 700, 108, 5, 3), white), 20) << "the house banner";
+            EXPECT_LT(colourDistance(meanColour(img, 992, 34, 2, 2), gold), 30) << "its AD badge";
+            EXPECT_LT(colourDistance(meanColour(img, 30, 690, 5, 5), white), 20) << "the house panel";
+            EXPECT_LT(colourDistance(meanColour(img, 24, 428, 2, 2), gold), 30) << "its AD badge";
+            EXPECT_TRUE(dark(meanColour(img, 540, 500, 5, 5)) || colourDistance(meanColour(img, 540, 500, 5, 5), white) > 40)
+                << "no native banner";
+            EXPECT_LT(colourDistance(meanColour(img, 935, 400, 5, 5), green), 30) << "RESUME";
+        }
+    }
+}
+
+}  // namespace
