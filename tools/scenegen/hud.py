@@ -166,8 +166,10 @@ def gameplay_ui():
         obj("Gas", comps=[rt((1, 0), (-60, 50), (190, 300)), image("pedal_gas", "#FFFFFF"),
                           {"type": "OnScreenButton", "action": "Gas", "enabled": False}]),
     ]
-    # Forward or reverse: a tap flips the gear, and the arrow shows which way the bus will go.
-    gear = obj("GearPanel", comps=[rt((1, 0), (-540, 60), (150, 230)), image("panel", "#1D3557C8")], children=[
+    # Forward or reverse: a tap flips the gear, and the arrow shows which way the bus will go. It
+    # stands over the brake, at the screen's edge: lower and further in, the bay a bus is backing
+    # into shows under it.
+    gear = obj("GearPanel", comps=[rt((1, 0), (-320, 340), (150, 230)), image("panel", "#1D3557C8")], children=[
         obj("Gear", comps=[rt(pos=(0, 20), size=(110, 110)), image("icon_arrow_up", "#FFFFFF"),
                            {"type": "Button", "onClick": [CLICK, call(hud, "ReverseForward_fun")]}]),
         obj("Caption", comps=[rt((0.5, 0), (0, 14), (140, 44), pivot=(0.5, 0)), text("GEAR", 32, "#FFFFFF", bold=True)]),
