@@ -476,7 +476,8 @@ def door_controls():
                icon="icon_door", sprite="circle", active=False),
         button("CloseDoorBTN", (1, 0), (-60, 60), (200, 200), RED, [call(f"{C}#ParkingUI", "closeDoors")],
                icon="icon_door", sprite="circle", active=False),
-        obj("HandImg", active=False, comps=[rt((1, 0), (-280, 340), (120, 120)), image("icon_hand", GOLD, False),
+        # The hand points at the open-doors button beside it.
+        obj("HandImg", active=False, comps=[rt((1, 0), (-280, 300), (120, 120)), image("icon_point", GOLD, False),
                                             {"type": "Animator", "states": [{"name": "pulse", "clip": {"length": 0.8, "loop": True}}]}]),
     ]
 
