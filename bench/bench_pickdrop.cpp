@@ -4,6 +4,7 @@
 //   their walkers, animators and trigger capsules against the door zones.
 // - AutopilotPickDropLevel: the autopilot through a whole pick-and-drop level, from the first
 //   frame of the driving scene to the complete panel: seconds of game per second of wall clock.
+#include "BenchMain.hpp"
 #include "app/Game.hpp"
 #include "app/HeadlessHost.hpp"
 #include "app/ScenarioHooks.hpp"
@@ -204,4 +205,4 @@ BENCHMARK(AutopilotPickDropLevel)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()
