@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/TypeRegistry.hpp"
 
@@ -598,6 +599,7 @@ struct Checker {
             const Vec3 in = glm::normalize(Vec3(pts[i].x - pts[i - 1].x, 0, pts[i].z - pts[i - 1].z));
             const Vec3 out = glm::normalize(Vec3(pts[i + 1].x - pts[i].x, 0, pts[i + 1].z - pts[i].z));
             if (glm::degrees(std::acos(std::clamp(glm::dot(in, out), -1.0f, 1.0f))) < kTurnDegrees) continue;
+            turnArrow(lv, name, pts[i], in, out);
             const float corner = r->vertexAlong(i);
             const Collider* zone = nullptr;
             for (const Collider* z : zones)
@@ -637,6 +639,31 @@ struct Checker {
                     break;
                 }
         }
+    }
+
+    // The painted arrow on the road before a turn: in the lane on the way in, bent toward the way out.
+    void turnArrow(SceneObject* lv, const std::string& name, Vec3 corner, Vec3 in, Vec3 out) {
+        const Vec3 right{in.z, 0, -in.x};
+        const float turn = glm::dot(out, right) > 0 ? 1.0f : -1.0f;
+        bool found = false, wrongWay = false;
+        walk(lv, [&](SceneObject* o) {
+            auto* mesh = o->GetComponent<MeshRenderer>();
+            if (!mesh || mesh->shape != MeshShape::Arrow) return;
+            const Transform& t = o->transform();
+            const Vec3 d = corner - t.position();
+            const float before = glm::dot(Vec3(d.x, 0, d.z), in);
+            const float beside = std::fabs(glm::dot(Vec3(d.x, 0, d.z), right));
+            if (t.position().y > 0.5f || before < kArrowNearest || before > kArrowFarthest || beside > kArrowBeside) return;
+            Vec3 points = t.forward();
+            points.y = 0;
+            if (glm::dot(points, right) * turn > 0) found = true;
+            else wrongWay = true;
+        });
+        auto at = fmt::format("({:.1f}, {:.1f})", corner.x, corner.z);
+        if (!found && wrongWay)
+            problem(lv, name + fmt::format(": the painted arrow before the turn at {} bends the other way", at));
+        else if (!found)
+            problem(lv, name + fmt::format(": the route turns at {} with no painted turn arrow in the lane before the corner", at));
     }
 
     static float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {

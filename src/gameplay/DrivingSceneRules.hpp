@@ -47,6 +47,11 @@ inline constexpr float kGateHalfDepth = 2.0f;  // a checkpoint counts as reached
 inline constexpr float kSweptHalfWidth = 2.1f;
 inline constexpr float kCornerCut = 8.0f;
 inline constexpr float kBayMouth = 7.0f;
+// A turn's painted arrow lies on the road in the lane this far before the corner (along the way
+// in, and at most this far to its side), bent the way the route goes.
+inline constexpr float kArrowNearest = 4.0f;
+inline constexpr float kArrowFarthest = 40.0f;
+inline constexpr float kArrowBeside = 4.0f;
 // A checkpoint's drawn top stands this high, so the driving camera sees it from 60 m over the
 // cars and the bus's own roof.
 inline constexpr float kSeenFrom60m = 9.0f;

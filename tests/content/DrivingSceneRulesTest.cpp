@@ -196,6 +196,18 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
         {"a turn without its junction zone",
          [](json& s) { levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}}; },
          levelPointer(5), "with no junction zone (tag \"chowk\") on the corner"},
+        {"a turn without its painted arrow",
+         [](json& s) { levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}}; },
+         levelPointer(5), "the route turns at (0.0, 45.0) with no painted turn arrow in the lane before the corner"},
+        {"a turn arrow bent the wrong way",
+         [](json& s) {
+             levelAt(s, 8)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}};
+             levelAt(s, 8)["children"].push_back({{"name", "Arrow"},
+                                                  {"position", {0, 0.03, 30}},
+                                                  {"rotation", {0, 35, 0}},
+                                                  {"components", {{{"type", "MeshRenderer"}, {"shape", "arrow"}}}}});
+         },
+         levelPointer(8), "the painted arrow before the turn at (0.0, 45.0) bends the other way"},
         {"a junction zone where the route goes straight on",
          [](json& s) {
              levelAt(s, 6)["children"].push_back({{"name", "Junction"},
