@@ -219,7 +219,7 @@ void AdsController::ActiveUnActiveLoadingScreen(bool isActive) {
     _LoadingScreen->SetActive(isActive);
     const auto& kids = _LoadingScreen->transform().children();
     if (kids.empty()) return;
-    if (auto* label = kids.front()->object()->GetComponent<Text>()) label->setText(isActive ? kRewardedLabel : kAdvertLabel);
+    if (auto* label = kids.front()->object()->GetComponent<Text>()) label->SetText(isActive ? kRewardedLabel : kAdvertLabel);
 }
 
 void AdsController::Update() {

@@ -83,7 +83,7 @@ void InterstitalAdsLevelWin::CompletAdsWin() { StartCoroutine(ShowcompleteAdsAft
 
 void InterstitalAdsLevelWin::ButtonsIntreactableFalseorTrue(bool isActive) {
     for (Button* b : btns)
-        if (b) b->setInteractable(isActive);
+        if (b) b->SetInteractable(isActive);
 }
 
 Routine InterstitalAdsLevelWin::ShowcompleteAdsAfterLevelWin() {
@@ -184,10 +184,10 @@ Routine BannerCp::Rotate() {
     for (;;) {
         if (cpcount < 0 || cpcount >= int(banner.size())) cpcount = 0;
         const BannerData& e = banner[size_t(cpcount)];
-        if (cptitle) cptitle->setSprite(e.gamebg);
-        if (Image1) Image1->setSprite(e.Image1);
-        if (Image2) Image2->setSprite(e.Image2);
-        if (Image3) Image3->setSprite(e.Image3);
+        if (cptitle) cptitle->SetSprite(e.gamebg);
+        if (Image1) Image1->SetSprite(e.Image1);
+        if (Image2) Image2->SetSprite(e.Image2);
+        if (Image3) Image3->SetSprite(e.Image3);
         co_await WaitForSecondsRealtime{3};
         ++cpcount;
         if (cpcount > int(banner.size()) - 1) cpcount = 0;
@@ -213,7 +213,7 @@ Routine NativeCp::Rotate() {
     }
     for (;;) {
         if (cpcount < 0 || cpcount >= int(native.size())) cpcount = 0;
-        if (ads) ads->setSprite(native[size_t(cpcount)].ads_sprite);
+        if (ads) ads->SetSprite(native[size_t(cpcount)].ads_sprite);
         co_await WaitForSecondsRealtime{3};
         ++cpcount;
         if (cpcount > int(native.size()) - 1) cpcount = 0;

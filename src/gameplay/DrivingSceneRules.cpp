@@ -1,6 +1,7 @@
 #include "gameplay/DrivingSceneRules.hpp"
 
 #include "gameplay/LevelRoute.hpp"
+#include "persistence/Playerprefz.hpp"
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
@@ -302,8 +303,8 @@ struct Checker {
     void buses(Component& manager) {
         SceneObject* m = manager.object();
         const int n = arraySize(manager, "AllVehicles");
-        if (n != kGarageBuses) {
-            problem(m, fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0), kGarageBuses));
+        if (n != Playerprefz::kGarageBuses) {
+            problem(m, fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0), Playerprefz::kGarageBuses));
         }
         std::set<SceneObject*> seen;
         for (int i = 0; i < n; ++i) {
@@ -330,9 +331,9 @@ struct Checker {
     void fuelRates(Component& manager) {
         for (const char* field : {"fuelConsumptionRateParking", "fuelConsumptionRatePickDrop"}) {
             const int n = arraySize(manager, field);
-            if (n != kLevelsPerMode)
+            if (n != Playerprefz::kLevelsPerMode)
                 problem(manager.object(), fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field,
-                                                          std::max(n, 0), kLevelsPerMode));
+                                                          std::max(n, 0), Playerprefz::kLevelsPerMode));
             for (int i = 0; i < n; ++i) {
                 auto r = numberField(manager, field, i);
                 if (!r || !std::isfinite(*r) || *r < 0)
@@ -379,8 +380,8 @@ struct Checker {
         }
         SceneObject* setObj = set->object();
         const auto& kids = setObj->transform().children();
-        if (int(kids.size()) != kLevelsPerMode)
-            problem(setObj, fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(), kLevelsPerMode));
+        if (int(kids.size()) != Playerprefz::kLevelsPerMode)
+            problem(setObj, fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(), Playerprefz::kLevelsPerMode));
         std::vector<SceneObject*> levels;
         for (Transform* k : kids) levels.push_back(k->object());
         std::vector<SceneObject*> skipAlways;

@@ -21,8 +21,6 @@ class ContentLibrary;
 
 namespace driving_rules {
 
-inline constexpr int kGarageBuses = 6;
-inline constexpr int kLevelsPerMode = 10;
 inline constexpr int kStartLamps = 3;
 // The corridor a bus needs between two targets: its half width plus room to steer, and the height
 // band of its body (anything lower than a kerb stone or above the roof is not in the way).

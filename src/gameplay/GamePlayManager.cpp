@@ -130,19 +130,19 @@ void GamePlayManager::OpenFreeMode() {
 void GamePlayManager::Start() {
     Application::sleepTimeout = Application::kSleepNeverTimeout;
     AudioListener::setVolume(1);
-    switch (prefs().GetInt("SoundOn")) {
-        case 1: SoundOn(); break;
-        case 2: SoundOff(); break;
+    switch (prefs().GetInt(Playerprefz::SET_Music)) {
+        case Playerprefz::VAL_MusicOn: SoundOn(); break;
+        case Playerprefz::VAL_MusicOff: SoundOff(); break;
         default: break;
     }
-    switch (prefs().GetInt("AudioSfx")) {
-        case 3: SfxOn(); break;
-        case 4: SfxOff(); break;
+    switch (prefs().GetInt(Playerprefz::SET_Sfx)) {
+        case Playerprefz::VAL_SfxOn: SfxOn(); break;
+        case Playerprefz::VAL_SfxOff: SfxOff(); break;
         default: break;
     }
-    switch (prefs().GetInt("Steering")) {
-        case 5: SteeringFun(); break;
-        case 6: ArrowFun(); break;
+    switch (prefs().GetInt(Playerprefz::SET_Steering)) {
+        case Playerprefz::VAL_SteeringWheel: SteeringFun(); break;
+        case Playerprefz::VAL_SteeringButtons: ArrowFun(); break;
         default: break;
     }
     GameStart();
@@ -155,19 +155,19 @@ void GamePlayManager::SoundOn() {
     setMusicVolume(BgSound, 1);
     mark(SoundOnButton, true);
     mark(SoundOffButton, false);
-    prefs().SetInt("SoundOn", 1);
+    prefs().SetInt(Playerprefz::SET_Music, Playerprefz::VAL_MusicOn);
 }
 
 void GamePlayManager::SoundOff() {
     setMusicVolume(BgSound, 0);
     mark(SoundOffButton, true);
     mark(SoundOnButton, false);
-    prefs().SetInt("SoundOn", 2);
+    prefs().SetInt(Playerprefz::SET_Music, Playerprefz::VAL_MusicOff);
 }
 
 void GamePlayManager::SfxOn() {
     setSfxVolume(1);
-    prefs().SetInt("AudioSfx", 3);
+    prefs().SetInt(Playerprefz::SET_Sfx, Playerprefz::VAL_SfxOn);
     // Back on, the engine sound ranges become 1, not the bus's own settings.
     VehicleLink::setEngineSoundAll(1);
     if (Component* pack = VehicleLink::secondPackController()) SetUpVehicleSFXSettings(pack, 1, 1, 1, 1, 1, 1);
@@ -175,7 +175,7 @@ void GamePlayManager::SfxOn() {
 
 void GamePlayManager::SfxOff() {
     setSfxVolume(0);
-    prefs().SetInt("AudioSfx", 4);
+    prefs().SetInt(Playerprefz::SET_Sfx, Playerprefz::VAL_SfxOff);
     VehicleLink::setEngineSoundAll(0);
     if (Component* pack = VehicleLink::secondPackController()) SetUpVehicleSFXSettings(pack, 0, 0, 0, 0, 0, 0);
 }
@@ -207,7 +207,7 @@ void GamePlayManager::SteeringFun() {
             if (auto* img = ui->ControlBtn->GetComponent<Image>()) img->sprite = ui->ImgControl[0];
         ui->countNumber = 1;
     }
-    prefs().SetInt("Steering", 5);
+    prefs().SetInt(Playerprefz::SET_Steering, Playerprefz::VAL_SteeringWheel);
 }
 
 void GamePlayManager::ArrowFun() {
@@ -219,7 +219,7 @@ void GamePlayManager::ArrowFun() {
             if (auto* img = ui->ControlBtn->GetComponent<Image>()) img->sprite = ui->ImgControl[1];
         ui->countNumber = 0;
     }
-    prefs().SetInt("Steering", 6);
+    prefs().SetInt(Playerprefz::SET_Steering, Playerprefz::VAL_SteeringButtons);
 }
 
 // ---- tutorial

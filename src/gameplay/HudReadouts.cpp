@@ -18,15 +18,15 @@ void Speedometer::Update() {
     CarController* car = VehicleManager::activePlayerVehicle();
     const bool reverse = car && car->inReverse();
     const int kmh = car ? int(std::lround(std::abs(car->speedKmh()))) : 0;
-    if (SpeedText) SpeedText->setText(std::to_string(kmh));
-    if (GearText) GearText->setText(reverse ? "R" : "D");
+    if (SpeedText) SpeedText->SetText(std::to_string(kmh));
+    if (GearText) GearText->SetText(reverse ? "R" : "D");
 
     ParkingUI* ui = ParkingUI::Instance;
     if (!ui || !car) return;
     // The button's toggle counts 1 for reverse; kept in step so its next tap flips the real gear.
     ui->count_forward = reverse ? 1 : 0;
     if (ui->ReverseForward_Btn && ui->forwardImg.size() >= 2)
-        if (auto* img = ui->ReverseForward_Btn->GetComponent<Image>()) img->setSprite(ui->forwardImg[reverse ? 0 : 1]);
+        if (auto* img = ui->ReverseForward_Btn->GetComponent<Image>()) img->SetSprite(ui->forwardImg[reverse ? 0 : 1]);
 }
 
 void ControlsHint::Start() {

@@ -24,7 +24,7 @@ void InstructionPannel::OnEnable() {
     // The panel may come to life before the gameplay manager and the level set have put a broken
     // store right; it names what will be played: parking for an unknown mode, one of the ten levels.
     if (!isPlayableMode(m)) m = int(Mode::ParkingMode);
-    level = std::clamp(level, 0, kLevelCount - 1);
+    level = std::clamp(level, 0, Playerprefz::kLevelsPerMode - 1);
     if (m >= 0 && m < int(Instructions.size())) setText(InstructionText, Instructions[size_t(m)]);
     switch (Mode(m)) {
         case Mode::ParkingMode:

@@ -23,8 +23,6 @@ public:
     bool _FirstCheck = false;  // keep the panel until the player taps
     bool _ischeck = false;     // the player has tapped
 
-    static constexpr int kLevelCount = 10;  // levels of each mode
-
     void TapToC();
     void Delay();
 

@@ -37,7 +37,7 @@ SceneObject* Minimap::piece(const char* name, Color colour, const char* sprite) 
     auto* img = o->AddComponent<Image>();
     img->color = colour;
     img->raycastTarget = false;
-    if (sprite) img->setSprite(sprite);
+    if (sprite) img->SetSprite(sprite);
     return o;
 }
 

@@ -89,7 +89,7 @@ void ParkingUI::Awake() {
     Instance = this;
     if (ParkedImg) {
         ParkedImg->object()->SetActive(true);
-        ParkedImg->setFillAmount(0);
+        ParkedImg->SetFillAmount(0);
     }
     VehicleLink::connectHooks();
 }
@@ -108,11 +108,11 @@ void ParkingUI::OnDestroy() {
 }
 
 void ParkingUI::FillParking(float fill) {
-    if (ParkedImg) ParkedImg->setFillAmount(fill);
+    if (ParkedImg) ParkedImg->SetFillAmount(fill);
 }
 
 void ParkingUI::ShowFuel(float amount, float totalAmount) {
-    if (IMG_RefillBar && totalAmount > 0) IMG_RefillBar->setFillAmount(amount / totalAmount);
+    if (IMG_RefillBar && totalAmount > 0) IMG_RefillBar->SetFillAmount(amount / totalAmount);
     if (amount <= kFuelEmpty) {
         // A bus that rolls into the bay (or to the drop point) on an empty tank has made it: the
         // result follows, so no refill-or-restart panel stands over it.
@@ -137,7 +137,7 @@ void ParkingUI::ShowRefillingIMG(bool status) {
 
 void ParkingUI::RefillFuel() {
     if (IMG_RefillBar) {
-        IMG_RefillBar->setFillAmount(1);
+        IMG_RefillBar->SetFillAmount(1);
         IMG_RefillBar->color = Color::green();
     }
     setActive(icon_Refilling, false);

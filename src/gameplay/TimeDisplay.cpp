@@ -18,8 +18,8 @@ TB_REGISTER_TYPE(TimeDisplay) {
 }
 
 namespace {
-// The ten levels of a mode, plus the one past the end a finished mode's frontier points at.
-constexpr int kAllLabelsPass = 10;
+// The levels of a mode, plus the one past the end a finished mode's frontier points at.
+constexpr int kAllLabelsPass = Playerprefz::kLevelsPerMode;
 }
 
 void TimeDisplay::CheckTime() { fill({0, "TimeLevel", "_Parking_", "Level", "Time"}); }
@@ -30,7 +30,7 @@ void TimeDisplay::fill(const ModeKeys& keys) {
     PrefStore& prefs = PrefStore::current();
     auto stored = [&](int level) { return prefs.GetString(keys.prefix + std::to_string(level) + keys.suffix); };
     auto setLabel = [&](int i, const std::string& s) {
-        if (i >= 0 && i < int(AllLevels.size()) && AllLevels[size_t(i)]) AllLevels[size_t(i)]->setText(s);
+        if (i >= 0 && i < int(AllLevels.size()) && AllLevels[size_t(i)]) AllLevels[size_t(i)]->SetText(s);
     };
     const int labels = int(AllLevels.size());
     // Past the last label a pass changes nothing but what the first pass already did, so a huge
@@ -44,7 +44,7 @@ void TimeDisplay::fill(const ModeKeys& keys) {
             setLabel(i, stored(i));
         } else {
             setLabel(i, kNoTime);
-            prefs.SetInt("Steering", 6);  // touch buttons
+            prefs.SetInt(Playerprefz::SET_Steering, Playerprefz::VAL_SteeringButtons);
         }
     }
     const int frontier = Playerprefz::getUnlockedLevel(keys.mode);

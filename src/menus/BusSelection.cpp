@@ -48,11 +48,11 @@ T at(const std::vector<T>& v, int i, T fallback = T()) {
 }
 
 void setFill(Image* gauge, float amount) {
-    if (gauge) gauge->setFillAmount(amount);
+    if (gauge) gauge->SetFillAmount(amount);
 }
 
 void setText(Text* label, const std::string& s) {
-    if (label) label->setText(s);
+    if (label) label->SetText(s);
 }
 
 void setButtonEnabled(SceneObject* o, bool on) {

@@ -31,7 +31,7 @@ void LoadingScreen::OnDestroy() {
 
 void LoadingScreen::LoadingScreenOn() {
     no = 0;
-    if (loadPercent) loadPercent->setText(std::to_string(int(no)) + "%");
+    if (loadPercent) loadPercent->SetText(std::to_string(int(no)) + "%");
     if (_LoadingPanel) _LoadingPanel->SetActive(true);
 }
 

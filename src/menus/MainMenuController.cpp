@@ -123,7 +123,7 @@ void colourLabel(SceneObject* button, const Color& c) {
 }
 
 void setImage(SceneObject* o, const std::string& sprite) {
-    if (auto* img = componentOf<Image>(o)) img->setSprite(sprite);
+    if (auto* img = componentOf<Image>(o)) img->SetSprite(sprite);
 }
 
 // The level-button runtime actions share this key so that a rebuild removes exactly them.
@@ -158,14 +158,14 @@ void MainMenuController::Start() {
 
     Application::targetFrameRate = 60;
 
-    switch (prefs().GetInt("SoundOn")) {
-        case 1: SoundOn(); break;
-        case 2: SoundOff(); break;
+    switch (prefs().GetInt(Playerprefz::SET_Music)) {
+        case Playerprefz::VAL_MusicOn: SoundOn(); break;
+        case Playerprefz::VAL_MusicOff: SoundOff(); break;
         default: break;
     }
-    switch (prefs().GetInt("AudioSfx")) {
-        case 3: SfxOn(); break;
-        case 4: SfxOff(); break;
+    switch (prefs().GetInt(Playerprefz::SET_Sfx)) {
+        case Playerprefz::VAL_SfxOn: SfxOn(); break;
+        case Playerprefz::VAL_SfxOff: SfxOff(); break;
         default: break;
     }
     log(std::to_string(Playerprefz::getUnlockedLevel(2)) + "Level2");
@@ -176,7 +176,7 @@ void MainMenuController::Update() {
     if (!Txt_Cashbar) return;
     // The grouped format prints nothing for zero; the bar shows "0" instead.
     const int cash = Playerprefz::getTotalCash();
-    Txt_Cashbar->setText(cash != 0 ? fmtx::groupedInt(cash) : "0");
+    Txt_Cashbar->SetText(cash != 0 ? fmtx::groupedInt(cash) : "0");
 }
 
 // ---- home screen
@@ -265,14 +265,14 @@ void MainMenuController::SoundOn() {
     setMusicVolume(1);
     setChildActive(SoundOnButton, 1, true);
     setChildActive(SoundOffButton, 1, false);
-    prefs().SetInt("SoundOn", 1);
+    prefs().SetInt(Playerprefz::SET_Music, Playerprefz::VAL_MusicOn);
 }
 
 void MainMenuController::SoundOff() {
     setMusicVolume(0);
     setChildActive(SoundOnButton, 1, false);
     setChildActive(SoundOffButton, 1, true);
-    prefs().SetInt("SoundOn", 2);
+    prefs().SetInt(Playerprefz::SET_Music, Playerprefz::VAL_MusicOff);
 }
 
 void MainMenuController::SfxOn() {
@@ -281,7 +281,7 @@ void MainMenuController::SfxOn() {
     setChildActive(SfxOffButton, 1, false);
     for (size_t i = 0; i < 3 && i < Audio_Clip.size(); ++i) setVolume(Audio_Clip[i], 1);
     setVolume(LoadingSound, 1);
-    prefs().SetInt("AudioSfx", 3);
+    prefs().SetInt(Playerprefz::SET_Sfx, Playerprefz::VAL_SfxOn);
 }
 
 void MainMenuController::SfxOff() {
@@ -290,7 +290,7 @@ void MainMenuController::SfxOff() {
     setChildActive(SfxOffButton, 1, true);
     for (size_t i = 0; i < 3 && i < Audio_Clip.size(); ++i) setVolume(Audio_Clip[i], 0);
     setVolume(LoadingSound, 0);
-    prefs().SetInt("AudioSfx", 4);
+    prefs().SetInt(Playerprefz::SET_Sfx, Playerprefz::VAL_SfxOff);
 }
 
 // ---- mode screen
@@ -326,7 +326,7 @@ void MainMenuController::ModeSelection(Animator* anim) {
 
 void MainMenuController::resetLevelTimes() {
     for (SceneObject* level : AllLevels) {
-        if (auto* label = componentOf<Text>(childOf(level, 1))) label->setText("00:00:00");
+        if (auto* label = componentOf<Text>(childOf(level, 1))) label->SetText("00:00:00");
         if (auto* anim = componentOf<Animator>(level)) anim->setEnabled(false);
     }
 }
@@ -369,7 +369,7 @@ void MainMenuController::OnModeSelectionClick(int mode) {
         setActive(panel_randomLevel, true);
         setChildActive(BottomBar, 0, true);
         Playerprefz::setCurrentMode(Random::Range(0, 3));
-        Playerprefz::setCurrentLevel(Random::Range(0, 10));
+        Playerprefz::setCurrentLevel(Random::Range(0, Playerprefz::kLevelsPerMode));
         Playerprefz::RandomMode = true;
         if (BTN_Next) {
             BTN_Next->clearActions();
@@ -404,7 +404,7 @@ void MainMenuController::OnModeSelectionClick(int mode) {
 void MainMenuController::LevelSelection(Image* img, int lvlno, int mode) {
     setChildActive(BottomBar, 0, true);
     setActive(LevelHand, false);
-    if (Oldbtnimg) Oldbtnimg->setSprite(oldsprt);
+    if (Oldbtnimg) Oldbtnimg->SetSprite(oldsprt);
     Oldbtnimg = img;
     oldsprt = img ? img->sprite : std::string();
     Playerprefz::setCurrentLevel(lvlno);
@@ -413,7 +413,7 @@ void MainMenuController::LevelSelection(Image* img, int lvlno, int mode) {
         if (SceneObject* parent = chosen->parent())
             for (Transform* sibling : parent->transform().children()) setChildActive(sibling->object(), 2, false);
         setChildActive(chosen, 2, true);
-        img->setSprite(lvlno == Playerprefz::getUnlockedLevel(mode) ? sprt_selectedlvlUnlocked : sprt_selectedlvlComplete);
+        img->SetSprite(lvlno == Playerprefz::getUnlockedLevel(mode) ? sprt_selectedlvlUnlocked : sprt_selectedlvlComplete);
     }
     if (BTN_Next) {
         BTN_Next->clearActions();

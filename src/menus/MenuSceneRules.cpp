@@ -5,6 +5,7 @@
 #include "menus/LoadingGame.hpp"
 #include "menus/MainMenuController.hpp"
 #include "menus/Mode_Level.hpp"
+#include "persistence/Playerprefz.hpp"
 #include "platform/anim/Animator.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/scene/ContentLoader.hpp"
@@ -97,9 +98,9 @@ struct Checker {
 
     void levelButtons(MainMenuController& m) {
         SceneObject* self = m.object();
-        if (int(m.AllLevels.size()) != kLevelButtons) {
+        if (int(m.AllLevels.size()) != Playerprefz::kLevelsPerMode) {
             problem(self, &m, "AllLevels",
-                    fmt::format("MainMenuController.AllLevels holds {} level buttons; the menu has {}", m.AllLevels.size(), kLevelButtons));
+                    fmt::format("MainMenuController.AllLevels holds {} level buttons; the menu has {}", m.AllLevels.size(), Playerprefz::kLevelsPerMode));
         }
         SceneObject* parent = nullptr;
         std::set<SceneObject*> buttons;
@@ -176,10 +177,10 @@ struct Checker {
         }
         TimeDisplay& t = *displays.front();
         SceneObject* o = t.object();
-        if (int(t.AllLevels.size()) != kLevelButtons)
-            problem(o, &t, "AllLevels", fmt::format("TimeDisplay.AllLevels holds {} time labels; the menu has {} levels", t.AllLevels.size(), kLevelButtons));
-        if (int(t.AllButtons.size()) != kLevelButtons)
-            problem(o, &t, "AllButtons", fmt::format("TimeDisplay.AllButtons holds {} buttons; the menu has {} levels", t.AllButtons.size(), kLevelButtons));
+        if (int(t.AllLevels.size()) != Playerprefz::kLevelsPerMode)
+            problem(o, &t, "AllLevels", fmt::format("TimeDisplay.AllLevels holds {} time labels; the menu has {} levels", t.AllLevels.size(), Playerprefz::kLevelsPerMode));
+        if (int(t.AllButtons.size()) != Playerprefz::kLevelsPerMode)
+            problem(o, &t, "AllButtons", fmt::format("TimeDisplay.AllButtons holds {} buttons; the menu has {} levels", t.AllButtons.size(), Playerprefz::kLevelsPerMode));
         for (size_t i = 0; i < t.AllButtons.size(); ++i) {
             SceneObject* b = t.AllButtons[i];
             if (i < m.AllLevels.size() && b != m.AllLevels[i])
@@ -203,8 +204,8 @@ struct Checker {
                 {"islocked", g->islocked.size()},   {"Gunprice", g->Gunprice.size()},
             };
             for (const auto& [field, n] : tables)
-                if (int(n) != kGarageBuses)
-                    problem(o, g, field, fmt::format("BusSelection.{} holds {} entries; the garage has {} buses", field, n, kGarageBuses));
+                if (int(n) != Playerprefz::kGarageBuses)
+                    problem(o, g, field, fmt::format("BusSelection.{} holds {} entries; the garage has {} buses", field, n, Playerprefz::kGarageBuses));
             for (size_t i = 0; i < g->_guns.size(); ++i)
                 if (!g->_guns[i]) problem(o, g, fmt::format("_guns/{}", i), fmt::format("BusSelection._guns[{}] is empty", i));
             const std::pair<const char*, const std::vector<float>*> gauges[] = {

@@ -14,9 +14,7 @@ struct ContentProblem;
 
 namespace menu_rules {
 
-inline constexpr int kLevelButtons = 10;
 inline constexpr int kModeButtons = 7;
-inline constexpr int kGarageBuses = 6;
 
 void checkMenuScene(const tb::Scene& scene, const tb::ContentLibrary& lib, std::vector<tb::ContentProblem>& out);
 

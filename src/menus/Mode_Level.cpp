@@ -14,5 +14,5 @@ TB_REGISTER_TYPE(Mode_Level) {
 }
 
 void Mode_Level::Awake() {
-    if (ActiveForLevel && txt_lvlno) txt_lvlno->setText(fmtx::twoDigits(LevelNo + 1));
+    if (ActiveForLevel && txt_lvlno) txt_lvlno->SetText(fmtx::twoDigits(LevelNo + 1));
 }

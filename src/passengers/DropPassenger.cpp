@@ -33,7 +33,7 @@ void DropPassenger::arrive() {
             who->transform().setLocalRotation(glm::normalize(Quat(0.0f, 0.0f, y, 0.0f)));
     }
     log("Reach Postion");
-    if (auto* body = object()->GetComponent<Rigidbody>()) body->freezeAll();
+    if (auto* body = object()->GetComponent<Rigidbody>()) body->FreezeAll();
     if (auto* figure = object()->GetComponent<passengerController>()) {
         if (figure->Listen) figure->StartListen();
         else if (figure->Talk) figure->StartTalking();

@@ -19,6 +19,19 @@ public:
     static inline const std::string STR_CurrentGun = "STR_CurrrentGun";  // three r, as saved
     static inline const std::string STR_Gun = "STR_GunPurchase";
 
+    // Levels in each mode (the menu's level buttons, each mode's level set in the driving scene)
+    // and buses in the garage.
+    static constexpr int kLevelsPerMode = 10;
+    static constexpr int kGarageBuses = 6;
+
+    // Stored settings. The values are numbered across the three keys, as saved stores hold them.
+    static inline const std::string SET_Music = "SoundOn";
+    static inline const std::string SET_Sfx = "AudioSfx";
+    static inline const std::string SET_Steering = "Steering";
+    static constexpr int VAL_MusicOn = 1, VAL_MusicOff = 2;
+    static constexpr int VAL_SfxOn = 3, VAL_SfxOff = 4;
+    static constexpr int VAL_SteeringWheel = 5, VAL_SteeringButtons = 6;
+
     // Scene names.
     static inline const std::string SCN_Gameplay1 = "1";
     static inline const std::string SCN_MainMenu = "MainMenu";

@@ -52,7 +52,7 @@ PrefStore& prefs() { return PrefStore::current(); }
 
 // The level switches below must leave the store holding a level the driving scene can start.
 int keptInLevels(int level) {
-    const int last = GamePanelS::kLevelCount - 1;
+    const int last = Playerprefz::kLevelsPerMode - 1;
     const int kept = level < 0 ? 0 : (level > last ? last : level);
     if (kept != level) logf("Current level {} is not a level; {} is stored instead", level, kept);
     return kept;
@@ -68,7 +68,7 @@ void GamePanelS::OnEnable() {
     const std::string timeText = fmtx::minutesSeconds(m, s);
 
     Invoke("Delay", 2.0f);
-    if (TXT_Time) TXT_Time->setText(timeText);
+    if (TXT_Time) TXT_Time->SetText(timeText);
 
     const int mode = Playerprefz::getCurrentMode();
     if (mode == int(Mode::ParkingMode)) {
@@ -131,12 +131,12 @@ Routine GamePanelS::StartFilling(int totalStar) {
     // Real time: the stars fill although the game may be standing still.
     for (int i = 0; i < totalStar; ++i) {
         co_await WaitForSecondsRealtime{0.3f};
-        if (size_t(i) < IMG_Star.size() && IMG_Star[size_t(i)]) IMG_Star[size_t(i)]->setSprite(_FillStar);
+        if (size_t(i) < IMG_Star.size() && IMG_Star[size_t(i)]) IMG_Star[size_t(i)]->SetSprite(_FillStar);
         if (_AudioManagerF* audio = _AudioManagerF::_Ins()) audio->starSoundReady();
     }
     co_await WaitForSecondsRealtime{1.2f};
     const int level = Playerprefz::getCurrentLevel();
-    if (level == 3 || level == 9) setActive(RateUsDialoug, true);
+    if (level == 3 || level == Playerprefz::kLevelsPerMode - 1) setActive(RateUsDialoug, true);
 }
 
 void GamePanelS::StartTimeCounting(int Missionreward) {
@@ -154,9 +154,9 @@ Routine GamePanelS::AnimateText(Text* TexttoAnimate, int Value, float Animspeed)
     const int steps = Value < 500 ? 16 : Value / 60;
     for (int i = 0; i < steps; ++i) {
         co_await WaitForSecondsRealtime{Animspeed};
-        if (TexttoAnimate) TexttoAnimate->setText(fmtx::groupedInt(i));
+        if (TexttoAnimate) TexttoAnimate->SetText(fmtx::groupedInt(i));
     }
-    if (TexttoAnimate) TexttoAnimate->setText(fmtx::groupedInt(Value));
+    if (TexttoAnimate) TexttoAnimate->SetText(fmtx::groupedInt(Value));
 }
 
 void GamePanelS::NEXT_BTN_panel() {
@@ -165,7 +165,7 @@ void GamePanelS::NEXT_BTN_panel() {
     AudioListener::setVolume(0);
     int level = Playerprefz::getCurrentLevel();
     if (!_ischeck) level += 1;
-    const std::string target = level < kLevelCount ? Playerprefz::SCN_Gameplay1 : Playerprefz::SCN_MainMenu;
+    const std::string target = level < Playerprefz::kLevelsPerMode ? Playerprefz::SCN_Gameplay1 : Playerprefz::SCN_MainMenu;
     // After the last level the menu opens and the stored level stays the last one.
     const int kept = keptInLevels(level);
     if (!_ischeck || kept != level) Playerprefz::setCurrentLevel(kept);
@@ -231,7 +231,7 @@ void GamePanelS::OnAdsVideo() {
     }
     bonusPaid_ = true;
     Playerprefz::AddinTotalCash(100);
-    if (TXT_Total) TXT_Total->setText("");
+    if (TXT_Total) TXT_Total->SetText("");
     // The panel shows the doubled level reward.
     StartCoroutine(AnimateText(TXT_Total, 200, kCountStep));
 }

@@ -58,8 +58,6 @@ public:
     tb::Routine CompleteAdsInters(tb::SceneObject* _panel);
     tb::Routine ShowAds();
 
-    // The level numbers a stored current level may hold.
-    static constexpr int kLevelCount = 10;
 
 private:
     bool bonusPaid_ = false;  // the rewarded bonus pays once per showing of the panel

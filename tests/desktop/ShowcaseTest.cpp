@@ -209,8 +209,8 @@ TEST_F(Showcase, ImagesShowOnlyTheirFillAmount) {
     const tb::ScreenRect tr = rect("Canvas/GaugePanel/Tank/TankFill");
     for (float amount : {0.65f, 0.2f, 0.9f}) {
         SCOPED_TRACE(amount);
-        fuel->setFillAmount(amount);
-        tank->setFillAmount(amount);
+        fuel->SetFillAmount(amount);
+        tank->SetFillAmount(amount);
         const tb::Image8& img = shot();
         // Horizontal: filled from the left up to the amount.
         const int row = int(fr.center().y);
@@ -293,9 +293,9 @@ TEST_F(Showcase, ButtonsHaveNormalPressedAndDisabledLooksAndTapsReachThem) {
     // Disabled: the face is the normal look tinted grey and half see-through over the town.
     const int lx = int(lr.x + lr.width * 0.1f), ly = int(lr.center().y);
     const Rgb ground = meanColour(shot(), int(lr.x + lr.width) + 12, ly, 3, 3);
-    locked->setInteractable(true);
+    locked->SetInteractable(true);
     const Rgb lockedNormal = meanColour(shot(), lx, ly, 3, 3);
-    locked->setInteractable(false);
+    locked->SetInteractable(false);
     const Rgb disabled = meanColour(shot(), lx, ly, 3, 3);
     const float alpha = float(0xB0) / 255.0f;
     const Rgb expected{int(lockedNormal.r * (160 / 255.0f) * alpha + ground.r * (1 - alpha)),

@@ -160,7 +160,7 @@ TEST_F(ResultPanel, TheCountUpTakesItsStepsThenShowsTheValueGrouped) {
     tb::Text* total = comp<tb::Text>("Canvas/Complete/Total");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        total->setText("start");
+        total->SetText("start");
         panel->StartCoroutine(panel->AnimateText(total, c.value, 0.01f));
         std::vector<std::string> seen;
         for (int f = 0; f < c.steps + 5; ++f) {
@@ -629,7 +629,7 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
         reopenDriving();
         tb::DeviceInfo::setSystemMemorySize(c.mb);
         panelObject->SetActive(true);
-        comp<tb::Text>("Canvas/Complete/Total")->setText("100");
+        comp<tb::Text>("Canvas/Complete/Total")->SetText("100");
         panel->OnAdsVideo();
         EXPECT_EQ(store.GetInt("CASH_TOTAL"), c.cash);
         run(1);

@@ -449,8 +449,7 @@ void PhysicsSystem::configureBody(BodyRec& b) {
     b.drag = rb.drag;
     b.angularDrag = rb.angularDrag;
     b.com = rb.centerOfMass;
-    b.freeze = (rb.freezePositionX << 0) | (rb.freezePositionY << 1) | (rb.freezePositionZ << 2) |
-               (rb.freezeRotationX << 3) | (rb.freezeRotationY << 4) | (rb.freezeRotationZ << 5);
+    b.freeze = rb.freezeMask();
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -474,8 +473,7 @@ void PhysicsSystem::configureBody(BodyRec& b) {
 
 void PhysicsSystem::applySettings(BodyRec& b) {
     const Rigidbody& rb = *b.rb;
-    const int freeze = (rb.freezePositionX << 0) | (rb.freezePositionY << 1) | (rb.freezePositionZ << 2) |
-                       (rb.freezeRotationX << 3) | (rb.freezeRotationY << 4) | (rb.freezeRotationZ << 5);
+    const int freeze = rb.freezeMask();
     if (rb.centerOfMass != b.com) b.shapeDirty = true;
     if (b.shapeDirty) {
         rebuildBody(b);

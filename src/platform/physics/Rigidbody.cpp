@@ -12,12 +12,12 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 }  // namespace
 
-void Rigidbody::freezeAll() {
+void Rigidbody::FreezeAll() {
     freezePositionX = freezePositionY = freezePositionZ = true;
     freezeRotationX = freezeRotationY = freezeRotationZ = true;
 }
 
-void Rigidbody::unfreezeAll() {
+void Rigidbody::UnfreezeAll() {
     freezePositionX = freezePositionY = freezePositionZ = false;
     freezeRotationX = freezeRotationY = freezeRotationZ = false;
 }
@@ -79,10 +79,10 @@ TB_REGISTER_TYPE(Rigidbody) {
     TB_FIELD(freezeRotationX);
     TB_FIELD(freezeRotationY);
     TB_FIELD(freezeRotationZ);
-    TB_OP_AS("SetKinematic", setKinematic);
-    TB_OP_AS("SetUseGravity", setUseGravity);
-    TB_OP_AS("FreezeAll", freezeAll);
-    TB_OP_AS("UnfreezeAll", unfreezeAll);
+    TB_OP(SetKinematic);
+    TB_OP(SetUseGravity);
+    TB_OP(FreezeAll);
+    TB_OP(UnfreezeAll);
 }
 
 }  // namespace tb

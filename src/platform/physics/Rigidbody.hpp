@@ -26,10 +26,15 @@ public:
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
 
-    void setKinematic(bool on) { isKinematic = on; }
-    void setUseGravity(bool on) { useGravity = on; }
-    void freezeAll();
-    void unfreezeAll();
+    void SetKinematic(bool on) { isKinematic = on; }
+    void SetUseGravity(bool on) { useGravity = on; }
+    // The six freeze flags as bits: position X, Y, Z, then rotation X, Y, Z.
+    int freezeMask() const {
+        return (freezePositionX << 0) | (freezePositionY << 1) | (freezePositionZ << 2) | (freezeRotationX << 3) |
+               (freezeRotationY << 4) | (freezeRotationZ << 5);
+    }
+    void FreezeAll();
+    void UnfreezeAll();
 
     Vec3 velocity() const;
     void setVelocity(const Vec3& v);

@@ -332,10 +332,10 @@ public:
             return FieldCodec<M>::get(v);
         };
         f.set = [member](Component& c, const Value& v) { return FieldCodec<M>::set(static_cast<T&>(c).*member, v); };
-        f.size = [member](const Component& c) -> int {
-            if constexpr (IsVector<M>::value) return int((static_cast<const T&>(c).*member).size());
-            else return -1;
-        };
+        if constexpr (IsVector<M>::value)
+            f.size = [member](const Component& c) { return int((static_cast<const T&>(c).*member).size()); };
+        else
+            f.size = [](const Component&) { return -1; };
         if constexpr (HasRemap<M>::value)
             f.remap = [member](Component& c, const ObjectRemap& m) { FieldCodec<M>::remap(static_cast<T&>(c).*member, m); };
         info_.fields.push_back(std::move(f));

@@ -22,7 +22,7 @@ TB_REGISTER_TYPE(Button) {
     TB_FIELD(disabledSprite);
     TB_FIELD(onClick);
     TB_OP(Tap);
-    TB_OP_AS("SetInteractable", setInteractable);
+    TB_OP(SetInteractable);
 }
 
 Button::Button(const Button& other)

@@ -51,7 +51,7 @@ public:
     // Listeners then runtime actions, without the checks.
     void click();
 
-    void setInteractable(bool on) { interactable = on; }
+    void SetInteractable(bool on) { interactable = on; }
     Look look() const;
     bool pressed() const { return pressedBy_ > 0; }
     Graphic* shownGraphic() const;

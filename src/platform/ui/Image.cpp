@@ -25,8 +25,8 @@ TB_REGISTER_TYPE(Image) {
     TB_FIELD(fillOrigin);
     TB_FIELD(fillClockwise);
     TB_FIELD(preserveAspect);
-    TB_OP_AS("SetFillAmount", setFillAmount);
-    TB_OP_AS("SetSprite", setSprite);
+    TB_OP(SetFillAmount);
+    TB_OP(SetSprite);
 }
 
 namespace {

@@ -25,8 +25,8 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
 
-    void setSprite(const std::string& name) { sprite = name; }
-    void setFillAmount(float amount) { fillAmount = clamp01(amount); }
+    void SetSprite(const std::string& name) { sprite = name; }
+    void SetFillAmount(float amount) { fillAmount = clamp01(amount); }
 };
 
 // Builds the triangles of an image in its local space. `sprite` may be null (plain rectangle);

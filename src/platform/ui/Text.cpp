@@ -16,7 +16,7 @@ TB_REGISTER_TYPE(Text) {
     TB_FIELD(bold);
     TB_FIELD(wrap);
     TB_FIELD(lineSpacing);
-    TB_OP_AS("SetText", setText);
+    TB_OP(SetText);
 }
 
 }  // namespace tb

@@ -24,7 +24,7 @@ public:
     bool wrap = true;          // break lines at the rect's width; otherwise lines run on
     float lineSpacing = 1.0f;  // multiple of the font's line height
 
-    void setText(const std::string& t) { text = t; }
+    void SetText(const std::string& t) { text = t; }
 };
 
 // 0 left / 1 centre / 2 right, and 0 top / 1 middle / 2 bottom.

@@ -109,8 +109,7 @@ float BusDynamics::gearTopSpeed(int gear) const {
 }
 
 void BusDynamics::setGear(int gear) {
-    gear = std::clamp(gear, kReverse, forwardGearCount());
-    if (gear == 0) gear = 1;
+    gear = leverGear(gear, forwardGearCount());
     if (gear != gear_) shiftTimer_ = tuning_.shiftTime;
     gear_ = gear;
 }

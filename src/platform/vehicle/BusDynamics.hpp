@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,11 @@ public:
     void shiftUp();
     void shiftDown();
     void setGear(int gear);  // clamped to the lever's range
+    // The gear the lever holds for `gear`: reverse, or 1 to forwardGears; neutral becomes first.
+    static int leverGear(int gear, int forwardGears) {
+        gear = std::clamp(gear, kReverse, forwardGears);
+        return gear == 0 ? 1 : gear;
+    }
     void setAutomatic(bool on) { automatic_ = on; }
     bool automatic() const { return automatic_; }
 

@@ -170,8 +170,7 @@ void CarController::ShiftDown() {
 }
 
 void CarController::SetGear(int g) {
-    g = std::clamp(g, int(BusDynamics::kReverse), forwardGearCount());
-    if (g == 0) g = 1;
+    g = BusDynamics::leverGear(g, forwardGearCount());
     if (dynamics_) dynamics_->setGear(g);
     else pendingGear_ = g;
     currentGear = gear();
@@ -231,8 +230,7 @@ Rigidbody* CarController::body() const { return object() ? object()->GetComponen
 // ---- lifecycle
 
 void CarController::Awake() {
-    pendingGear_ = std::clamp(pendingGear_, int(BusDynamics::kReverse), forwardGearCount());
-    if (pendingGear_ == 0) pendingGear_ = 1;
+    pendingGear_ = BusDynamics::leverGear(pendingGear_, forwardGearCount());
     currentGear = pendingGear_;
     fuelAmount = std::clamp(fuelAmount, 0.0f, std::max(0.0f, tankCapacity));
     if (!engineSound && !engineClip.empty()) engineSound = makeVehicleSound(object(), "Engine", engineClip, true);

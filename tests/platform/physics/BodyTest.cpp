@@ -20,7 +20,7 @@ TEST_P(StayPut, GravityMovesOnlyFreeDynamicBodies) {
     const StayPutCase c = GetParam();
     auto* o = object("Box", {0, 10, 0});
     auto* rb = body(o, c.kinematic, true);
-    if (c.freezePositions) rb->freezeAll();
+    if (c.freezePositions) rb->FreezeAll();
     rb->freezePositionY = rb->freezePositionY || c.freezeY;
     box(o, {1, 1, 1});
     step(50);  // one second
@@ -40,7 +40,7 @@ TEST_F(PhysicsTest, AFrozenBodyIsNotPushedOrTurnedByAMovingOne) {
     auto* wall = object("Wall", {0, 0, 0});
     auto* wallBody = body(wall, false, false);
     wallBody->mass = 5;
-    wallBody->freezeAll();
+    wallBody->FreezeAll();
     box(wall, {1, 2, 4});
     auto* ram = object("Ram", {-4, 0.5f, 1.0f});
     auto* ramBody = body(ram, false, false);
@@ -97,7 +97,7 @@ TEST_F(PhysicsTest, SwitchingKinematicOnHoldsABodyAndOffLetsItFallAgainFromRest)
     const float held = o->transform().position().y;
     step(25);
     EXPECT_EQ(o->transform().position().y, held);
-    rb->setKinematic(false);
+    rb->SetKinematic(false);
     step();
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-3f);
     EXPECT_LT(o->transform().position().y, held);

@@ -262,7 +262,7 @@ TEST_F(BusTest, AFrozenBusStaysPutUnderFullGasAndDrivesOnceReleased) {
     ASSERT_TRUE(runUntil(10, [&] { return std::abs(car->forwardSpeed()) < 0.05f; }));
     TouchDrive::brake = 0;
 
-    car->body()->setKinematic(true);  // the bus stop holds the bus
+    car->body()->SetKinematic(true);  // the bus stop holds the bus
     step();
     const tb::Vec3 held = car->transform().position();
     TouchDrive::gas = 1;
@@ -270,7 +270,7 @@ TEST_F(BusTest, AFrozenBusStaysPutUnderFullGasAndDrivesOnceReleased) {
     EXPECT_EQ(car->transform().position(), held);
     EXPECT_TRUE(std::isfinite(car->forwardSpeed()));
 
-    car->body()->setKinematic(false);  // doors closed: released
+    car->body()->SetKinematic(false);  // doors closed: released
     run(4);
     EXPECT_GT(car->speedKmh(), 8.0f);
     EXPECT_GT(car->transform().position().z, held.z + 5.0f);
