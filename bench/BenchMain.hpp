@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#define TB_BENCHMARK_MAIN()                                              \
-    int main(int argc, char** argv) {                                    \
-        tb::registerAll();                                               \
-        ::benchmark::Initialize(&argc, argv);                            \
+#define TB_BENCHMARK_MAIN()                                                 \
+    int main(int argc, char** argv) {                                       \
+        tb::registerAll();                                                  \
+        ::benchmark::Initialize(&argc, argv);                               \
         if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-        ::benchmark::RunSpecifiedBenchmarks();                           \
-        ::benchmark::Shutdown();                                         \
-        return 0;                                                        \
+        ::benchmark::RunSpecifiedBenchmarks();                              \
+        ::benchmark::Shutdown();                                            \
+        return 0;                                                           \
     }

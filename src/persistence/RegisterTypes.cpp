@@ -5,8 +5,6 @@
 
 namespace tb {
 
-void registerPersistenceTypes(TypeRegistry& types) {
-    registerType<_AudioManagerF>(types);
-}
+void registerPersistenceTypes(TypeRegistry& types) { registerType<_AudioManagerF>(types); }
 
 }  // namespace tb

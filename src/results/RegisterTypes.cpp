@@ -5,8 +5,6 @@
 
 namespace tb {
 
-void registerResultsTypes(TypeRegistry& types) {
-    registerType<GamePanelS>(types);
-}
+void registerResultsTypes(TypeRegistry& types) { registerType<GamePanelS>(types); }
 
 }  // namespace tb

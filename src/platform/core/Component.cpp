@@ -36,8 +36,6 @@ void Component::CancelInvoke() {
 void Component::CancelInvoke(std::string_view op) {
     if (object_ && !op.empty()) object_->engine().cancelInvoke(this, op);
 }
-bool Component::IsInvoking(std::string_view op) const {
-    return object_ && object_->engine().isInvoking(this, op);
-}
+bool Component::IsInvoking(std::string_view op) const { return object_ && object_->engine().isInvoking(this, op); }
 
 }  // namespace tb

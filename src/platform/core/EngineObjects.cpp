@@ -10,7 +10,7 @@ namespace tb {
 
 bool Engine::liveAndActive(const Component* c) {
     return !c->destroyPending_ && !c->destroyed_ && c->object_ && c->object_->activeInHierarchy_ &&
-           !c->object_->destroyPending_;
+        !c->object_->destroyPending_;
 }
 
 SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
@@ -245,11 +245,13 @@ void Engine::destroyNow(SceneObject* root) {
         auto& r = root->scene_->roots;
         r.erase(std::remove(r.begin(), r.end(), root), r.end());
     }
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
-                      components_.end());
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
+        components_.end());
     forgetDestroyed(nullptr);
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
-                        pendingStart_.end());
+    pendingStart_.erase(
+        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
+        pendingStart_.end());
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done && !e->running; }),
                     routines_.end());
     std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
@@ -258,7 +260,8 @@ void Engine::destroyNow(SceneObject* root) {
 }
 
 void Engine::processDestroys() {
-    for (int guard = 0; guard < 64 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()); ++guard) {
+    for (int guard = 0; guard < 64 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty());
+         ++guard) {
         std::vector<Component*> comps;
         comps.swap(pendingDestroyComponents_);
         for (Component* c : comps) {

@@ -59,7 +59,8 @@ void Engine::buildScene(const std::string& name, bool additive) {
         std::vector<SceneObject*> roots = s->roots;
         for (SceneObject* r : roots)
             if (alive(r)) destroyNow(r);
-        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; }), scenes_.end());
+        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; }),
+                      scenes_.end());
         if (activeScene_ == s) activeScene_ = nullptr;
         throw;
     }

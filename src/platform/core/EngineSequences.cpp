@@ -115,7 +115,8 @@ void Engine::runRoutines() {
         }
         if (due) resumeRoutine(*routines_[i]);
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done; }), routines_.end());
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done; }),
+                    routines_.end());
 }
 
 void Engine::stopRoutine(RoutineId id) {

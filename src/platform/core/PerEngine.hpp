@@ -58,9 +58,7 @@ public:
     decltype(auto) operator()(A&&... args) const {
         return get()(std::forward<A>(args)...);
     }
-    explicit operator bool() const
-        requires(!std::is_pointer_v<T> && !std::is_arithmetic_v<T> && !std::is_enum_v<T>)
-    {
+    explicit operator bool() const requires(!std::is_pointer_v<T> && !std::is_arithmetic_v<T> && !std::is_enum_v<T>) {
         return bool(get());
     }
     auto operator->() const {

@@ -12,9 +12,7 @@ SceneObject::SceneObject(Engine* engine, std::string n) : name(std::move(n)), en
 
 SceneObject::~SceneObject() = default;
 
-SceneObject* SceneObject::parent() const {
-    return transform_.parent_ ? transform_.parent_->owner_ : nullptr;
-}
+SceneObject* SceneObject::parent() const { return transform_.parent_ ? transform_.parent_->owner_ : nullptr; }
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -32,7 +30,8 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> c) {
 
 Component* SceneObject::getComponentByTypeName(std::string_view typeName) const {
     for (auto& c : components_)
-        if (!c->destroyPending_ && (ByName::isInstanceOf ? ByName::isInstanceOf(*c, typeName) : c->typeName() == typeName))
+        if (!c->destroyPending_ &&
+            (ByName::isInstanceOf ? ByName::isInstanceOf(*c, typeName) : c->typeName() == typeName))
             return c.get();
     return nullptr;
 }
