@@ -470,22 +470,20 @@ def boundary(rng):
 def templates():
     t = {
         "Tree": obj("Tree", children=[
-            obj("Trunk", pos=[0, 1.2, 0], scale=[0.35, 1.2, 0.35], comps=[mesh("cylinder", "#7A5233"),
-                                                                            box_collider([1.4, 2, 1.4])]),
-            # The crown is solid too, so the driving camera comes in front of it rather than
-            # through it.
+            # The crown is what is solid: it stands out wider than the trunk, down to 2 m, so a
+            # bus meets it first, and the driving camera comes in front of it rather than through.
+            obj("Trunk", pos=[0, 1.2, 0], scale=[0.35, 1.2, 0.35], comps=[mesh("cylinder", "#7A5233")]),
             obj("Crown", pos=[0, 3.6, 0], scale=[3.2, 3.0, 3.2], comps=[mesh("sphere", "#3F8F3A"), sphere_collider()]),
-            obj("Top", pos=[0, 4.8, 0.2], scale=[2.0, 1.8, 2.0], comps=[mesh("sphere", "#4FA046", shadow=False),
-                                                                     sphere_collider()]),
+            obj("Top", pos=[0, 4.8, 0.2], scale=[2.0, 1.8, 2.0], comps=[mesh("sphere", "#4FA046", shadow=False)]),
         ]),
         "BigTree": obj("BigTree", children=[
             obj("Trunk", pos=[0, 2, 0], scale=[0.6, 2, 0.6], comps=[mesh("cylinder", "#6E4A2E")]),
-            obj("Crown", pos=[0, 6, 0], scale=[6, 6, 6], comps=[mesh("sphere", "#3B7F35"), sphere_collider()]),
+            obj("Crown", pos=[0, 6, 0], scale=[6, 6, 6], comps=[mesh("sphere", "#3B7F35")]),
         ]),
         "StreetLamp": obj("StreetLamp", children=[
             obj("Pole", pos=[0, 2.5, 0], scale=[0.16, 2.5, 0.16], comps=[mesh("cylinder", "#5C636B"),
                                                                           box_collider([1.6, 2, 1.6])]),
-            obj("Arm", pos=[0, 4.95, 0.7], scale=[0.1, 0.1, 1.4], comps=[mesh("box", "#5C636B", shadow=False), box_collider()]),
+            obj("Arm", pos=[0, 4.95, 0.7], scale=[0.1, 0.1, 1.4], comps=[mesh("box", "#5C636B", shadow=False)]),
             obj("Lamp", pos=[0, 4.85, 1.35], scale=[0.5, 0.18, 0.7], comps=[mesh("box", "#FFF2B8", shadow=False), box_collider()]),
         ]),
         "Bench": obj("Bench", children=[
