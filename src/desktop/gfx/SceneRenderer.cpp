@@ -17,6 +17,7 @@ namespace {
 
 // Shaders stay inside what GLSL ES 3.00 can say, so a mobile host can share them.
 // Every shape is drawn instanced: its model matrix, normal matrix and colour come per instance.
+// The colour is flat: one shape has one colour, and the rasteriser need not interpolate it.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -28,7 +29,7 @@ layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -43,7 +44,7 @@ void main() {
 const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
