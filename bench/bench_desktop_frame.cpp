@@ -11,7 +11,7 @@
 //   median of the runs), from exec to exit, and its peak memory over 300 frames: all of it, and the anonymous part alone. Mesa's software renderer maps about
 //   60 MB of its own code (LLVM) into every GL process; a bare SDL window that only clears
 //   peaks near 78 MB on this stack.
-// - PeakMemory: the peak memory of a townbus process (its VmHWM, from getrusage) in the driving
+// - PeakMemory: the peak memory of a townbus process (its VmHWM, sampled while it runs) in the driving
 //   scene while the autopilot drives parking level 1 for twelve seconds (bench/driving_level1.tbs),
 //   and in the menu over 600 frames; all of it, and the highest anonymous part seen.
 #include "app/Game.hpp"
@@ -173,23 +173,38 @@ std::string townbusBinary() {
     return (self.parent_path() / "townbus").string();
 }
 
-// The process's anonymous resident memory in kB (its own heap and stacks, and the software
-// rasteriser's buffers; not the shared libraries' pages), or -1.
-long rssAnonKb(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!f) return -1;
+// Memory figures of a running townbus from /proc/PID/status, in kB: its peak resident memory
+// (VmHWM) and its anonymous resident memory now (its own heap and stacks, and the software
+// rasteriser's buffers; not the shared libraries' pages). Read only once the child runs townbus:
+// before its exec it is a copy of this benchmark, whose memory would count instead (so would it
+// in getrusage's figure for the child, which is why the peak is sampled here).
+struct ChildMemory {
+    long peakKb = -1, anonKb = -1;
+};
+ChildMemory childMemory(pid_t pid) {
+    ChildMemory m;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    char name[64] = {};
+    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+        if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+        std::fclose(f);
+    }
+    if (std::strncmp(name, "townbus", 7) != 0) return m;
+    FILE* f = std::fopen((dir + "/status").c_str(), "r");
+    if (!f) return m;
     char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) break;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, "VmHWM: %ld kB", &m.peakKb);
+        std::sscanf(line, "RssAnon: %ld kB", &m.anonKb);
+    }
     std::fclose(f);
-    return kb;
+    return m;
 }
 
-// Runs townbus with `args`; returns its wall time in seconds and peak memory in kB, with
-// `anonPeakKb` the highest anonymous memory seen while sampling every few milliseconds, and with
+// Runs townbus with `args`; returns its wall time in seconds, and with `anonPeakKb` its peak
+// memory (`peakKb`) and highest anonymous memory in kB, sampled every few milliseconds; with
 // `firstFrame` the seconds until it logged its first frame shown (run it with --verbose).
-bool runTownbus(const std::vector<std::string>& args, double& seconds, long& maxRssKb, long* anonPeakKb = nullptr,
+bool runTownbus(const std::vector<std::string>& args, double& seconds, long& peakKb, long* anonPeakKb = nullptr,
                 double* firstFrame = nullptr) {
     std::string binary = townbusBinary();
     std::vector<char*> argv;
@@ -225,16 +240,20 @@ bool runTownbus(const std::vector<std::string>& args, double& seconds, long& max
         if (log) std::fclose(log);
     }
     if (anonPeakKb) {
+        // The peak only grows, so the last sample before the exit is within a few milliseconds
+        // of the end of the run.
         *anonPeakKb = 0;
+        peakKb = 0;
         while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-            *anonPeakKb = std::max(*anonPeakKb, rssAnonKb(pid));
+            const ChildMemory m = childMemory(pid);
+            *anonPeakKb = std::max(*anonPeakKb, m.anonKb);
+            peakKb = std::max(peakKb, m.peakKb);
             usleep(3000);
         }
     } else if (wait4(pid, &status, 0, &usage) != pid) {
         return false;
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    maxRssKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!firstFrame || *firstFrame >= 0);
 }
 
