@@ -128,12 +128,16 @@ void BusTrigger::OnTriggerExit(Collider* other) {
         setNoHints(false);
         if (DirectionUI::instance) DirectionUI::instance->turnOff = false;
     }
+    // The doors remove the stop's or the drop point's zone under a bus the game holds for them;
+    // its driving controls come back when the player has the bus again (closing the doors gives
+    // it back), not while passengers are still walking.
+    const bool driving = VehicleLink::canControl();
     if (zone->CompareTag("pickpoint") && tempflag) {
         timei = 2;
         if (hud()) {
             setActive(hud()->OpenDoorBTN, false);
             setActive(hud()->HandImg, false);
-            setActive(hud()->GameplayUI, true);
+            if (driving) setActive(hud()->GameplayUI, true);
         }
         setNoHints(false);
         tempflag = false;
@@ -144,7 +148,7 @@ void BusTrigger::OnTriggerExit(Collider* other) {
         if (hud()) {
             setActive(hud()->OpenDoorBTN, false);
             setActive(hud()->HandImg, false);
-            setActive(hud()->GameplayUI, true);
+            if (driving) setActive(hud()->GameplayUI, true);
         }
     }
 }

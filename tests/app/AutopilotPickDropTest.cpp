@@ -3,7 +3,8 @@
 // cash, the unlock and the records). Beside the script this watches what a script cannot compare:
 // - N stored for the boarding is 4, 5 or 6 and exactly N + 1 crowd members set off;
 // - the close-doors button comes up as passenger N + 1 boards, not before;
-// - the doors open 1 s after the open-doors tap;
+// - the doors open 1 s after the open-doors tap, and the driving controls stay hidden while the
+//   crowd boards;
 // - at the drop point crowd members 0 to 3 come out 2 s apart, and seated figures N, N - 1,
 //   N - 2 and N - 3 go, in that order;
 // - every passenger who got off stands on its drop position when the complete panel shows;
@@ -81,6 +82,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
         double closeReal = -1, camOffReal = -1;
         std::vector<bool> memberActive;
         std::string timeShown, timeStored;
+        bool controlsWhileBoarding = false;
     } seen;
     int panels = 0;
 
@@ -103,6 +105,9 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
             seen.n = Playerprefz::No_passengers;
             seen.aboardAtClose = doors->_Enterspeople;
         }
+        // While the crowd walks in the bus is the game's, and so are its driving controls.
+        if (seen.doorsOpen >= 0 && !seen.closeShown && hud->GameplayUI && hud->GameplayUI->activeInHierarchy())
+            seen.controlsWhileBoarding = true;
         if (!close && seen.closeShown && seen.atStop) {
             seen.atStop = false;
             seen.closeReal = real;
@@ -174,6 +179,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     EXPECT_EQ(int(seen.started.size()), seen.n + 1) << "N + 1 walkers start";
     EXPECT_EQ(seen.aboardAtClose, seen.n + 1) << "the close-doors button comes up as passenger N + 1 boards";
     EXPECT_NEAR(seen.doorsOpen - seen.openTap, 1.0, 0.05) << "the doors open 1 s after the tap";
+    EXPECT_FALSE(seen.controlsWhileBoarding) << "the steering and pedals stay away while the crowd boards";
     ASSERT_EQ(seen.outTimes.size(), 4u);
     for (size_t k = 1; k < 4; ++k) EXPECT_NEAR(seen.outTimes[k] - seen.outTimes[k - 1], 2.0, 0.05) << "out " << k;
     EXPECT_EQ(seen.hidden, (std::vector<int>{seen.n, seen.n - 1, seen.n - 2, seen.n - 3}));
