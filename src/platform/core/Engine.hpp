@@ -62,9 +62,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the last one made that still lives).
-    static Engine& get();
-    static Engine* current();
+    // The engine of this process (the last one made that still lives). Inline: the time and
+    // every PerEngine value ask for it many times a frame.
+    static Engine& get() {
+        if (!current_) noEngine();
+        return *current_;
+    }
+    static Engine* current() { return current_; }
 
     // ---- frame loop
     void frame(float realDeltaSeconds);
@@ -169,6 +173,8 @@ public:
 
 private:
     friend std::unique_ptr<EngineLocalBase>* detail::engineLocalSlot(std::size_t slot);
+    static inline Engine* current_ = nullptr;
+    [[noreturn]] static void noEngine();
     static bool liveAndActive(const Component* c);
     void runStarts();
     void runFixedSteps();

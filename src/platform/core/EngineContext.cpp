@@ -8,11 +8,7 @@
 
 namespace tb {
 
-namespace {
-Engine* g_engine = nullptr;
-}
-
-Engine::Engine() : previous_(g_engine) { g_engine = this; }
+Engine::Engine() : previous_(current_) { current_ = this; }
 
 Engine::~Engine() {
     // Tear down without running game callbacks into a half-dead engine: sequences first.
@@ -41,12 +37,12 @@ Engine::~Engine() {
         locals.clear();
     }
     locals_.clear();
-    if (g_engine == this) g_engine = previous_;
+    if (current_ == this) current_ = previous_;
 }
 
 namespace detail {
 std::unique_ptr<EngineLocalBase>* engineLocalSlot(std::size_t slot) {
-    Engine* e = g_engine;
+    Engine* e = Engine::current();
     if (!e) return nullptr;
     if (slot >= e->locals_.size()) e->locals_.resize(slot + 1);
     return &e->locals_[slot];
@@ -57,10 +53,6 @@ std::size_t newEngineLocalSlot() {
 }
 }  // namespace detail
 
-Engine& Engine::get() {
-    if (!g_engine) throw std::logic_error("no engine");
-    return *g_engine;
-}
-Engine* Engine::current() { return g_engine; }
+void Engine::noEngine() { throw std::logic_error("no engine"); }
 
 }  // namespace tb
