@@ -5,6 +5,8 @@
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/core/Engine.hpp"
 
+#include "BenchMain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -92,4 +94,4 @@ static void BM_AdManagerFrameAllFormatsLoaded(benchmark::State& state) {
 }
 BENCHMARK(BM_AdManagerFrameAllFormatsLoaded);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

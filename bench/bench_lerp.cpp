@@ -4,6 +4,8 @@
 #include "motion/LerpPointData.hpp"
 #include "platform/core/Engine.hpp"
 
+#include "BenchMain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -45,4 +47,4 @@ void LerpOwnersMoving(benchmark::State& state) {
 
 BENCHMARK(LerpOwnersMoving)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()

@@ -9,6 +9,8 @@
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Button.hpp"
 
+#include "BenchMain.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -78,4 +80,4 @@ void MenuFrame(benchmark::State& state) {
 BENCHMARK(BuildMainMenu)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TB_BENCHMARK_MAIN()
