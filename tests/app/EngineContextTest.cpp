@@ -96,3 +96,19 @@ TEST(EngineContext, AnEngineMadeInsideAnotherLeavesTheOuterOnesStateAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineContext, EnginesEndedInAnyOrderLeaveNoEndedOneCurrent) {
+    tb::Engine* before = tb::Engine::current();
+    auto first = std::make_unique<tb::Engine>();
+    auto second = std::make_unique<tb::Engine>();
+    EXPECT_EQ(tb::Engine::current(), second.get());
+    // A fixture that replaces its engine makes the new one before the old one ends.
+    first.reset();
+    EXPECT_EQ(tb::Engine::current(), second.get());
+    second.reset();
+    EXPECT_EQ(tb::Engine::current(), before);
+}
+
+}  // namespace

@@ -37,7 +37,17 @@ Engine::~Engine() {
         locals.clear();
     }
     locals_.clear();
-    if (current_ == this) current_ = previous_;
+    // Engines may end in any order (a test fixture replacing its engine makes the new one before
+    // the old one ends): the one that ends leaves the chain of current engines wherever it is.
+    if (current_ == this) {
+        current_ = previous_;
+    } else {
+        for (Engine* e = current_; e; e = e->previous_)
+            if (e->previous_ == this) {
+                e->previous_ = previous_;
+                break;
+            }
+    }
 }
 
 namespace detail {

@@ -35,6 +35,13 @@ struct StationTest : BusTest {
         VehicleManager::chargeFuelBill = [this](int cash) { charged.push_back(cash); };
         VehicleManager::showRefuelling = [this](bool on) { picture.push_back(on); };
     }
+    void TearDown() override {
+        // The hooks reach into this fixture, which is gone by the time its engine ends and the
+        // station settles its bill.
+        VehicleManager::chargeFuelBill = nullptr;
+        VehicleManager::showRefuelling = nullptr;
+        BusTest::TearDown();
+    }
     // A bus placed by hand (kinematic) with its engine off, so only the station changes its fuel.
     CarController* parkedBus(const char* name, float fuel, float capacity) {
         CarController* car = bus(name, 0, 0, true);
