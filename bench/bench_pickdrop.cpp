@@ -4,11 +4,8 @@
 //   their walkers, animators and trigger capsules against the door zones.
 // - AutopilotPickDropLevel: the autopilot through a whole pick-and-drop level, from the first
 //   frame of the driving scene to the complete panel: seconds of game per second of wall clock.
+#include "BenchLevels.hpp"
 #include "BenchMain.hpp"
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "gameplay/ParkingUI.hpp"
 #include "gameplay/busDoors.hpp"
 #include "passengers/passengerController.hpp"
 #include "persistence/Playerprefz.hpp"
@@ -144,50 +141,17 @@ void CrowdBoarding(benchmark::State& state) {
 }
 BENCHMARK(CrowdBoarding)->Unit(benchmark::kMicrosecond);
 
-// Through the HUD's singleton: a search of the scene for it would cost more than the frame.
-bool completePanelShown(const tb::Engine&) {
-    const ParkingUI* hud = ParkingUI::Instance;
-    return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
-}
-
 void AutopilotPickDropLevel(benchmark::State& state) {
     const int level = int(state.range(0));
-    const auto dataDir = fs::temp_directory_path() / ("townbus-bench-pickdrop-" + std::to_string(::getpid()));
-    tb::GameOptions o;
-    o.dataDir = dataDir;
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.freshData = true;
-    o.seed = 1;
-    o.seedGiven = true;
-    tb::Game game(o);
-    game.start("Splash");
-    tb::Engine& engine = game.engine();
+    tb::bench::LevelGame game("pickdrop");
     double simulated = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto& prefs = tb::PrefStore::current();
-        prefs.SetInt(Playerprefz::MODE_Current, 2);
-        prefs.SetInt(Playerprefz::LVL_Current, level);
-        prefs.SetInt(Playerprefz::LVL_Unlocked + "2", level);
-        engine.time().timeScale = 1;
-        const int built = engine.scenesBuilt();
-        engine.loadScene("1");
-        while (engine.scenesBuilt() == built) engine.frame(tb::HeadlessHost::kFrame);
-        tb::ScenarioHooks::autopilot()(true);
+        game.startLevel(tb::bench::LevelGame::kPickDrop, level, level);
         state.ResumeTiming();
-        long long n = 0;
-        tb::HeadlessHost::run(
-            engine,
-            [&] {
-                if (completePanelShown(engine)) return false;
-                tb::ScenarioHooks::beforeFrame()();
-                ++n;
-                return true;
-            },
-            (long long)(900 / tb::HeadlessHost::kFrame));
+        const long long n = game.driveToEnd();
         state.PauseTiming();
-        const bool done = completePanelShown(engine);
-        tb::ScenarioHooks::autopilot()(false);
+        const bool done = game.finishLevel();
         state.ResumeTiming();
         if (!done) {
             state.SkipWithError("the autopilot did not complete the level");
@@ -195,9 +159,6 @@ void AutopilotPickDropLevel(benchmark::State& state) {
         }
         simulated += double(n) * tb::HeadlessHost::kFrame;
     }
-    game.shutdown();
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
     state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
     state.counters["speedup"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }

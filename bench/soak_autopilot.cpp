@@ -6,30 +6,19 @@
 //
 // Levels go 0..9 of a mode, then the next mode. Prints one line per level and a verdict; exits 1
 // when a level is not completed or memory after warm-up grows by more than 2 MB.
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "gameplay/ParkingUI.hpp"
-#include "persistence/Playerprefz.hpp"
-#include "platform/core/Engine.hpp"
+#include "BenchLevels.hpp"
 #include "platform/core/Log.hpp"
-#include "platform/core/SceneObject.hpp"
-#include "platform/prefs/PrefStore.hpp"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kLimit = 900;  // simulated seconds before a level counts as stuck
 constexpr int kWarmUp = 20;
 
 long statusKb(const char* key) {
@@ -45,33 +34,20 @@ void resetPeak() {
     out << "5";
 }
 
-bool completePanelShown(const tb::Engine& engine) {
-    const ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
-    return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int levels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const std::string modes = argc > 2 ? argv[2] : "both";
     std::vector<int> modeList;
-    if (modes == "parking" || modes == "both") modeList.push_back(0);
-    if (modes == "pickdrop" || modes == "both") modeList.push_back(2);
+    if (modes == "parking" || modes == "both") modeList.push_back(tb::bench::LevelGame::kParking);
+    if (modes == "pickdrop" || modes == "both") modeList.push_back(tb::bench::LevelGame::kPickDrop);
     if (modeList.empty()) {
         std::fprintf(stderr, "usage: soak_autopilot [LEVELS] [parking|pickdrop|both]\n");
         return 2;
     }
     tb::Log::setEcho(false);
-    const auto dataDir = std::filesystem::temp_directory_path() / ("townbus-soak-" + std::to_string(::getpid()));
-    tb::GameOptions o;
-    o.dataDir = dataDir;
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = 1;
-    o.seedGiven = true;
-    tb::Game game(o);
-    game.start("Splash");
-    tb::Engine& engine = game.engine();
+    tb::bench::LevelGame game("soak");
 
     std::vector<long> peaks;
     int failed = 0;
@@ -81,37 +57,16 @@ int main(int argc, char** argv) {
         const int mode = modeList[size_t(i / 10) % modeList.size()];
         const int index = i % 10;
         resetPeak();
-        auto& prefs = tb::PrefStore::current();
-        prefs.SetInt(Playerprefz::MODE_Current, mode);
-        prefs.SetInt(Playerprefz::LVL_Current, index);
-        prefs.SetInt(Playerprefz::LVL_Unlocked + std::to_string(mode), 9);
-        engine.time().timeScale = 1;
-        const int built = engine.scenesBuilt();
-        engine.loadScene("1");
-        while (engine.scenesBuilt() == built) engine.frame(tb::HeadlessHost::kFrame);
-        tb::ScenarioHooks::autopilot()(true);
-        long long n = 0;
-        tb::HeadlessHost::run(
-            engine,
-            [&] {
-                if (completePanelShown(engine)) return false;
-                tb::ScenarioHooks::beforeFrame()();
-                ++n;
-                return true;
-            },
-            (long long)(kLimit / tb::HeadlessHost::kFrame));
-        const bool done = completePanelShown(engine);
-        tb::ScenarioHooks::autopilot()(false);
+        game.startLevel(mode, index, 9);
+        const long long n = game.driveToEnd();
+        const bool done = game.finishLevel();
         if (!done) ++failed;
         const long peak = statusKb("VmHWM:");
         peaks.push_back(peak);
-        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1, mode == 0 ? "park" : "pick", index, n, peak / 1024.0,
-                    statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
+        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1, mode == tb::bench::LevelGame::kParking ? "park" : "pick",
+                    index, n, peak / 1024.0, statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
         std::fflush(stdout);
     }
-    game.shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int code = failed ? 1 : 0;

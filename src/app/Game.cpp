@@ -14,10 +14,11 @@
 namespace tb {
 
 namespace {
-// The preference store is flushed at the end of every frame in which something changed.
-class PrefsFlush : public Subsystem {
+// The preference store is saved at the end of every frame in which something changed; its writer
+// thread does the disk work, and Game::shutdown() flushes and waits.
+class PrefsSave : public Subsystem {
 public:
-    void endOfFrame() override { PrefStore::current().flush(); }
+    void endOfFrame() override { PrefStore::current().save(); }
 };
 }  // namespace
 
@@ -37,7 +38,7 @@ Game::Game(const GameOptions& o) {
     content_ = std::make_shared<ContentLibrary>(Paths::contentDir());
     ContentLibrary::setCurrent(content_.get());
     engine_->setSceneSource(content_);
-    engine_->addSubsystem(std::make_unique<PrefsFlush>());
+    engine_->addSubsystem(std::make_unique<PrefsSave>());
 }
 
 Game::~Game() {

@@ -1,15 +1,20 @@
-// The desktop tests need an X display. Without one, the program runs itself again under a
-// virtual one (xvfb-run) so CTest needs no wrapper; if xvfb-run is missing, tests that need a
-// window skip and say why.
+// The desktop tests need an X display. Without one, the program starts a virtual screen of its
+// own (Xvfb) so CTest needs no wrapper; if Xvfb is missing, tests that need a window skip and say
+// why. Xvfb picks a free display number itself and tells it through a pipe, so test programs
+// started side by side never take the same one and can run in parallel.
 #include "app/Registration.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +41,46 @@ bool listingOnly(int argc, char** argv) {
     return false;
 }
 
+// Starts Xvfb on a display number of its choosing and points DISPLAY at it; returns its process
+// id, or -1. It goes when this process does, however this process ends.
+pid_t startVirtualScreen() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);  // the tests already ended
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    // Xvfb writes the number once it takes connections.
+    std::string number;
+    char ch = 0;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return pid;
+}
+
 // OpenAL Soft writes what it would play into a WAV file in a folder of this process, so sound
 // tests can listen and no test ever waits on a sound card. OpenAL reads this once per process.
 std::filesystem::path useWaveFileAudio() {
@@ -58,22 +103,14 @@ std::filesystem::path useWaveFileAudio() {
 int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     bool haveDisplay = display && *display;
-    if (!haveDisplay && !listingOnly(argc, argv) && !std::getenv("TB_XVFB_CHILD")) {
-        if (onPath("xvfb-run")) {
-            setenv("TB_XVFB_CHILD", "1", 1);
-            std::vector<char*> args;
-            static char xvfb[] = "xvfb-run", autoNum[] = "-a", server[] = "-s",
-                        screen[] = "-screen 0 1280x720x24";
-            args = {xvfb, autoNum, server, screen};
-            for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-            args.push_back(nullptr);
-            execvp("xvfb-run", args.data());
-            std::perror("xvfb-run");
-        } else {
+    pid_t screen = -1;
+    if (!haveDisplay && !listingOnly(argc, argv)) {
+        if (!onPath("Xvfb"))
             std::fprintf(stderr,
-                         "test_desktop: no DISPLAY and no xvfb-run on PATH; tests that need a window "
+                         "test_desktop: no DISPLAY and no Xvfb on PATH; tests that need a window "
                          "will be skipped (install the xvfb package)\n");
-        }
+        else if ((screen = startVirtualScreen()) < 0)
+            std::fprintf(stderr, "test_desktop: Xvfb did not start; tests that need a window will be skipped\n");
     }
     // The audio tests choose their own OpenAL output; the rest must never wait on a sound card.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -83,5 +120,9 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(audioDir, ec);
+    if (screen > 0) {
+        kill(screen, SIGTERM);
+        waitpid(screen, nullptr, 0);
+    }
     return result;
 }

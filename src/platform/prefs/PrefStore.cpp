@@ -10,9 +10,13 @@
 
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 namespace tb {
 namespace fs = std::filesystem;
@@ -117,9 +121,47 @@ void reportBadEntries(const fs::path& file, const prefs::Decoded& d) {
 
 }  // namespace
 
+// The thread that writes what save() hands it, one text at a time.
+struct PrefStore::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;  // the thread: a text to write, or time to stop
+    std::condition_variable idle;  // settle(): nothing pending and nothing being written
+    std::optional<std::string> pending;
+    bool busy = false;
+    bool failed = false;  // the newest write failed and nobody has taken that in yet
+    bool stop = false;
+    std::thread thread;
+
+    void run(PrefStore& store) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || pending; });
+            if (!pending) return;  // stopping, and everything handed over is written
+            std::string text = std::move(*pending);
+            pending.reset();
+            busy = true;
+            lock.unlock();
+            const bool ok = store.write(text);
+            lock.lock();
+            busy = false;
+            failed = !ok;
+            if (!pending) idle.notify_all();
+        }
+    }
+};
+
 PrefStore::PrefStore() = default;
 
 PrefStore::~PrefStore() {
+    if (writer_) {
+        // Whatever save() handed over still reaches the disk before the store goes.
+        {
+            std::lock_guard lock(writer_->mutex);
+            writer_->stop = true;
+        }
+        writer_->wake.notify_one();
+        writer_->thread.join();
+    }
     if (g_current == this) g_current = nullptr;
 }
 
@@ -136,6 +178,7 @@ PrefStore& PrefStore::current() {
 void PrefStore::setCurrent(PrefStore* store) { g_current = store; }
 
 bool PrefStore::open(const fs::path& dataDir) {
+    settle();  // a write still under way belongs to the folder before
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir, ec)) {
@@ -217,20 +260,60 @@ bool PrefStore::open(const fs::path& dataDir) {
     return true;
 }
 
+void PrefStore::settle() {
+    if (!writer_) return;
+    std::unique_lock lock(writer_->mutex);
+    writer_->idle.wait(lock, [&] { return !writer_->busy && !writer_->pending; });
+    if (writer_->failed) dirty_ = true;  // the values it could not write are still to be saved
+    writer_->failed = false;
+}
+
 void PrefStore::flush() {
+    settle();
     if (!dirty_) return;
     if (file_.empty()) {
         dirty_ = false;
         return;
     }
-    if (!writeFile()) return;  // stays dirty: the next frame tries again
+    // The writer is idle, so writing here cannot race it.
+    if (!write(prefs::encode(values_))) return;  // stays dirty: the next save tries again
     dirty_ = false;
+}
+
+void PrefStore::save() {
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        if (writer_->failed) dirty_ = true;
+        writer_->failed = false;
+    }
+    if (!dirty_) return;
+    if (file_.empty()) {
+        dirty_ = false;
+        return;
+    }
+    std::string text = prefs::encode(values_);
+    if (!writer_) {
+        writer_ = std::make_unique<Writer>();
+        Writer* w = writer_.get();
+        w->thread = std::thread([w, this] { w->run(*this); });
+    }
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->pending = std::move(text);  // a text not yet begun is older than this one
+    }
+    writer_->wake.notify_one();
+    dirty_ = false;
+}
+
+bool PrefStore::write(const std::string& text) {
+    if (!writeFile(text)) return false;
     fileIsGood_ = true;
     if (reportedFailure_) logf("prefs: saved {} again", file_.string());
     reportedFailure_ = false;
+    return true;
 }
 
-bool PrefStore::writeFile() {
+bool PrefStore::writeFile(const std::string& text) {
     auto fail = [&](const char* what) {
         if (!reportedFailure_) {
             logf("prefs: cannot save {}: {} failed: {}", file_.string(), what, errnoText());
@@ -241,7 +324,7 @@ bool PrefStore::writeFile() {
     // The new file is written beside the real one, so the rename stays within one folder.
     const fs::path target = linkTarget(file_);
     const fs::path tmp = withSuffix(target, ".tmp");
-    if (!writeSynced(tmp, prefs::encode(values_))) {
+    if (!writeSynced(tmp, text)) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;

@@ -1,16 +1,20 @@
 #pragma once
 // The preference store: the player's saved progress and settings, typed values by key.
 //
-// On disk it is one JSON file, <dataDir>/prefs.json. Changes stay in memory until flush(), which the
-// engine calls at the end of every frame and at exit. A flush never leaves a torn file: it writes a
-// new file, syncs it and renames it over the old one, and keeps the previous good file as
-// prefs.json.bak. A file that cannot be read is moved aside (prefs.json.corrupt-<UTC time>) and the
-// store starts from the last good copy, or from empty; the game always starts.
+// On disk it is one JSON file, <dataDir>/prefs.json. Changes stay in memory until save() or
+// flush(). A write never leaves a torn file: it writes a new file, syncs it and renames it over the
+// old one, and keeps the previous good file as prefs.json.bak. A file that cannot be read is moved
+// aside (prefs.json.corrupt-<UTC time>) and the store starts from the last good copy, or from
+// empty; the game always starts.
 //
-// Everything here runs on the main thread.
+// The engine calls save() at the end of every frame: it takes a copy of the values as text and
+// hands it to the store's writer thread, which does the writing, syncing and renaming, so a frame
+// never waits for the disk. flush() (at exit, and wherever a caller needs the file) writes and
+// waits until the disk holds it. Everything but the writer runs on the main thread.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -34,9 +38,14 @@ public:
     // last good copy or from empty.
     bool open(const std::filesystem::path& dataDir);
 
-    // Writes the values to disk if anything changed since the last flush. A store that was never
-    // opened has nowhere to write and just forgets that it was dirty.
+    // Writes the values to disk if anything changed since the last flush, and returns once the
+    // disk holds them (and any save() before them). A store that was never opened has nowhere to
+    // write and just forgets that it was dirty. After a failed write the store stays dirty.
     void flush();
+    // Like flush(), but returns at once: the writer thread writes the values as they are now. A
+    // newer save() replaces one the writer has not begun. A write that fails leaves the store
+    // dirty again at the next save() or flush(), which tries again.
+    void save();
     bool dirty() const { return dirty_; }
 
     // The names the store writes in its folder: prefs.json, its last good copy, the files of an
@@ -68,8 +77,14 @@ public:
     }
 
 private:
+    struct Writer;
     void set(const std::string& key, Value value);
-    bool writeFile();
+    // Waits until the writer is idle and takes in how its writes went.
+    void settle();
+    // The whole write of one store's text. Runs on the writer thread, or on the main thread
+    // while the writer is idle; the fields below it touches are the writer's while it works.
+    bool write(const std::string& text);
+    bool writeFile(const std::string& text);
 
     std::map<std::string, Value> values_;
     std::filesystem::path dir_;
@@ -77,6 +92,7 @@ private:
     bool dirty_ = false;
     bool fileIsGood_ = false;  // prefs.json holds a store we read or wrote ourselves
     bool reportedFailure_ = false;  // log a failing disk once, not every frame
+    std::unique_ptr<Writer> writer_;  // started by the first save()
 };
 
 }  // namespace tb

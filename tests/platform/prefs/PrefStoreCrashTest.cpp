@@ -4,7 +4,9 @@
 // returned. We kill it with SIGKILL at a random moment, then open the folder the way the next
 // launch would. Every flush the child reported must be there, and what is there must be exactly
 // one flush's worth of values: the last one reported, or the one it was in the middle of if that
-// one had already reached the disk.
+// one had already reached the disk. The game saves on its writer thread at the end of each frame
+// and flushes at exit; a child that does the same (a save per change, a flush now and then, only
+// flushes reported) must leave one of the states it saved since the last reported flush.
 #include "platform/core/Log.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/prefs/PrefTestDir.hpp"
@@ -50,7 +52,13 @@ void expectStateOfFlush(const PrefStore& s, int m) {
 
 bool writeInt(int fd, std::int32_t v) { return ::write(fd, &v, sizeof v) == sizeof v; }
 
-[[noreturn]] void childLoop(const std::filesystem::path& dir, int fd) {
+// How the child writes: a flush per change, or a save per change and a flush every few.
+struct Mode {
+    const char* name;
+    int flushEvery;  // 1: every change is flushed
+};
+
+[[noreturn]] void childLoop(const std::filesystem::path& dir, int fd, int flushEvery) {
     PrefStore s;
     if (!s.open(dir)) ::_exit(2);
     std::int32_t n = s.GetInt("n");
@@ -65,15 +73,20 @@ bool writeInt(int fd, std::int32_t v) { return ::write(fd, &v, sizeof v) == size
             s.SetInt("odd", 1);
         else
             s.DeleteKey("odd");
+        if (n % flushEvery) {
+            s.save();
+            continue;
+        }
         s.flush();
         if (s.dirty()) ::_exit(4);  // the flush failed; nothing to report
         if (!writeInt(fd, n)) ::_exit(5);
     }
 }
 
-using PrefStoreCrash = test::PrefDirTest;
+class PrefStoreCrash : public test::PrefDirTest, public ::testing::WithParamInterface<Mode> {};
 
-TEST_F(PrefStoreCrash, AKillMidFlushNeverLosesAFlushThatReturned) {
+TEST_P(PrefStoreCrash, AKillMidFlushNeverLosesAFlushThatReturned) {
+    const int flushEvery = GetParam().flushEvery;
     constexpr int kRounds = 200;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -92,7 +105,7 @@ TEST_F(PrefStoreCrash, AKillMidFlushNeverLosesAFlushThatReturned) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            childLoop(dir, fds[1]);
+            childLoop(dir, fds[1], flushEvery);
         }
         ::close(fds[1]);
 
@@ -115,7 +128,7 @@ TEST_F(PrefStoreCrash, AKillMidFlushNeverLosesAFlushThatReturned) {
         ASSERT_TRUE(next.open(dir));
         const std::int32_t m = next.GetInt("n");
         ASSERT_GE(m, reported) << "a completed flush was lost";
-        ASSERT_LE(m, reported + 1);
+        ASSERT_LE(m, reported + flushEvery) << "a state the child never saved";
         expectStateOfFlush(next, m);
         EXPECT_FALSE(next.dirty()) << "prefs.json itself should have been whole";
         EXPECT_FALSE(Log::contains("prefs:")) << Log::lines().front();
@@ -128,6 +141,10 @@ TEST_F(PrefStoreCrash, AKillMidFlushNeverLosesAFlushThatReturned) {
     // Kills that always landed before the first flush would prove nothing.
     EXPECT_GT(roundsWithProgress, kRounds / 4);
 }
+
+const Mode kModes[] = {{"FlushEveryChange", 1}, {"SaveEveryChangeFlushEveryFourth", 4}};
+INSTANTIATE_TEST_SUITE_P(Modes, PrefStoreCrash, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tb

@@ -374,6 +374,77 @@ TEST_F(PrefStoreDisk, AFailingDiskKeepsTheChangesAndRetriesEachFlush) {
     EXPECT_EQ(back.GetInt("a"), 2);
 }
 
+// ---- saving on the writer thread --------------------------------------------------------------
+
+TEST_F(PrefStoreDisk, SaveNeverWaitsForTheDiskAndAFailedWriteIsTriedAgain) {
+    PrefStore s;
+    ASSERT_TRUE(s.open(dir));
+    s.SetInt("a", 1);
+    s.flush();
+    // The writer's new file is a pipe nobody reads yet: the writer is stuck opening it.
+    ASSERT_EQ(::mkfifo(file("prefs.json.tmp").c_str(), 0644), 0);
+    Log::clear();
+    s.SetInt("a", 2);
+    s.save();
+    EXPECT_FALSE(s.dirty());
+    s.SetInt("a", 3);  // changed after that save: the next save carries it
+    s.SetString("late", "yes");
+    // The game went on while the writer waited. What it writes is the store as it was at the
+    // save; a pipe cannot be synced, so that write fails and leaves the pipe gone.
+    std::string written = read(file("prefs.json.tmp"));
+    auto d = prefs::decode(written);
+    ASSERT_TRUE(d.readable) << written;
+    EXPECT_EQ(std::get<std::int32_t>(d.values.at("a")), 2);
+    EXPECT_EQ(d.values.count("late"), 0u);
+    s.save();
+    s.flush();  // waits for the writer
+    EXPECT_FALSE(s.dirty());
+    EXPECT_TRUE(Log::contains("cannot save")) << "the failed write is reported";
+    EXPECT_TRUE(Log::contains("prefs: saved")) << "and so is the save that followed it";
+    PrefStore back;
+    ASSERT_TRUE(back.open(dir));
+    EXPECT_EQ(back.GetInt("a"), 3);
+    EXPECT_EQ(back.GetString("late"), "yes");
+    EXPECT_TRUE(corruptFiles().empty());
+}
+
+TEST_F(PrefStoreDisk, AFailingDiskUnderSavesKeepsTheChangesUntilOneSucceeds) {
+    const fs::path sub = dir / "data";
+    PrefStore s;
+    ASSERT_TRUE(s.open(sub));
+    s.SetInt("a", 1);
+    s.save();
+    s.flush();
+    fs::remove_all(sub);
+    s.SetInt("a", 2);
+    s.save();
+    s.flush();  // the save failed, and so does this
+    EXPECT_TRUE(s.dirty()) << "a failed save leaves its values to be saved";
+    fs::create_directories(sub);
+    s.save();
+    s.flush();
+    EXPECT_FALSE(s.dirty());
+    PrefStore back;
+    ASSERT_TRUE(back.open(sub));
+    EXPECT_EQ(back.GetInt("a"), 2);
+}
+
+TEST_F(PrefStoreDisk, SavesStillUnderWayWhenTheStoreGoesReachTheDisk) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.open(dir));
+        for (int n = 1; n <= 50; ++n) {
+            s.SetInt("n", n);
+            s.save();
+        }
+    }
+    PrefStore back;
+    ASSERT_TRUE(back.open(dir));
+    EXPECT_EQ(back.GetInt("n"), 50);
+    EXPECT_FALSE(back.dirty());
+    EXPECT_FALSE(fs::exists(file("prefs.json.tmp")));
+}
+
 // ---- broken stores ---------------------------------------------------------------------------
 
 struct BrokenCase {
