@@ -1,8 +1,9 @@
-// How long the end-of-frame save takes. Target: one flush of 100 changed keys under 1 ms.
+// How long saving the preference store takes, in a folder under $TMPDIR (default /tmp).
 //
-// BM_Flush100 is the whole flush as the game pays it (encode, write, fsync, renames, folder fsync)
-// in a folder under $TMPDIR (default /tmp), so the disk behind that folder decides most of it.
-// BM_Encode100 is the part that is ours alone.
+// BM_Save100 is what the end of a frame pays for a save of 100 changed keys on the main thread:
+// the store's text, handed to its writer thread. Target: under 0.2 ms.
+// BM_Flush100 is a whole flush (encode, write, fsync, renames, folder fsync), as an exit pays it;
+// the disk behind the folder decides most of it. BM_Encode100 is the text alone.
 #include "BenchMain.hpp"
 #include "platform/prefs/PrefFile.hpp"
 #include "platform/prefs/PrefStore.hpp"
@@ -53,6 +54,27 @@ void BM_Flush100(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_Flush100)->Unit(benchmark::kMicrosecond);
+
+void BM_Save100(benchmark::State& state) {
+    const fs::path dir = makeDir();
+    {
+        tb::PrefStore s;
+        s.open(dir);
+        fill(s, 0);
+        s.flush();
+        int round = 1;
+        for (auto _ : state) {
+            state.PauseTiming();
+            fill(s, round++);
+            state.ResumeTiming();
+            s.save();
+        }
+        s.flush();
+        if (s.dirty()) state.SkipWithError("a save failed");
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Save100)->Unit(benchmark::kMicrosecond);
 
 void BM_Encode100(benchmark::State& state) {
     tb::PrefStore s;

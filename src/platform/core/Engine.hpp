@@ -6,7 +6,7 @@
 // steps (each: FixedUpdate of all, then every subsystem's physicsStep) -> Update -> actions posted
 // to the main-thread queue -> timed sequences and delayed calls that are due -> LateUpdate ->
 // OnGUI and the host's render hook -> end of frame: pending destroys, pending scene loads,
-// subsystems' endOfFrame (the preference flush).
+// subsystems' endOfFrame (the preference save).
 #include "platform/core/Component.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
@@ -34,7 +34,7 @@ public:
     std::vector<SceneObject*> roots;
 };
 
-// Engine services outside the object model (physics world, preference flush, ...).
+// Engine services outside the object model (physics world, preference save, ...).
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
