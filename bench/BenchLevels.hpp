@@ -79,9 +79,13 @@ public:
         return done;
     }
 
+    // The panel is looked up once per scene built (until found), so the check costs the run nothing.
     bool completePanelShown() {
-        const ParkingUI* hud = engine().findObjectOfType<ParkingUI>();
-        return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
+        if (!hud_ || hudScene_ != engine().scenesBuilt()) {
+            hud_ = engine().findObjectOfType<ParkingUI>();
+            hudScene_ = engine().scenesBuilt();
+        }
+        return hud_ && hud_->GameCompletePanel && hud_->GameCompletePanel->activeInHierarchy();
     }
 
 private:
@@ -97,6 +101,8 @@ private:
 
     std::filesystem::path dataDir_;
     Game game_;
+    const ParkingUI* hud_ = nullptr;
+    int hudScene_ = -1;
 };
 
 }  // namespace tb::bench

@@ -3,6 +3,7 @@
 // order (see Engine.hpp); components never call each other's lifecycle methods.
 #include "platform/core/Routine.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,8 @@ private:
     bool destroyed_ = false;  // OnDestroy ran
     static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleOnGUI = 8;
     unsigned char idlePhases_ = 0;  // per-frame calls this component does not override
+    unsigned char inPasses_ = 0;    // the engine's per-frame lists it is in (same bits)
+    std::uint64_t order_ = 0;       // its place in creation order
 };
 
 }  // namespace tb

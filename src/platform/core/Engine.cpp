@@ -19,27 +19,23 @@ size_t Engine::phaseIndex(unsigned char idleBit) {
 // Calls fn on every started, enabled, live component that has this per-frame call of its own.
 template <class Fn>
 void Engine::forEachLive(unsigned char idleBit, Fn&& fn) {
-    std::vector<Component*>& list = phaseLists_[phaseIndex(idleBit)];
-    bool foundIdle = false;
-    // By index: a call may add components, which join the end of the list.
-    for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (c->idlePhases_ & idleBit) {
-            foundIdle = true;
-            continue;
-        }
-        if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue;
+    phases_[phaseIndex(idleBit)].walk([&](Component* c) {
         fn(c);
-        if (c->idlePhases_ & idleBit) foundIdle = true;  // it reached the default just now
-    }
-    if (foundIdle) std::erase_if(list, [idleBit](Component* c) { return (c->idlePhases_ & idleBit) != 0; });
+        if (!(c->idlePhases_ & idleBit)) return true;
+        c->inPasses_ &= static_cast<unsigned char>(~idleBit);  // it reached the default just now
+        return false;
+    });
 }
 
-// Drops destroyed components from the frame passes' lists: all of them, or just `only`.
-void Engine::forgetDestroyed(Component* only) {
-    for (auto& list : phaseLists_) {
-        if (only) list.erase(std::remove(list.begin(), list.end(), only), list.end());
-        else std::erase_if(list, [](Component* c) { return c->destroyed_; });
+void Engine::updatePasses(Component* c) {
+    const bool live = c->started_ && c->enabledCalled_ && !c->destroyed_;
+    for (size_t i = 0; i < phases_.size(); ++i) {
+        const auto bit = static_cast<unsigned char>(1u << i);  // the idle bit of phases_[i]
+        const bool want = live && !(c->idlePhases_ & bit);
+        if (want == ((c->inPasses_ & bit) != 0)) continue;
+        if (want) phases_[i].add(c->order_, c);
+        else phases_[i].remove(c->order_);
+        c->inPasses_ ^= bit;
     }
 }
 
@@ -72,6 +68,7 @@ void Engine::runStarts() {
         if (c->started_ || c->destroyed_) continue;
         if (!c->enabledCalled_) continue;  // queued again when it is next enabled
         c->started_ = true;
+        updatePasses(c);
         guarded(c, "Start", [&] { c->Start(); });
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Component.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
+#include "platform/core/PhaseList.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
 
@@ -206,13 +207,16 @@ private:
     uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // in creation order
-    // For each per-frame call (FixedUpdate, Update, LateUpdate, OnGUI), the components that may
-    // have it of their own, in creation order: every component starts in all four, and leaves a
-    // list the first time the call reaches the default that marks it idle there. A frame pass
-    // walks only its list, not every component of the scene.
-    std::array<std::vector<Component*>, 4> phaseLists_;
+    // For each per-frame call (FixedUpdate, Update, LateUpdate, OnGUI), the started, enabled,
+    // live components that may have it of their own, in creation order; a component leaves a list
+    // for good the first time the call reaches the default it did not override. A frame pass walks
+    // only its list.
+    std::array<PhaseList, 4> phases_;
+    std::uint64_t nextComponentOrder_ = 1;
     static size_t phaseIndex(unsigned char idleBit);
-    void forgetDestroyed(Component* only);
+    // Puts c into the lists it belongs in now, or takes it out; called whenever it starts, is
+    // enabled or disabled, or dies.
+    void updatePasses(Component* c);
     std::vector<Component*> pendingStart_;
     std::vector<SceneObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;

@@ -28,7 +28,7 @@ Engine::~Engine() {
     dropSequences();
     for (auto& s : subsystems_) s->endOfFrame();
     components_.clear();
-    for (auto& list : phaseLists_) list.clear();
+    for (auto& list : phases_) list.clear();
     objects_.clear();
     subsystems_.clear();
     // Per-engine values last: what the objects and subsystems did on their way out reached them.

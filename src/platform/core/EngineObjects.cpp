@@ -93,6 +93,7 @@ void Engine::wake(Component* c) {
 // OnEnable; Start waits for the next frame if it has not run yet.
 void Engine::enable(Component* c) {
     c->enabledCalled_ = true;
+    updatePasses(c);
     guarded(c, "OnEnable", [&] { c->OnEnable(); });
     queueStart(c);
 }
@@ -107,6 +108,7 @@ void Engine::queueStart(Component* c) {
 void Engine::disable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    updatePasses(c);
     guarded(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -117,12 +119,13 @@ void Engine::endComponent(Component* c) {
     cancelInvoke(c, {});
     if (c->awoken_ && !c->destroyed_) guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     c->destroyed_ = true;
+    updatePasses(c);
     for (auto& s : subsystems_) s->onComponentDestroyed(c);
 }
 
 void Engine::onComponentAdded(Component* c) {
     components_.push_back(c);
-    for (auto& list : phaseLists_) list.push_back(c);
+    c->order_ = nextComponentOrder_++;
     SceneObject* o = c->object_;
     if (o->building_ || !o->activeInHierarchy_) return;
     wake(c);
@@ -248,7 +251,6 @@ void Engine::destroyNow(SceneObject* root) {
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
         components_.end());
-    forgetDestroyed(nullptr);
     pendingStart_.erase(
         std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
         pendingStart_.end());
@@ -271,7 +273,6 @@ void Engine::processDestroys() {
             disable(c);
             endComponent(c);
             components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
-            forgetDestroyed(c);
             pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
             if (o) {
                 auto& v = o->components_;
