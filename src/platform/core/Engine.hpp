@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <unordered_set>
 #include <array>
 #include <vector>
 
@@ -206,6 +207,7 @@ private:
     bool quit_ = false;
     uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::unordered_set<const SceneObject*> liveObjects_;  // the objects of objects_, for alive()
     std::vector<Component*> components_;  // in creation order
     // For each per-frame call (FixedUpdate, Update, LateUpdate, OnGUI), the started, enabled,
     // live components that may have it of their own, in creation order; a component leaves a list

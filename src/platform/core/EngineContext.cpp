@@ -30,6 +30,7 @@ Engine::~Engine() {
     components_.clear();
     for (auto& list : phases_) list.clear();
     objects_.clear();
+    liveObjects_.clear();
     subsystems_.clear();
     // Per-engine values last: what the objects and subsystems did on their way out reached them.
     {

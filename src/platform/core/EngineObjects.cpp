@@ -18,6 +18,7 @@ SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject* o = obj.get();
     o->id_ = nextId_++;
     objects_.push_back(std::move(obj));
+    liveObjects_.insert(o);
     if (parent) {
         o->scene_ = parent->scene_;
         o->transform_.parent_ = &parent->transform_;
@@ -44,6 +45,7 @@ SceneObject* Engine::createBuildingObject(Scene& scene, std::string name, SceneO
     o->building_ = true;
     o->activeInHierarchy_ = false;
     objects_.push_back(std::move(obj));
+    liveObjects_.insert(o);
     o->scene_ = parent ? parent->scene_ : &scene;
     if (parent) {
         o->transform_.parent_ = &parent->transform_;
@@ -68,12 +70,7 @@ void Engine::activateBuilt(const std::vector<SceneObject*>& roots) {
     }
 }
 
-bool Engine::alive(const SceneObject* obj) const {
-    if (!obj) return false;
-    for (auto& o : objects_)
-        if (o.get() == obj) return true;
-    return false;
-}
+bool Engine::alive(const SceneObject* obj) const { return obj && liveObjects_.count(obj) != 0; }
 
 SceneObject* Engine::objectById(uint64_t id) const {
     for (auto& o : objects_)
@@ -257,6 +254,7 @@ void Engine::destroyNow(SceneObject* root) {
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& e) { return e->done && !e->running; }),
                     routines_.end());
     std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
+    for (const SceneObject* o : all) liveObjects_.erase(o);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [&](auto& o) { return gone.count(o.get()) > 0; }),
                    objects_.end());
 }
