@@ -79,13 +79,10 @@ public:
         return done;
     }
 
-    // The panel is looked up once per scene built (until found), so the check costs the run nothing.
+    // Through the HUD's singleton: a search of the scene for it would cost more than the frame.
     bool completePanelShown() {
-        if (!hud_ || hudScene_ != engine().scenesBuilt()) {
-            hud_ = engine().findObjectOfType<ParkingUI>();
-            hudScene_ = engine().scenesBuilt();
-        }
-        return hud_ && hud_->GameCompletePanel && hud_->GameCompletePanel->activeInHierarchy();
+        const ParkingUI* hud = ParkingUI::Instance;
+        return hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
     }
 
 private:
@@ -101,8 +98,6 @@ private:
 
     std::filesystem::path dataDir_;
     Game game_;
-    const ParkingUI* hud_ = nullptr;
-    int hudScene_ = -1;
 };
 
 }  // namespace tb::bench
