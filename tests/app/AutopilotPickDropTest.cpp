@@ -224,9 +224,6 @@ TEST(AutopilotPickDropRandom, ALevelPlayedInRandomModePaysAndUnlocksNothing) {
     });
     tb::ScenarioHooks::autopilot()(false);
     game.shutdown();
-    // The flag and the events sent are the process's: leave them as the next test expects them.
-    Playerprefz::RandomMode = false;
-    tb::EngineAnalytics::clearForTests();
     EXPECT_FALSE(runner.failed()) << runner.error();
     EXPECT_TRUE(runner.finished());
 }
