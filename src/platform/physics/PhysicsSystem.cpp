@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tb {
@@ -49,12 +50,23 @@ struct Chain {
         const Transform* t;
         uint64_t version;
     };
-    std::vector<Level> levels;
+    // Most chains are a few levels deep; those stay inside the record, so comparing one reads
+    // no memory of its own beyond the transforms.
+    static constexpr size_t kNear = 6;
+    std::array<Level, kNear> near{};
+    std::vector<Level> far;  // the levels past kNear
+    size_t count = 0;
     bool valid = false;
 
+    const Level& at(size_t i) const { return i < kNear ? near[i] : far[i - kNear]; }
     void take(const Transform* from, const Transform* stop) {
-        levels.clear();
-        for (const Transform* t = from; t && t != stop; t = t->parent()) levels.push_back({t, t->version()});
+        count = 0;
+        far.clear();
+        for (const Transform* t = from; t && t != stop; t = t->parent(), ++count) {
+            const Level l{t, t->version()};
+            if (count < kNear) near[count] = l;
+            else far.push_back(l);
+        }
         valid = true;
     }
     enum Status { Same, Moved, Reparented };
@@ -62,7 +74,8 @@ struct Chain {
         if (!valid) return Reparented;
         const Transform* t = from;
         Status s = Same;
-        for (const Level& l : levels) {
+        for (size_t i = 0; i < count; ++i) {
+            const Level& l = at(i);
             if (t != l.t || t == stop) return Reparented;
             if (t->version() != l.version) s = Moved;
             t = t->parent();
@@ -519,7 +532,10 @@ bool PhysicsSystem::sameShape(ColliderRec& r) {
     now.scale = r.built.scale;
     if (!(now == r.built)) return false;
     // The world scale is worked out again only when a transform on the way to the root changed.
+    // A collider with an object of its own keeps its chain up to the root, taken when its scale
+    // was last right: if nothing on it changed since, neither did the scale.
     const Transform* t = &r.c->object()->transform();
+    if (r.object && r.chain.compare(t, nullptr) == Chain::Same) return true;
     if (r.scaleChain.compare(t, nullptr) == Chain::Same) return true;
     r.scaleChain.take(t, nullptr);
     return glm::abs(t->lossyScale()) == r.built.scale;
