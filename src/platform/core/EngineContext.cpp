@@ -11,6 +11,12 @@ namespace tb {
 Engine::Engine() : previous_(current_) { current_ = this; }
 
 Engine::~Engine() {
+    // An engine may end while a later one still lives (a test replaces its engine with a new
+    // one): it is current while it tears down, so what its components do on the way out reaches
+    // its own values and not the later engine's, and afterwards it leaves the chain of engines
+    // made before, so no later engine falls back to it.
+    Engine* const outer = current_;
+    current_ = this;
     // Tear down without running game callbacks into a half-dead engine: sequences first.
     auto dropSequences = [this] {
         for (auto& r : routines_)
@@ -38,12 +44,11 @@ Engine::~Engine() {
         locals.clear();
     }
     locals_.clear();
-    // Engines may end in any order (a test fixture replacing its engine makes the new one before
-    // the old one ends): the one that ends leaves the chain of current engines wherever it is.
-    if (current_ == this) {
+    if (outer == this) {
         current_ = previous_;
     } else {
-        for (Engine* e = current_; e; e = e->previous_)
+        current_ = outer;
+        for (Engine* e = outer; e; e = e->previous_)
             if (e->previous_ == this) {
                 e->previous_ = previous_;
                 break;

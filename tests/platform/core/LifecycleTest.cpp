@@ -1,8 +1,11 @@
 #include "support/Recorder.hpp"
 
+#include "platform/core/PerEngine.hpp"
 #include "platform/scene/Register.hpp"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using tbtest::journal;
 using tbtest::Recorder;
@@ -189,6 +192,36 @@ TEST(Time, GameDeltaIsCappedAndScaledPhysicsStepsFollowGameTime) {
     EXPECT_EQ(r->fixedUpdates, frozen);
     EXPECT_EQ(engine.time().time, t);
     EXPECT_GT(engine.time().unscaledTime, 1.0);
+}
+
+
+// A test that replaces its engine makes the new one before the old one ends. The old engine's
+// end must leave the new one current with its own values, and once the new one ends no engine
+// is left: the process falls back to none, never to the engine already gone.
+TEST(EngineChain, AnEngineThatEndsBeforeALaterOneIsForgotten) {
+    static tb::PerEngine<int> value{0};
+    auto first = std::make_unique<tb::Engine>();
+    value = 1;
+    auto second = std::make_unique<tb::Engine>();
+    value = 2;
+    first.reset();
+    EXPECT_EQ(tb::Engine::current(), second.get());
+    EXPECT_EQ(int(value), 2);
+    second.reset();
+    EXPECT_EQ(tb::Engine::current(), nullptr) << "the first engine is gone and must not come back";
+
+    // Three engines, the middle one ending first: the chain closes over it.
+    tb::Engine outer;
+    value = 10;
+    auto middle = std::make_unique<tb::Engine>();
+    {
+        tb::Engine inner;
+        middle.reset();
+        EXPECT_EQ(tb::Engine::current(), &inner);
+        EXPECT_EQ(int(value), 0);
+    }
+    EXPECT_EQ(tb::Engine::current(), &outer);
+    EXPECT_EQ(int(value), 10);
 }
 
 }  // namespace
