@@ -22,11 +22,12 @@ namespace tb::bench {
 class LevelGame {
 public:
     static constexpr int kParking = 0, kPickDrop = 2;  // the modes' numbers in the saved progress
-    static constexpr double kLimit = 900;               // game seconds before a run counts as stuck
+    static constexpr double kLimit = 900;              // game seconds before a run counts as stuck
 
     // `tag` names the data folder under the temporary folder; the folder goes with the game.
     explicit LevelGame(const std::string& tag)
-        : dataDir_(std::filesystem::temp_directory_path() / ("townbus-bench-" + tag + "-" + std::to_string(::getpid()))),
+        : dataDir_(std::filesystem::temp_directory_path() /
+                   ("townbus-bench-" + tag + "-" + std::to_string(::getpid()))),
           game_(options(dataDir_)) {
         game_.start("Splash");
     }

@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 using namespace tb;
 using namespace tb::ads;
@@ -38,7 +38,8 @@ static void BM_SdkQueueTenThousandFromWorkers(benchmark::State& state) {
         std::vector<std::thread> posters;
         for (int t = 0; t < 4; ++t)
             posters.emplace_back([&] {
-                for (int i = 0; i < 2500; ++i) sdk.ExecuteInUpdate([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+                for (int i = 0; i < 2500; ++i)
+                    sdk.ExecuteInUpdate([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
             });
         size_t drained = 0;
         while (drained < 10000) drained += sdk.drainMainThreadQueue();

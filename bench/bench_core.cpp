@@ -49,10 +49,12 @@ static void Build2000ObjectSceneFromJson(benchmark::State& state) {
     // 200 groups of ten, each with a component and a reference to a sibling.
     nlohmann::json objects = nlohmann::json::array();
     for (int g = 0; g < 200; ++g) {
-        nlohmann::json group = {{"name", "G" + std::to_string(g)}, {"position", {g, 0, 0}}, {"children", nlohmann::json::array()}};
+        nlohmann::json group = {
+            {"name", "G" + std::to_string(g)}, {"position", {g, 0, 0}}, {"children", nlohmann::json::array()}};
         group["components"] = {{{"type", "Spinner"}, {"speed", g}}};
         for (int k = 0; k < 9; ++k)
-            group["children"].push_back({{"name", "C" + std::to_string(k)}, {"rotation", {0, k * 10, 0}},
+            group["children"].push_back({{"name", "C" + std::to_string(k)},
+                                         {"rotation", {0, k * 10, 0}},
                                          {"components", {{{"type", "Spinner"}, {"speed", k}}}}});
         objects.push_back(group);
     }

@@ -27,6 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +38,6 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -84,7 +84,8 @@ BENCHMARK(ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 // A game in a window at `scene`; for the driving scene the autopilot drives parking level 1 and
 // starts the level again whenever it ends.
 void GameSceneFrame(benchmark::State& state, const std::string& scene) {
-    const auto dataDir = std::filesystem::temp_directory_path() / ("townbus-bench-window-" + std::to_string(::getpid()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("townbus-bench-window-" + std::to_string(::getpid()));
     tb::GameOptions o;
     o.dataDir = dataDir;
     o.contentDir = TB_SOURCE_CONTENT;
@@ -259,8 +260,8 @@ bool runTownbus(const std::vector<std::string>& args, double& seconds, long& pea
 
 void StartToFirstFrame(benchmark::State& state, const std::string& scene) {
     std::string dataDir = (std::filesystem::temp_directory_path() / "townbus-bench-data").string();
-    const std::vector<std::string> common = {"--start-scene", scene, "--content-dir", TB_SOURCE_CONTENT,
-                                             "--data-dir", dataDir};
+    const std::vector<std::string> common = {"--start-scene",   scene,        "--content-dir",
+                                             TB_SOURCE_CONTENT, "--data-dir", dataDir};
     double total = 0;
     long rss = 0;
     int runs = 0;
@@ -291,22 +292,29 @@ void StartToFirstFrame(benchmark::State& state, const std::string& scene) {
     state.counters["start_to_exit_ms"] = total * 1000.0 / runs;
 }
 BENCHMARK_CAPTURE(StartToFirstFrame, Showcase, std::string("Showcase"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK_CAPTURE(StartToFirstFrame, DrivingScene, std::string("1"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(StartToFirstFrame, Menu, std::string("MainMenu"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The process's peak memory where the game spends its time: the driving scene while driving,
 // and the menu.
 void PeakMemory(benchmark::State& state, const std::string& place) {
-    const std::string dataDir = (std::filesystem::temp_directory_path() /
-                                 ("townbus-bench-peak-" + std::to_string(::getpid()))).string();
+    const std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("townbus-bench-peak-" + std::to_string(::getpid()))).string();
     std::vector<std::string> args = {"--content-dir", TB_SOURCE_CONTENT, "--data-dir", dataDir, "--fresh-data"};
     if (place == "driving")
-        args.insert(args.end(), {"--script", (std::filesystem::path(TB_SOURCE_CONTENT).parent_path() / "bench/driving_level1.tbs").string()});
-    else
-        args.insert(args.end(), {"--start-scene", "MainMenu", "--frames", "600"});
+        args.insert(args.end(),
+                    {"--script",
+                     (std::filesystem::path(TB_SOURCE_CONTENT).parent_path() / "bench/driving_level1.tbs").string()});
+    else args.insert(args.end(), {"--start-scene", "MainMenu", "--frames", "600"});
     double seconds = 0, total = 0;
     long peak = 0, anon = 0, worstPeak = 0, worstAnon = 0;
     for (auto _ : state) {
@@ -325,9 +333,10 @@ void PeakMemory(benchmark::State& state, const std::string& place) {
     std::filesystem::remove_all(dataDir, ec);
 }
 BENCHMARK_CAPTURE(PeakMemory, DrivingScene, std::string("driving"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK_CAPTURE(PeakMemory, Menu, std::string("menu"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(PeakMemory, Menu, std::string("menu"))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 

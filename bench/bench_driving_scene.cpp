@@ -4,9 +4,9 @@
 // player waits for after the loading screen.
 #include "BenchMain.hpp"
 #include "app/Game.hpp"
+#include "persistence/Playerprefz.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/prefs/PrefStore.hpp"
-#include "persistence/Playerprefz.hpp"
 
 #include <benchmark/benchmark.h>
 

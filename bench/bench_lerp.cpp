@@ -27,7 +27,8 @@ void LerpOwnersMoving(benchmark::State& state) {
         s->m_lookAtNextPoint = true;
         s->m_lerpTime = 8 + float(i % 5);
         // A closed square, two points a side, ending where it began.
-        const tb::Vec3 corners[8] = {{0, 0, 5}, {0, 0, 10}, {5, 0, 10}, {10, 0, 10}, {10, 0, 5}, {10, 0, 0}, {5, 0, 0}, {0, 0, 0}};
+        const tb::Vec3 corners[8] = {{0, 0, 5},  {0, 0, 10}, {5, 0, 10}, {10, 0, 10},
+                                     {10, 0, 5}, {10, 0, 0}, {5, 0, 0},  {0, 0, 0}};
         for (int k = 0; k < 8; ++k) {
             auto* p = engine.createObject(s->pointName(k + 1), holder);
             p->AddComponent<LerpPointData>();

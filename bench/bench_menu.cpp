@@ -32,7 +32,8 @@ std::unique_ptr<tb::Game> newGame(const std::filesystem::path& dataDir) {
 }
 
 std::filesystem::path dataDir(const char* what) {
-    return std::filesystem::temp_directory_path() / (std::string("townbus-bench-") + what + "-" + std::to_string(::getpid()));
+    return std::filesystem::temp_directory_path() /
+        (std::string("townbus-bench-") + what + "-" + std::to_string(::getpid()));
 }
 
 void BuildMainMenu(benchmark::State& state) {

@@ -84,7 +84,7 @@ static void PhysicsStepBus400Boxes30Zones(benchmark::State& state) {
         buildTown(engine, 400, 30);
         tb::CarController* car = addBus(engine);
         tb::VehicleManager::setScriptedInput(0.5f, 1.0f, 0.0f);  // full lock: circles in the clear square
-        for (int i = 0; i < 500; ++i) engine.frame(0.02f);     // up to speed, pairs established
+        for (int i = 0; i < 500; ++i) engine.frame(0.02f);       // up to speed, pairs established
         ZoneCounter::events = 0;
         const uint64_t before = tb::PhysicsSystem::find(engine)->steps();
         for (auto _ : state) engine.frame(0.02f);

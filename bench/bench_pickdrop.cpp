@@ -34,8 +34,8 @@ std::string crowdScene() {
     std::string members;
     for (int k = 0; k < 10; ++k) {
         members += std::string(k ? "," : "") + R"({"template": "Passenger)" + std::to_string(k) + R"(", "name": "M)" +
-                   std::to_string(k) + R"(", "position": [)" + std::to_string(5.5 + 0.5 * (k % 4)) + ", 0.08, " +
-                   std::to_string(-4.5 + k) + "]}";
+            std::to_string(k) + R"(", "position": [)" + std::to_string(5.5 + 0.5 * (k % 4)) + ", 0.08, " +
+            std::to_string(-4.5 + k) + "]}";
     }
     return R"({"objects": [
   {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
@@ -55,7 +55,7 @@ std::string crowdScene() {
         {"name": "ZoneBack", "tag": "enterbus", "position": [2.1, 0, -2.4],
          "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 2, 1.6]}]}]}]},
   {"name": "Crowd", "children": [)" +
-           members + "]}]}";
+        members + "]}]}";
 }
 
 void CrowdBoarding(benchmark::State& state) {

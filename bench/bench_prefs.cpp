@@ -22,12 +22,9 @@ namespace fs = std::filesystem;
 void fill(tb::PrefStore& s, int round) {
     for (int i = 0; i < 100; ++i) {
         std::string key = "KEY_" + std::to_string(i);
-        if (i % 10 == 0)
-            s.SetFloat(key, 0.1f * float(i + round));
-        else if (i % 4 == 0)
-            s.SetString(key, "Level" + std::to_string(i) + " 1:0" + std::to_string(round % 10));
-        else
-            s.SetInt(key, i * 1000 + round);
+        if (i % 10 == 0) s.SetFloat(key, 0.1f * float(i + round));
+        else if (i % 4 == 0) s.SetString(key, "Level" + std::to_string(i) + " 1:0" + std::to_string(round % 10));
+        else s.SetInt(key, i * 1000 + round);
     }
 }
 
@@ -82,12 +79,9 @@ void BM_Encode100(benchmark::State& state) {
     tb::prefs::Values values;
     for (int i = 0; i < 100; ++i) {
         std::string key = "KEY_" + std::to_string(i);
-        if (i % 10 == 0)
-            values[key] = s.GetFloat(key);
-        else if (i % 4 == 0)
-            values[key] = s.GetString(key);
-        else
-            values[key] = s.GetInt(key);
+        if (i % 10 == 0) values[key] = s.GetFloat(key);
+        else if (i % 4 == 0) values[key] = s.GetString(key);
+        else values[key] = s.GetInt(key);
     }
     for (auto _ : state) benchmark::DoNotOptimize(tb::prefs::encode(values));
 }

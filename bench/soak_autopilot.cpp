@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
         if (!done) ++failed;
         const long peak = statusKb("VmHWM:");
         peaks.push_back(peak);
-        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1, mode == tb::bench::LevelGame::kParking ? "park" : "pick",
-                    index, n, peak / 1024.0, statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
+        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1,
+                    mode == tb::bench::LevelGame::kParking ? "park" : "pick", index, n, peak / 1024.0,
+                    statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
         std::fflush(stdout);
     }
 
@@ -78,8 +79,9 @@ int main(int argc, char** argv) {
         const long lo = *std::min_element(peaks.begin() + kWarmUp, peaks.end());
         const long hi = *std::max_element(peaks.begin() + kWarmUp, peaks.end());
         const bool flat = late - early <= 2048;
-        std::printf("peak after warm-up: %.1f to %.1f MB; levels %d-%d peak %.1f MB, last ten %.1f MB: %s\n", lo / 1024.0,
-                    hi / 1024.0, kWarmUp + 1, kWarmUp + 10, early / 1024.0, late / 1024.0, flat ? "flat" : "GROWING");
+        std::printf("peak after warm-up: %.1f to %.1f MB; levels %d-%d peak %.1f MB, last ten %.1f MB: %s\n",
+                    lo / 1024.0, hi / 1024.0, kWarmUp + 1, kWarmUp + 10, early / 1024.0, late / 1024.0,
+                    flat ? "flat" : "GROWING");
         if (!flat) code = 1;
     }
     return code;

@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A scene ({"objects": [...]}) or, for any other object, a template's single object.
         if (doc.is_object() && doc.contains("objects"))
             tb::buildObjects(engine, scene, nullptr, doc["objects"], "scenes/fuzz.json", "/objects", lib, false, false);
-        else
-            tb::buildObjects(engine, scene, nullptr, doc, "templates/fuzz.json", "", lib, doc.is_object(), false);
-    } catch (const tb::ContentError&) {
-    }
+        else tb::buildObjects(engine, scene, nullptr, doc, "templates/fuzz.json", "", lib, doc.is_object(), false);
+    } catch (const tb::ContentError&) {}
     return 0;
 }

@@ -14,7 +14,8 @@ bool sameBits(const tb::prefs::Values& a, const tb::prefs::Values& b) {
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
         if (ia->first != ib->first || ia->second.index() != ib->second.index()) return false;
         if (auto* f = std::get_if<float>(&ia->second)) {
-            if (std::bit_cast<std::uint32_t>(*f) != std::bit_cast<std::uint32_t>(std::get<float>(ib->second))) return false;
+            if (std::bit_cast<std::uint32_t>(*f) != std::bit_cast<std::uint32_t>(std::get<float>(ib->second)))
+                return false;
         } else if (ia->second != ib->second) {
             return false;
         }

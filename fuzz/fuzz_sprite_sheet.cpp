@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const tb::SpriteSheet sheet = tb::SpriteSheet::parse(std::string(reinterpret_cast<const char*>(data), size), "sheet.json");
+        const tb::SpriteSheet sheet =
+            tb::SpriteSheet::parse(std::string(reinterpret_cast<const char*>(data), size), "sheet.json");
         for (const auto& s : sheet.sprites)
             if (s.x < 0 || s.y < 0 || s.x + s.width > sheet.width || s.y + s.height > sheet.height) __builtin_trap();
-    } catch (const tb::ContentError&) {
-    }
+    } catch (const tb::ContentError&) {}
     return 0;
 }

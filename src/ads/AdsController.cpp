@@ -163,7 +163,8 @@ void AdsController::Start() {
 
 bool AdsController::IsInternetAvailable() {
     const auto r = DeviceInfo::internetReachability();
-    return r == NetworkReachability::ReachableViaCarrierDataNetwork || r == NetworkReachability::ReachableViaLocalAreaNetwork;
+    return r == NetworkReachability::ReachableViaCarrierDataNetwork ||
+        r == NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
 int AdsController::getSDKInt() { return AndroidBridge::readStaticInt("android.os.Build$VERSION", "SDK_INT"); }
@@ -219,7 +220,8 @@ void AdsController::ActiveUnActiveLoadingScreen(bool isActive) {
     _LoadingScreen->SetActive(isActive);
     const auto& kids = _LoadingScreen->transform().children();
     if (kids.empty()) return;
-    if (auto* label = kids.front()->object()->GetComponent<Text>()) label->SetText(isActive ? kRewardedLabel : kAdvertLabel);
+    if (auto* label = kids.front()->object()->GetComponent<Text>())
+        label->SetText(isActive ? kRewardedLabel : kAdvertLabel);
 }
 
 void AdsController::Update() {
@@ -244,12 +246,30 @@ bool AdsController::backdropRect(AdPosition anchor, float w, float h, int sw, in
     const float half = float(sw / 2);
     float x = 0, y = 0;
     switch (anchor) {
-        case AdPosition::Top: x = half - w / 2 - W / 2; y = 0; break;
-        case AdPosition::Bottom: x = half - w / 2 - W / 2; y = float(sh) - h - H; break;
-        case AdPosition::TopLeft: x = 0; y = 0; break;
-        case AdPosition::TopRight: x = float(sw) - w - W; y = 0; break;
-        case AdPosition::BottomLeft: x = 0; y = float(sh) - h - H; break;
-        case AdPosition::BottomRight: x = float(sw) - w - W; y = float(sh) - h - H; break;
+        case AdPosition::Top:
+            x = half - w / 2 - W / 2;
+            y = 0;
+            break;
+        case AdPosition::Bottom:
+            x = half - w / 2 - W / 2;
+            y = float(sh) - h - H;
+            break;
+        case AdPosition::TopLeft:
+            x = 0;
+            y = 0;
+            break;
+        case AdPosition::TopRight:
+            x = float(sw) - w - W;
+            y = 0;
+            break;
+        case AdPosition::BottomLeft:
+            x = 0;
+            y = float(sh) - h - H;
+            break;
+        case AdPosition::BottomRight:
+            x = float(sw) - w - W;
+            y = float(sh) - h - H;
+            break;
         case AdPosition::Center: return false;
     }
     out = ScreenRect{x, y, w + W, h + H};
@@ -265,7 +285,8 @@ void AdsController::OnGUI() {
     ScreenRect r;
     if (showBannerAdBG && backdropRect(_BannerPostions, width, height, Screen::width(), Screen::height(), r))
         GUI::DrawTexture(r, *backdrop_);
-    if (showNativeAdBG && backdropRect(_NativeBannerPostions, Native_width, Native_height, Screen::width(), Screen::height(), r))
+    if (showNativeAdBG &&
+        backdropRect(_NativeBannerPostions, Native_width, Native_height, Screen::width(), Screen::height(), r))
         GUI::DrawTexture(r, *backdrop_);
 }
 

@@ -38,7 +38,7 @@ public:
         OnUserEarnedRewardEvent, OnAdClosedEvent;
     bool SecondaryRewardedHandler = false;
     std::string _API_Level;
-    std::vector<std::string> ExculdeDevicesList;  // required, may be empty
+    std::vector<std::string> ExculdeDevicesList;            // required, may be empty
     tb::Color tex = tb::Color(0.05f, 0.07f, 0.11f, 0.92f);  // the backdrop's colour
     float heightPadding = 15;
     float widthPadding = 30;

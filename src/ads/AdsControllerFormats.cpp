@@ -158,12 +158,18 @@ void AdsController::requestInterstitial(std::shared_ptr<InterstitialAd>& slot, c
         // The slot reloads right after every close, in a later frame.
         postToMain(again);
     };
-    slot->OnPaidEvent = [this](const AdValue& v) { PrintStatus(paidText("Interstitial ad received a paid event.", v)); };
+    slot->OnPaidEvent = [this](const AdValue& v) {
+        PrintStatus(paidText("Interstitial ad received a paid event.", v));
+    };
     slot->LoadAd(request());
 }
 
-void AdsController::RequestInterstitial1() { requestInterstitial(interstitial1, Interstitial1ID, &AdsController::RequestInterstitial1); }
-void AdsController::RequestInterstitial2() { requestInterstitial(interstitial2, Interstitial2ID, &AdsController::RequestInterstitial2); }
+void AdsController::RequestInterstitial1() {
+    requestInterstitial(interstitial1, Interstitial1ID, &AdsController::RequestInterstitial1);
+}
+void AdsController::RequestInterstitial2() {
+    requestInterstitial(interstitial2, Interstitial2ID, &AdsController::RequestInterstitial2);
+}
 
 void AdsController::showInterstitial(std::shared_ptr<InterstitialAd>& slot, void (AdsController::*again)()) {
     if (!isAdmobInitialized) return;
@@ -223,7 +229,9 @@ void AdsController::RequestRewardBasedVideo() {
         PrintStatus(fmt::format("User earned Reward ad reward: {}", r.amount));
         OnUserEarnedRewardEvent.invoke();
     };
-    rewardedAd->OnPaidEvent = [this](const AdValue& v) { PrintStatus(paidText("Rewarded ad received a paid event.", v)); };
+    rewardedAd->OnPaidEvent = [this](const AdValue& v) {
+        PrintStatus(paidText("Rewarded ad received a paid event.", v));
+    };
     rewardedAd->LoadAd(request());
 }
 

@@ -13,8 +13,12 @@ std::string loadTextRecord(const json& j, std::initializer_list<std::pair<const 
 template <>
 struct FieldCodec<BannerData> {
     static std::string load(BannerData& out, const json& j, LoadContext&) {
-        return loadTextRecord(j, {{"gamelink", &out.gamelink}, {"gamebg", &out.gamebg}, {"Image1", &out.Image1},
-                                  {"Image2", &out.Image2}, {"Image3", &out.Image3}});
+        return loadTextRecord(j,
+                              {{"gamelink", &out.gamelink},
+                               {"gamebg", &out.gamebg},
+                               {"Image1", &out.Image1},
+                               {"Image2", &out.Image2},
+                               {"Image3", &out.Image3}});
     }
     static Value get(const BannerData& v) { return Value(v.gamelink); }
     static std::string set(BannerData&, const Value& v) { return "a house banner cannot be set from " + v.describe(); }

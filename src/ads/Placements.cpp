@@ -67,7 +67,8 @@ void InitializeAds::Awake() {
 void NativeBanner::OnEnable() {
     AdsController* ads = AdsController::existing();
     if (!ads || !AdsController::IsInternetAvailable()) return;
-    ads->_NativeBannerPostions = bottomright ? AdsController::AdPosition::BottomRight : AdsController::AdPosition::BottomLeft;
+    ads->_NativeBannerPostions =
+        bottomright ? AdsController::AdPosition::BottomRight : AdsController::AdPosition::BottomLeft;
     ads->ShowBannerNative();
 }
 
@@ -97,7 +98,8 @@ Routine InterstitalAdsLevelWin::ShowcompleteAdsAfterLevelWin() {
         co_await WaitForSecondsRealtime{2};
         if (AdsController* live = AdsController::existing()) live->ShowInterstitial2();
         co_await WaitForSecondsRealtime{2};
-        if (AdsController* live = AdsController::existing(); live && live->_LoadingScreen) live->_LoadingScreen->SetActive(false);
+        if (AdsController* live = AdsController::existing(); live && live->_LoadingScreen)
+            live->_LoadingScreen->SetActive(false);
         overlayOn_ = false;
     }
     ButtonsIntreactableFalseorTrue(true);
@@ -113,7 +115,8 @@ void InterstitalAdsLevelWin::OnDisable() {
     ButtonsIntreactableFalseorTrue(true);
     if (overlayOn_) {
         overlayOn_ = false;
-        if (AdsController* ads = AdsController::existing(); ads && ads->_LoadingScreen) ads->_LoadingScreen->SetActive(false);
+        if (AdsController* ads = AdsController::existing(); ads && ads->_LoadingScreen)
+            ads->_LoadingScreen->SetActive(false);
     }
 }
 

@@ -37,18 +37,18 @@ struct State {
     // The careful driver.
     Autopilot::Profile profile = Autopilot::Profile::Standard;
     const LevelRoute* route = nullptr;
-    float progress = 0;  // metres along the route driven so far
+    float progress = 0;                                     // metres along the route driven so far
     std::deque<std::pair<double, AutopilotInput>> decided;  // waiting out the reaction time
-    float steer = 0;     // the wheel as the driver has turned it
+    float steer = 0;                                        // the wheel as the driver has turned it
 };
 
 // The careful driver's manner.
-constexpr double kReaction = 0.3;       // seconds from seeing to doing
-constexpr float kSteerRate = 1.8f;      // wheel units per second it can turn the wheel
-constexpr float kTurnIn = 9.0f;         // metres before a corner it starts to turn
-constexpr float kHumanCruise = 8.3f;    // m/s, 30 km/h
+constexpr double kReaction = 0.3;     // seconds from seeing to doing
+constexpr float kSteerRate = 1.8f;    // wheel units per second it can turn the wheel
+constexpr float kTurnIn = 9.0f;       // metres before a corner it starts to turn
+constexpr float kHumanCruise = 8.3f;  // m/s, 30 km/h
 constexpr float kHumanCorner = 3.0f;
-constexpr float kHumanDecel = 2.2f;     // it leaves its braking late, then brakes firmly
+constexpr float kHumanDecel = 2.2f;  // it leaves its braking late, then brakes firmly
 
 void useProfile(State& s) {
     AutopilotDriver fresh;
@@ -206,8 +206,8 @@ namespace {
 std::optional<AutopilotGoal> alongTheRoute(Engine& engine, const AutopilotBus& bus, AutopilotGoal goal) {
     State& s = state();
     LevelManager* set = LevelManager::Instance;
-    const LevelRoute* route = live(engine, set) && set->CurrentLevel ? set->CurrentLevel->object()->GetComponent<LevelRoute>()
-                                                                      : nullptr;
+    const LevelRoute* route =
+        live(engine, set) && set->CurrentLevel ? set->CurrentLevel->object()->GetComponent<LevelRoute>() : nullptr;
     if (route != s.route) {
         s.route = route;
         s.progress = 0;

@@ -195,8 +195,7 @@ AutopilotInput AutopilotDriver::drive(const AutopilotBus& bus, const std::option
                 modeTime_ = 0;
             }
             break;
-        case Mode::Holding:
-            break;
+        case Mode::Holding: break;
     }
 
     if (mode_ == Mode::BackOff) {

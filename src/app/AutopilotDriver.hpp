@@ -58,12 +58,12 @@ class AutopilotDriver {
 public:
     // Road speeds in m/s and decelerations in m/s^2.
     float cruiseSpeed = 10.0f;
-    float cornerSpeed = 3.5f;    // through a checkpoint where the road turns by 90 degrees or more
+    float cornerSpeed = 3.5f;      // through a checkpoint where the road turns by 90 degrees or more
     float finalEntrySpeed = 3.5f;  // the last metres into the final zone
-    float planningDecel = 1.2f;  // how early it slows: gentle, so a bus never skids into a bay
+    float planningDecel = 1.2f;    // how early it slows: gentle, so a bus never skids into a bay
     float reverseSpeed = 2.5f;
-    float settleBrake = 2.5f;    // the braking it plans with to stand in the bay before the game takes over
-    float arriveRadius = 1.0f;   // the bus centre this close to the final point counts as there
+    float settleBrake = 2.5f;   // the braking it plans with to stand in the bay before the game takes over
+    float arriveRadius = 1.0f;  // the bus centre this close to the final point counts as there
     // How far ahead along the line it aims: shorter keeps it closer to the line, longer steadier.
     float minLookAhead = 6.0f;
     float lookAheadTime = 0.8f;  // seconds of travel added to the look-ahead at speed
@@ -81,8 +81,8 @@ private:
     AutopilotInput pedalsFor(float wantedSpeed, float speed) const;
 
     Mode mode_ = Mode::Forward;
-    float modeTime_ = 0;   // game seconds in the current mode
-    float stuckTime_ = 0;  // game seconds pulling without moving
+    float modeTime_ = 0;           // game seconds in the current mode
+    float stuckTime_ = 0;          // game seconds pulling without moving
     bool backOffForward_ = false;  // it got stuck backing up, so it backs off forward
     Vec3 lastGoal_{0, 0, 0};
     bool hadGoal_ = false;

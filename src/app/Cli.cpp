@@ -2,8 +2,8 @@
 
 #include "app/FreshData.hpp"
 #include "app/Game.hpp"
-#include "app/LerpTool.hpp"
 #include "app/HeadlessHost.hpp"
+#include "app/LerpTool.hpp"
 #include "app/Registration.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
@@ -11,9 +11,9 @@
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/analytics/RemoteAnalytics.hpp"
 #include "platform/core/Engine.hpp"
-#include "platform/device/Application.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/device/Application.hpp"
 #include "platform/scene/ContentLoader.hpp"
 
 #include <CLI/CLI.hpp>
@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <limits>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 namespace tb {
 
@@ -71,22 +71,25 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     std::string seedText;
     unsigned long long seed = 0;
     int frames = 0;
-    app.add_flag("--headless", headless, "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
-    app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")->check(CLI::ExistingFile);
+    app.add_flag("--headless", headless,
+                 "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
+    app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")
+        ->check(CLI::ExistingFile);
     std::vector<std::string> scriptArgs;
     app.add_option("--script-arg", scriptArgs, "NAME=VALUE: the script's ${NAME} reads VALUE (may be given again)");
     app.add_option("--start-scene", startScene, "The first scene to open")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
     app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from");
     // Read as text: the library would take "-1" as the largest seed and cut seeds past 64 bits.
-    auto* seedOpt = app.add_option("--seed", seedText, "Seed for every random draw, to repeat a run exactly (0 to 2^64-1)")
-                        ->check([&seed](const std::string& text) -> std::string {
-                            const char* end = text.data() + text.size();
-                            auto r = std::from_chars(text.data(), end, seed);
-                            if (text.empty() || r.ec != std::errc() || r.ptr != end)
-                                return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
-                            return {};
-                        });
+    auto* seedOpt =
+        app.add_option("--seed", seedText, "Seed for every random draw, to repeat a run exactly (0 to 2^64-1)")
+            ->check([&seed](const std::string& text) -> std::string {
+                const char* end = text.data() + text.size();
+                auto r = std::from_chars(text.data(), end, seed);
+                if (text.empty() || r.ec != std::errc() || r.ptr != end)
+                    return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+                return {};
+            });
     app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
     int windowWidth = 1280, windowHeight = 720;
     app.add_option_function<std::string>(
@@ -96,11 +99,13 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                const size_t x = text.find('x');
                auto part = [](std::string_view p, int& out) {
                    auto r = std::from_chars(p.data(), p.data() + p.size(), out);
-                   return !p.empty() && r.ec == std::errc() && r.ptr == p.data() + p.size() && out >= 320 && out <= 7680;
+                   return !p.empty() && r.ec == std::errc() && r.ptr == p.data() + p.size() && out >= 320 &&
+                       out <= 7680;
                };
                if (x == std::string::npos || !part(std::string_view(text).substr(0, x), windowWidth) ||
                    !part(std::string_view(text).substr(x + 1), windowHeight))
-                   throw CLI::ValidationError("--window-size", "expected WIDTHxHEIGHT, each from 320 to 7680, got \"" + text + "\"");
+                   throw CLI::ValidationError("--window-size",
+                                              "expected WIDTHxHEIGHT, each from 320 to 7680, got \"" + text + "\"");
            },
            "The window's size as WIDTHxHEIGHT (default 1280x720)")
         ->type_name("WxH");
@@ -108,26 +113,37 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
     app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
-    app.add_flag("--verbose", verbose, "Also echo the game's log to the terminal (it always goes to townbus.log in the data folder)");
+    app.add_flag("--verbose", verbose,
+                 "Also echo the game's log to the terminal (it always goes to townbus.log in the data folder)");
     app.add_flag("--quiet", quiet, "Echo nothing of the log to the terminal, even with --verbose");
     // The simulated ad network and the device the game believes it runs on.
     double adsFill = -1, adsLatency = -1, adsInitDelay = -1, rewardedLength = -1, interstitialCountdown = -1;
     bool adsOffline = false, offline = false;
     std::string adsViewer, deviceModel, androidApi, remoteDeps;
     int deviceMemory = -1;
-    app.add_option("--ads-fill", adsFill, "Share of ad loads that bring an ad, 0 to 1 (default 0.9)")->check(CLI::Range(0.0, 1.0));
-    app.add_option("--ads-latency", adsLatency, "Seconds every ad load takes (default 0.35 to 1.2)")->check(CLI::Range(0.0, 60.0));
-    app.add_option("--ads-init-delay", adsInitDelay, "Seconds the ads SDK takes to initialise (default 0.8)")->check(CLI::Range(0.0, 60.0));
-    app.add_option("--ads-rewarded-length", rewardedLength, "Seconds a rewarded video plays (default 15)")->check(CLI::Range(0.0, 600.0));
-    app.add_option("--ads-countdown", interstitialCountdown, "Seconds before an interstitial can be closed (default 5)")->check(CLI::Range(0.0, 600.0));
-    app.add_flag("--ads-offline", adsOffline, "The ad servers cannot be reached: every load fails with a network error");
-    app.add_option("--ads-viewer", adsViewer, "Who closes full-screen ads: player, watch (to the end) or skip (default: player in the window, watch otherwise)")
+    app.add_option("--ads-fill", adsFill, "Share of ad loads that bring an ad, 0 to 1 (default 0.9)")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ads-latency", adsLatency, "Seconds every ad load takes (default 0.35 to 1.2)")
+        ->check(CLI::Range(0.0, 60.0));
+    app.add_option("--ads-init-delay", adsInitDelay, "Seconds the ads SDK takes to initialise (default 0.8)")
+        ->check(CLI::Range(0.0, 60.0));
+    app.add_option("--ads-rewarded-length", rewardedLength, "Seconds a rewarded video plays (default 15)")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--ads-countdown", interstitialCountdown, "Seconds before an interstitial can be closed (default 5)")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_flag("--ads-offline", adsOffline,
+                 "The ad servers cannot be reached: every load fails with a network error");
+    app.add_option("--ads-viewer", adsViewer,
+                   "Who closes full-screen ads: player, watch (to the end) or skip (default: player in the window, "
+                   "watch otherwise)")
         ->check(CLI::IsMember({"player", "watch", "skip"}));
     app.add_flag("--offline", offline, "The device has no network at all (implies --ads-offline)");
     app.add_option("--device-model", deviceModel, "The device model name the game reads");
     app.add_option("--device-memory", deviceMemory, "The device's system memory in MB")->check(CLI::Range(0, 1 << 30));
-    app.add_option("--android-api", androidApi, "The Android API level the bridge reports, or \"none\" for a failing read (default 34)");
-    app.add_option("--remote-analytics-deps", remoteDeps, "What the remote analytics dependency check reports: available or missing")
+    app.add_option("--android-api", androidApi,
+                   "The Android API level the bridge reports, or \"none\" for a failing read (default 34)");
+    app.add_option("--remote-analytics-deps", remoteDeps,
+                   "What the remote analytics dependency check reports: available or missing")
         ->check(CLI::IsMember({"available", "missing"}));
     std::string checkDir;
     auto* check = app.add_subcommand("check-content", "Check every scene and template and the game's authoring rules");
@@ -167,7 +183,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         const bool window = !headless && windowRunner && script.empty();
         const std::string viewer = adsViewer.empty() ? (window ? "player" : "watch") : adsViewer;
         net.viewer = viewer == "player" ? ads::NetworkSettings::Viewer::Player
-                     : viewer == "skip" ? ads::NetworkSettings::Viewer::Skip
+            : viewer == "skip"          ? ads::NetworkSettings::Viewer::Skip
                                         : ads::NetworkSettings::Viewer::Watch;
         if (remoteDeps == "missing") RemoteAnalytics::setDependencyResult(DependencyStatus::UnavailableMissing);
     }
@@ -199,11 +215,11 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         for (const std::string& arg : scriptArgs) {
             const size_t eq = arg.find('=');
             const std::string name = arg.substr(0, eq);
-            const bool named = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
-                return std::isalnum(ch) || ch == '_';
-            });
+            const bool named = !name.empty() &&
+                std::all_of(name.begin(), name.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; });
             if (eq == std::string::npos || !named) {
-                std::fprintf(stderr, "--script-arg %s: expected NAME=VALUE, NAME of letters, digits and _\n", arg.c_str());
+                std::fprintf(stderr, "--script-arg %s: expected NAME=VALUE, NAME of letters, digits and _\n",
+                             arg.c_str());
                 return 2;
             }
             runner->setArgument(name, arg.substr(eq + 1));

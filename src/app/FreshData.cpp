@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 bool isGameDataFile(const std::string& name) {
     return PrefStore::ownsFile(name) || name == EngineAnalytics::kFile || name == RemoteAnalytics::kFile ||
-           name == "townbus.log" || name == "townbus.log.old";
+        name == "townbus.log" || name == "townbus.log.old";
 }
 
 bool clearGameData(const fs::path& dir, std::string& why) {
@@ -29,10 +29,8 @@ bool clearGameData(const fs::path& dir, std::string& why) {
         const std::string name = e.path().filename().string();
         // A folder under one of our names is not ours; a link under one is (the link, not its target).
         std::error_code sec;
-        if (isGameDataFile(name) && e.symlink_status(sec).type() != fs::file_type::directory)
-            own.push_back(e.path());
-        else
-            foreign.push_back(name);
+        if (isGameDataFile(name) && e.symlink_status(sec).type() != fs::file_type::directory) own.push_back(e.path());
+        else foreign.push_back(name);
     }
     if (ec) {
         why = "cannot list " + dir.string() + ": " + ec.message();

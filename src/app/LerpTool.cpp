@@ -20,8 +20,8 @@
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/TypeRegistry.hpp"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -43,11 +43,19 @@ using Path = std::vector<std::string>;  // JSON pointer tokens: keys, or array i
 
 constexpr size_t kWidth = 150;
 
-const std::vector<std::string> kOperations = {
-    "SpawnPoints",          "Refresh",          "SpawnSingularPoint",           "RemoveSingularPoint",
-    "DeleteAll",            "AddNew",           "Remove",                       "AttachHolderToParent",
-    "AttachHolderToParentPingPong", "RemoveHolderFromParent", "RemovePointsFromParent", "AttachPointsToParent",
-    "AttachPointsToParentPingPong"};
+const std::vector<std::string> kOperations = {"SpawnPoints",
+                                              "Refresh",
+                                              "SpawnSingularPoint",
+                                              "RemoveSingularPoint",
+                                              "DeleteAll",
+                                              "AddNew",
+                                              "Remove",
+                                              "AttachHolderToParent",
+                                              "AttachHolderToParentPingPong",
+                                              "RemoveHolderFromParent",
+                                              "RemovePointsFromParent",
+                                              "AttachPointsToParent",
+                                              "AttachPointsToParentPingPong"};
 
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -197,7 +205,8 @@ void diff(const ojson& a, const ojson& b, const Path& oldP, const Path& newP, st
     if (a == b) return;
     if (a.is_object() && b.is_object() && a.size() == b.size()) {
         bool sameKeys = true;
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) sameKeys = sameKeys && ia.key() == ib.key();
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            sameKeys = sameKeys && ia.key() == ib.key();
         if (sameKeys) {
             for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
                 Path o = oldP, n = newP;
@@ -214,11 +223,13 @@ void diff(const ojson& a, const ojson& b, const Path& oldP, const Path& newP, st
         const size_t n = a.size(), m = b.size();
         std::vector<std::vector<unsigned>> L(n + 1, std::vector<unsigned>(m + 1, 0));
         for (size_t i = n; i-- > 0;)
-            for (size_t j = m; j-- > 0;) L[i][j] = a[i] == b[j] ? L[i + 1][j + 1] + 1 : std::max(L[i + 1][j], L[i][j + 1]);
+            for (size_t j = m; j-- > 0;)
+                L[i][j] = a[i] == b[j] ? L[i + 1][j + 1] + 1 : std::max(L[i + 1][j], L[i][j + 1]);
         size_t i = 0, j = 0, gi = 0, gj = 0;
         auto gap = [&](size_t i2, size_t j2) {
             if (i2 - gi == j2 - gj) {
-                for (size_t k = 0; k < i2 - gi; ++k) diff(a[gi + k], b[gj + k], with(oldP, gi + k), with(newP, gj + k), out);
+                for (size_t k = 0; k < i2 - gi; ++k)
+                    diff(a[gi + k], b[gj + k], with(oldP, gi + k), with(newP, gj + k), out);
             } else {
                 out.push_back({oldP, newP, true, gi, i2, gj, j2});
             }
@@ -240,7 +251,9 @@ void diff(const ojson& a, const ojson& b, const Path& oldP, const Path& newP, st
     out.push_back({oldP, newP});
 }
 
-bool isPrefix(const Path& p, const Path& of) { return p.size() <= of.size() && std::equal(p.begin(), p.end(), of.begin()); }
+bool isPrefix(const Path& p, const Path& of) {
+    return p.size() <= of.size() && std::equal(p.begin(), p.end(), of.begin());
+}
 
 // The new text: each change laid out in place, the rest of the text as it was.
 std::string splice(const std::string& text, const ojson& before, const ojson& after) {
@@ -292,7 +305,8 @@ std::string splice(const std::string& text, const ojson& before, const ojson& af
         {
             const size_t s0 = span(0).first;
             const size_t nl = text.rfind('\n', s0);
-            if (nl != std::string::npos && text.find_first_not_of(' ', nl + 1) == s0) pad = text.substr(nl + 1, s0 - nl - 1);
+            if (nl != std::string::npos && text.find_first_not_of(' ', nl + 1) == s0)
+                pad = text.substr(nl + 1, s0 - nl - 1);
         }
         std::string joined;
         for (size_t j = e.j1; j < e.j2; ++j) joined += (j > e.j1 ? ",\n" + pad : "") + encode(arr[j], depth);
@@ -329,7 +343,7 @@ struct Before {
 struct Model {
     std::map<const SceneObject*, const ojson*> entries;  // objects the file describes
     std::map<const SceneObject*, Before> before;
-    std::set<const SceneObject*> added;                   // new points to describe
+    std::set<const SceneObject*> added;  // new points to describe
     std::string pointTemplate;
 
     void map(const ojson& e, SceneObject* o) {
@@ -340,7 +354,8 @@ struct Model {
         if (kids == e.end() || !kids->is_array()) return;
         // A template's own children come first; the file's follow them.
         const auto& live = o->transform().children();
-        if (live.size() < kids->size()) throw std::runtime_error("the object " + o->path() + " has fewer children than its entry");
+        if (live.size() < kids->size())
+            throw std::runtime_error("the object " + o->path() + " has fewer children than its entry");
         const size_t skip = live.size() - kids->size();
         for (size_t i = 0; i < kids->size(); ++i) map((*kids)[i], live[skip + i]->object());
     }
@@ -360,11 +375,12 @@ struct Model {
                 if (isDefault) e.erase(key);
                 else e[key] = value;
             };
-            place("position", glm::length(t.localPosition() - b.position) > 1e-5f || t.parent() != b.parent, vec(t.localPosition()),
-                  zero(t.localPosition()));
+            place("position", glm::length(t.localPosition() - b.position) > 1e-5f || t.parent() != b.parent,
+                  vec(t.localPosition()), zero(t.localPosition()));
             const bool turned = std::fabs(glm::dot(t.localRotation(), b.rotation)) < 1 - 1e-7f;
             place("rotation", turned, vec(t.localEulerAngles()), zero(t.localEulerAngles()));
-            place("scale", glm::length(t.localScale() - b.scale) > 1e-5f, vec(t.localScale()), zero(t.localScale() - Vec3(1)));
+            place("scale", glm::length(t.localScale() - b.scale) > 1e-5f, vec(t.localScale()),
+                  zero(t.localScale() - Vec3(1)));
         } else {
             e["template"] = pointTemplate;
             e["name"] = o->name;
@@ -417,7 +433,8 @@ std::string readText(const std::filesystem::path& p) {
 }
 
 int run(const LerpToolArgs& args, const std::string& contentDirArg) {
-    const std::filesystem::path contentDir = contentDirArg.empty() ? Paths::contentDir() : std::filesystem::path(contentDirArg);
+    const std::filesystem::path contentDir =
+        contentDirArg.empty() ? Paths::contentDir() : std::filesystem::path(contentDirArg);
     std::filesystem::path file = args.scene;
     if (!std::filesystem::is_regular_file(file)) file = contentDir / "scenes" / (args.scene + ".json");
     if (!std::filesystem::is_regular_file(file))
@@ -425,7 +442,8 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
     if (std::find(kOperations.begin(), kOperations.end(), args.operation) == kOperations.end()) {
         std::string list;
         for (auto& o : kOperations) list += (list.empty() ? "" : ", ") + o;
-        throw Refused(fmt::format("\"{}\" is not a point-authoring operation; the operations are {}", args.operation, list));
+        throw Refused(
+            fmt::format("\"{}\" is not a point-authoring operation; the operations are {}", args.operation, list));
     }
     const std::string display = file.filename().string();
     const std::string text = readText(file);
@@ -445,7 +463,8 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
     auto built = buildObjects(engine, scene, nullptr, plain["objects"], display, "/objects", &lib, false, false);
 
     Model model;
-    if (built.roots.size() != doc["objects"].size()) throw std::runtime_error("the scene's roots do not match its file");
+    if (built.roots.size() != doc["objects"].size())
+        throw std::runtime_error("the scene's roots do not match its file");
     for (size_t i = 0; i < built.roots.size(); ++i) model.map(doc["objects"][i], built.roots[i]);
 
     SceneObject* owner = findObject(scene, args.object);
@@ -454,9 +473,11 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
     if (!s) throw Refused(fmt::format("the object \"{}\" has no LerpPathScript", args.object));
     if (s->m_pointTemplate) model.pointTemplate = s->m_pointTemplate->name;
     const bool makesPoints = args.operation == "SpawnPoints" || args.operation == "SpawnSingularPoint";
-    if (makesPoints && !s->m_pointTemplate) throw Refused(fmt::format("\"{}\" has no m_pointTemplate to make points from", args.object));
-    if (!s->LerpHolder && (makesPoints || args.operation.find("Holder") != std::string::npos ||
-                           args.operation == "AttachPointsToParentPingPong"))
+    if (makesPoints && !s->m_pointTemplate)
+        throw Refused(fmt::format("\"{}\" has no m_pointTemplate to make points from", args.object));
+    if (!s->LerpHolder &&
+        (makesPoints || args.operation.find("Holder") != std::string::npos ||
+         args.operation == "AttachPointsToParentPingPong"))
         throw Refused(fmt::format("\"{}\" has no LerpHolder", args.object));
     s->m_startPoint = owner->transform().position();
     const auto fieldsBefore = authoredFields(*s);
@@ -477,7 +498,8 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
             throw Refused("Remove needs the index of the time entry to remove, a whole number");
         }
         if (index < 0 || index >= int(s->m_dynamicPointTimes.size()))
-            throw Refused(fmt::format("there is no time entry {}: \"{}\" has {}", index, args.object, s->m_dynamicPointTimes.size()));
+            throw Refused(fmt::format("there is no time entry {}: \"{}\" has {}", index, args.object,
+                                      s->m_dynamicPointTimes.size()));
         s->Remove(index);
     } else if (op == "AttachPointsToParent") {
         Transform* parent = nullptr;
@@ -562,8 +584,9 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
         }
         std::filesystem::rename(tmp, file);
     }
-    std::printf("lerp: %s on %s: %zu points, %zu time entries; %s\n", op.c_str(), args.object.c_str(), s->m_LerpPoints.size(),
-                s->m_dynamicPointTimes.size(), out != text ? ("wrote " + file.string()).c_str() : "the file is unchanged");
+    std::printf("lerp: %s on %s: %zu points, %zu time entries; %s\n", op.c_str(), args.object.c_str(),
+                s->m_LerpPoints.size(), s->m_dynamicPointTimes.size(),
+                out != text ? ("wrote " + file.string()).c_str() : "the file is unchanged");
     return 0;
 }
 
@@ -573,9 +596,11 @@ CLI::App* addLerpCommand(CLI::App& app, LerpToolArgs& args) {
     auto* cmd = app.add_subcommand("lerp", "Author the points of a lerp path in a scene file (one operation per call)");
     cmd->add_option("SCENE", args.scene, "A scene name in the content folder, or a scene file")->required();
     cmd->add_option("OBJECT", args.object, "The owner, as \"Path/To/Object\" from the scene's roots")->required();
-    cmd->add_option("OPERATION", args.operation, "SpawnPoints, SpawnSingularPoint, RemoveSingularPoint, Refresh, DeleteAll, ...")
+    cmd->add_option("OPERATION", args.operation,
+                    "SpawnPoints, SpawnSingularPoint, RemoveSingularPoint, Refresh, DeleteAll, ...")
         ->required();
-    cmd->add_option("ARG", args.argument, "Remove: the time entry's index; SpawnPoints: the count; AttachPointsToParent: an object");
+    cmd->add_option("ARG", args.argument,
+                    "Remove: the time entry's index; SpawnPoints: the count; AttachPointsToParent: an object");
     cmd->fallthrough();  // --content-dir may follow the subcommand
     return cmd;
 }

@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -166,9 +166,10 @@ bool parseLiteral(const Token& t, Value& out, std::string& err) {
     if (isWholeSyntax(t.text)) {
         auto v = wholeNumber(t.text);
         if (!v || *v < INT_MIN || *v > INT_MAX) {
-            err = fmt::format("\"{}\" is beyond a 32-bit whole number (write it with a decimal point or an exponent for a "
-                              "float)",
-                              t.text);
+            err = fmt::format(
+                "\"{}\" is beyond a 32-bit whole number (write it with a decimal point or an exponent for a "
+                "float)",
+                t.text);
             return false;
         }
         out = Value(int(*v));
@@ -257,7 +258,7 @@ const std::map<std::string, GameValue, std::less<>>& gameValues() {
         {"VehicleManager.mobileController",
          [](const Engine&) {
              return Value(VehicleManager::mobileController() == MobileController::SteeringWheel ? "SteeringWheel"
-                                                                                                 : "TouchButtons");
+                                                                                                : "TouchButtons");
          }},
         {"Time.timeScale", [](const Engine& e) { return Value(e.time().timeScale); }},
     };
@@ -452,8 +453,8 @@ bool parseMemberRef(const std::string& s, MemberRef& out, bool reading, std::str
             return false;
         }
         if (out.axis < 0 || !isTransformReading(out.member)) {
-            err = "expected position, rotation, localPosition or localRotation and an axis .x, .y or .z, got \"" + rest +
-                  "\"";
+            err = "expected position, rotation, localPosition or localRotation and an axis .x, .y or .z, got \"" +
+                rest + "\"";
             return false;
         }
         return true;
@@ -466,7 +467,19 @@ bool parseMemberRef(const std::string& s, MemberRef& out, bool reading, std::str
 
 struct ScenarioRunner::Condition {
     enum class Kind {
-        Active, Inactive, Enabled, Disabled, Playing, Text, Field, Pref, PrefAbsent, Event, Log, CountEvent, CountLog,
+        Active,
+        Inactive,
+        Enabled,
+        Disabled,
+        Playing,
+        Text,
+        Field,
+        Pref,
+        PrefAbsent,
+        Event,
+        Log,
+        CountEvent,
+        CountLog,
         Scene
     } kind = Kind::Active;
     bool negated = false;
@@ -545,7 +558,8 @@ bool parseCondition(const std::vector<Token>& a, size_t from, ScenarioRunner::Co
         if (!parseTargetRef(a[from + 1].text, c.target, err)) return false;
         if (c.kind == K::Playing && c.target.kind != TargetRef::Kind::TransformOf && c.target.type &&
             !(c.target.type->name == "AudioSource" ||
-              std::find(c.target.type->bases.begin(), c.target.type->bases.end(), "AudioSource") != c.target.type->bases.end())) {
+              std::find(c.target.type->bases.begin(), c.target.type->bases.end(), "AudioSource") !=
+                  c.target.type->bases.end())) {
             err = "playing takes an AudioSource, got \"" + a[from + 1].text + "\"";
             return false;
         }
@@ -690,9 +704,11 @@ struct ScenarioCommands {
         if (!o->activeInHierarchy()) return r.fail(l, o->path() + " is not active"), Status::Failed;
         Component* button = o->getComponentByTypeName("Button");
         if (!button) return r.fail(l, o->path() + " has no Button"), Status::Failed;
-        if (auto inter = TypeRegistry::get().getField(*button, "interactable"); inter && inter->toBool() && !*inter->toBool())
+        if (auto inter = TypeRegistry::get().getField(*button, "interactable");
+            inter && inter->toBool() && !*inter->toBool())
             return r.fail(l, o->path() + " is not interactable"), Status::Failed;
-        if (std::string err = TypeRegistry::get().invoke(*button, "Tap"); !err.empty()) return r.fail(l, err), Status::Failed;
+        if (std::string err = TypeRegistry::get().invoke(*button, "Tap"); !err.empty())
+            return r.fail(l, err), Status::Failed;
         return Status::Done;
     }
 
@@ -879,7 +895,8 @@ struct ScenarioCommands {
     }
     static Status runPreset(R& r, const Line& l) {
         auto& p = r.presets_;
-        p.erase(std::remove_if(p.begin(), p.end(), [&](const Line* o) { return o->member.text == l.member.text; }), p.end());
+        p.erase(std::remove_if(p.begin(), p.end(), [&](const Line* o) { return o->member.text == l.member.text; }),
+                p.end());
         p.push_back(&l);
         return Status::Done;
     }
@@ -945,7 +962,9 @@ bool substitute(std::string& line, const std::map<std::string, std::string>& arg
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
-    engine_.beforeSceneWakes = [this](Scene& scene, const std::vector<SceneObject*>& roots) { applyPresets(scene, roots); };
+    engine_.beforeSceneWakes = [this](Scene& scene, const std::vector<SceneObject*>& roots) {
+        applyPresets(scene, roots);
+    };
 }
 
 ScenarioRunner::~ScenarioRunner() { engine_.beforeSceneWakes = nullptr; }
@@ -1083,7 +1102,7 @@ namespace {
 
 bool cacheHolds(Engine& e, const RefCache& c) {
     return c.object && c.scenes == e.scenesBuilt() && e.alive(c.object) && c.object->id() == c.id &&
-           !c.object->destroyPending();
+        !c.object->destroyPending();
 }
 
 bool componentOn(const SceneObject& o, const Component* c) {
@@ -1273,7 +1292,9 @@ bool ScenarioRunner::holds(const Condition& c, std::string& why) {
             auto v = read(c.member, why);
             if (!v) return false;
             if (compare(*v, c.op, c.value, why)) return true;
-            if (why.empty()) why = fmt::format("{} is {}, not {} {}", c.member.text, v->describe(), opText(c.op), c.value.describe());
+            if (why.empty())
+                why =
+                    fmt::format("{} is {}, not {} {}", c.member.text, v->describe(), opText(c.op), c.value.describe());
             return false;
         }
         case K::Pref: {
@@ -1309,8 +1330,8 @@ bool ScenarioRunner::holds(const Condition& c, std::string& why) {
                 for (auto& l : Log::lines()) n += l.find(c.subject) != std::string::npos;
             }
             if (compare(Value(n), c.op, c.value, why)) return true;
-            why = fmt::format("{} \"{}\" {} {} time{}", c.kind == K::CountEvent ? "the event" : "the log line with", c.subject,
-                              c.kind == K::CountEvent ? "was sent" : "appeared", n, n == 1 ? "" : "s");
+            why = fmt::format("{} \"{}\" {} {} time{}", c.kind == K::CountEvent ? "the event" : "the log line with",
+                              c.subject, c.kind == K::CountEvent ? "was sent" : "appeared", n, n == 1 ? "" : "s");
             return false;
         }
         case K::Scene: {

@@ -62,9 +62,9 @@ private:
     std::map<std::string, std::string> args_;
     std::vector<Line> lines_;
     size_t pc_ = 0;
-    long long waitFrames_ = 0;     // frames/run
-    long long untilFrames_ = -1;   // frames spent in the current `until`
-    int sceneCountAtLoad_ = -1;    // `scene` waits for its load
+    long long waitFrames_ = 0;    // frames/run
+    long long untilFrames_ = -1;  // frames spent in the current `until`
+    int sceneCountAtLoad_ = -1;   // `scene` waits for its load
     bool finished_ = false;
     std::string error_;
     std::vector<const Line*> presets_;  // `preset` lines in force, applied as each scene loads

@@ -43,7 +43,8 @@ void scanFolder(const fs::path& dir, const std::string& folder, std::map<std::st
         const auto own = e.symlink_status(sec);
         const auto target = e.status(sec);
         if (fs::is_symlink(own) && !fs::exists(target)) {
-            out.push_back({display, "", "is a link to " + fs::read_symlink(e.path(), sec).string() + ", which is not there"});
+            out.push_back(
+                {display, "", "is a link to " + fs::read_symlink(e.path(), sec).string() + ", which is not there"});
             continue;
         }
         if (fs::is_directory(target)) {

@@ -32,7 +32,11 @@ struct Creative {
 const Creative kBannerCreatives[] = {
     {"Tractor Valley", "Plough, sow and harvest!", "promo_tractor", {0.84f, 0.27f, 0.2f, 1}, {0.55f, 0.8f, 0.45f, 1}},
     {"Harbour Ferry", "Sail the busy bay", "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.7f, 0.86f, 0.95f, 1}},
-    {"Snow Plough Town", "Clear the streets by dawn", "promo_plough", {0.95f, 0.62f, 0.22f, 1}, {0.85f, 0.9f, 0.97f, 1}},
+    {"Snow Plough Town",
+     "Clear the streets by dawn",
+     "promo_plough",
+     {0.95f, 0.62f, 0.22f, 1},
+     {0.85f, 0.9f, 0.97f, 1}},
 };
 const Creative kFullCreatives[] = {
     {"Harbour Ferry", "Sail the busy bay", "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.12f, 0.3f, 0.5f, 1}},
@@ -76,7 +80,8 @@ Image* image(SceneObject* o, const std::string& sprite, Color c, bool raycast = 
     i->raycastTarget = raycast;
     return i;
 }
-Text* text(SceneObject* o, const std::string& t, int size, Color c, TextAnchor a = TextAnchor::MiddleCenter, bool bold = true) {
+Text* text(SceneObject* o, const std::string& t, int size, Color c, TextAnchor a = TextAnchor::MiddleCenter,
+           bool bold = true) {
     Text* x = o->GetComponent<Text>();
     if (!x) x = o->AddComponent<Text>();
     x->text = t;
@@ -124,21 +129,23 @@ void buildBanner(SceneObject* view, const ads::BannerView& b, float toRef) {
     SceneObject* title = child(view, "Title");
     if (tall) place(title, {0.5f, 1}, {0.5f, 1}, {0, -size.y * 0.06f}, {size.x * 0.9f, size.y * 0.16f});
     else place(title, {0, 0.5f}, {0, 0.5f}, {size.y * 1.6f, size.y * 0.16f}, {size.x * 0.5f, size.y * 0.5f});
-    text(title, c.title, int(size.y * (tall ? 0.11f : 0.36f)), kInk, tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    text(title, c.title, int(size.y * (tall ? 0.11f : 0.36f)), kInk,
+         tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
     SceneObject* tag = child(view, "Tagline");
     if (tall) place(tag, {0.5f, 0}, {0.5f, 0}, {0, size.y * 0.08f}, {size.x * 0.9f, size.y * 0.14f});
     else place(tag, {0, 0.5f}, {0, 0.5f}, {size.y * 1.6f, -size.y * 0.24f}, {size.x * 0.5f, size.y * 0.36f});
-    text(tag, c.tagline, int(size.y * (tall ? 0.07f : 0.24f)), kInk, tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft, false);
+    text(tag, c.tagline, int(size.y * (tall ? 0.07f : 0.24f)), kInk,
+         tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft, false);
     adBadge(view, {1, 1}, {-6, -6}, "Ad", int(std::max(18.0f, size.y * (tall ? 0.07f : 0.22f))));
 }
 
 struct Views {
-    uint64_t rootId = 0;      // the banners
-    uint64_t fullRootId = 0;  // the full-screen ad, above them
-    std::map<uint64_t, uint64_t> bannerObjects;  // handle id -> object id
+    uint64_t rootId = 0;                          // the banners
+    uint64_t fullRootId = 0;                      // the full-screen ad, above them
+    std::map<uint64_t, uint64_t> bannerObjects;   // handle id -> object id
     std::map<uint64_t, std::string> bannerLooks;  // what each was built for
     uint64_t fullId = 0;
-    uint64_t fullFor = 0;  // the presented handle the full-screen view shows
+    uint64_t fullFor = 0;    // the presented handle the full-screen view shows
     std::string shownState;  // what the countdown row last said
 };
 // The views of the running engine's ads.

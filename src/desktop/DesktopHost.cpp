@@ -43,14 +43,15 @@ std::string findFont(const std::string& contentDir) {
 std::string findIcon(const std::string& contentDir) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const fs::path& p : {fs::path(contentDir) / "icons/townbus.png", fs::path(TB_SOURCE_CONTENT) / "icons/townbus.png"})
+    for (const fs::path& p :
+         {fs::path(contentDir) / "icons/townbus.png", fs::path(TB_SOURCE_CONTENT) / "icons/townbus.png"})
         if (!p.empty() && fs::exists(p, ec)) return p.string();
     return {};
 }
 
 bool altEnter(const SDL_KeyboardEvent& k) {
     return (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-           (k.keysym.mod & KMOD_ALT);
+        (k.keysym.mod & KMOD_ALT);
 }
 
 }  // namespace
@@ -138,8 +139,8 @@ void DesktopHost::pushEvent(const SDL_Event& event) {
 
 void DesktopHost::pollEvents() {
     Parts& p = *parts_;
-    p.input.setWindowMetrics(p.window.width(), p.window.height(), p.window.drawableWidth(),
-                             p.window.drawableHeight(), p.window.dpi());
+    p.input.setWindowMetrics(p.window.width(), p.window.height(), p.window.drawableWidth(), p.window.drawableHeight(),
+                             p.window.dpi());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) stop_ = true;
@@ -215,16 +216,14 @@ void DesktopHost::pace(double frameStart) {
     double until = frameStart + 1.0 / rate;
     double left = until - now();
     if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    while (now() < until) {
-    }
+    while (now() < until) {}
 }
 
 bool DesktopHost::step() {
     if (!parts_ || stop_) return false;
     Parts& p = *parts_;
     double start = now();
-    float dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime
-                                           : static_cast<float>(start - lastFrameStart_);
+    float dt = options_.fixedDeltaTime > 0 ? options_.fixedDeltaTime : static_cast<float>(start - lastFrameStart_);
     lastFrameStart_ = start;
 
     InputFeed::beginFrame();
@@ -254,8 +253,7 @@ bool DesktopHost::step() {
     p.window.swap();
     timing_.swapSeconds = now() - swapStart;
     if (frames_ == 1) log("desktop: first frame shown");
-    p.overlay.recordFrame(dt, static_cast<float>(timing_.eventsSeconds + timing_.engineSeconds +
-                                                 timing_.drawSeconds));
+    p.overlay.recordFrame(dt, static_cast<float>(timing_.eventsSeconds + timing_.engineSeconds + timing_.drawSeconds));
 
     if (options_.frames > 0 && frames_ >= options_.frames) stop_ = true;
     if (engine_.quitRequested()) stop_ = true;
@@ -270,8 +268,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
         logf("desktop: {}", error);
         return 1;
     }
-    while (host.step()) {
-    }
+    while (host.step()) {}
     return host.exitCode();
 }
 

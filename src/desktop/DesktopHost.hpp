@@ -33,7 +33,7 @@ struct DesktopOptions {
     // Frames are paced to this many a second; 0 runs as fast as possible; -1 follows the game's
     // Application::targetFrameRate (60 while the game has set none).
     int targetFrameRate = -1;
-    float fixedDeltaTime = 0.0f;   // > 0: every frame passes this time (screenshots use 1/60)
+    float fixedDeltaTime = 0.0f;  // > 0: every frame passes this time (screenshots use 1/60)
     bool vsync = false;
     bool hiddenWindow = false;
     bool showFrameOverlay = false;

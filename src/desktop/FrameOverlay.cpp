@@ -101,8 +101,7 @@ void FrameOverlay::refreshTexture() {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(texW_) * texH_ * 4, 0);
     for (int y = 0; y < rgba->h; ++y) {
         const auto* src = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
-        std::copy(src, src + rgba->w * 4,
-                  &pixels[(static_cast<std::size_t>(y + kPad) * texW_ + kPad) * 4]);
+        std::copy(src, src + rgba->w * 4, &pixels[(static_cast<std::size_t>(y + kPad) * texW_ + kPad) * 4]);
     }
     SDL_FreeSurface(rgba);
     glBindTexture(GL_TEXTURE_2D, texture_);

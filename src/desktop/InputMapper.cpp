@@ -14,14 +14,22 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {SDL_SCANCODE_ESCAPE, "Escape"},     {SDL_SCANCODE_SPACE, "Space"},
-    {SDL_SCANCODE_LEFT, "Left"},         {SDL_SCANCODE_RIGHT, "Right"},
-    {SDL_SCANCODE_UP, "Up"},             {SDL_SCANCODE_DOWN, "Down"},
-    {SDL_SCANCODE_RETURN, "Return"},     {SDL_SCANCODE_KP_ENTER, "Return"},
-    {SDL_SCANCODE_TAB, "Tab"},           {SDL_SCANCODE_BACKSPACE, "Backspace"},
-    {SDL_SCANCODE_LSHIFT, "LeftShift"},  {SDL_SCANCODE_RSHIFT, "RightShift"},
-    {SDL_SCANCODE_LCTRL, "LeftControl"}, {SDL_SCANCODE_RCTRL, "RightControl"},
-    {SDL_SCANCODE_LALT, "LeftAlt"},      {SDL_SCANCODE_RALT, "RightAlt"},
+    {SDL_SCANCODE_ESCAPE, "Escape"},
+    {SDL_SCANCODE_SPACE, "Space"},
+    {SDL_SCANCODE_LEFT, "Left"},
+    {SDL_SCANCODE_RIGHT, "Right"},
+    {SDL_SCANCODE_UP, "Up"},
+    {SDL_SCANCODE_DOWN, "Down"},
+    {SDL_SCANCODE_RETURN, "Return"},
+    {SDL_SCANCODE_KP_ENTER, "Return"},
+    {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"},
+    {SDL_SCANCODE_LSHIFT, "LeftShift"},
+    {SDL_SCANCODE_RSHIFT, "RightShift"},
+    {SDL_SCANCODE_LCTRL, "LeftControl"},
+    {SDL_SCANCODE_RCTRL, "RightControl"},
+    {SDL_SCANCODE_LALT, "LeftAlt"},
+    {SDL_SCANCODE_RALT, "RightAlt"},
 };
 
 constexpr float kStickDeadZone = 0.15f;
@@ -65,8 +73,7 @@ InputMapper::~InputMapper() {
     for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
 }
 
-void InputMapper::setWindowMetrics(int windowW, int windowH, int drawableW, int drawableH,
-                                   float dpi) {
+void InputMapper::setWindowMetrics(int windowW, int windowH, int drawableW, int drawableH, float dpi) {
     windowW_ = std::max(windowW, 1);
     windowH_ = std::max(windowH, 1);
     drawableW_ = std::max(drawableW, 1);
@@ -85,8 +92,7 @@ std::string InputMapper::keyName(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
         return std::string(1, static_cast<char>('1' + (code - SDL_SCANCODE_1)));
     if (code == SDL_SCANCODE_0) return "0";
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
-        return "F" + std::to_string(1 + (code - SDL_SCANCODE_F1));
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return "F" + std::to_string(1 + (code - SDL_SCANCODE_F1));
     return {};
 }
 
@@ -97,10 +103,8 @@ void InputMapper::handle(const SDL_Event& e) {
             if (e.key.repeat) break;
             std::string name = keyName(e.key.keysym.scancode);
             if (name.empty()) break;
-            if (e.type == SDL_KEYDOWN)
-                InputFeed::keyDown(name);
-            else
-                InputFeed::keyUp(name);
+            if (e.type == SDL_KEYDOWN) InputFeed::keyDown(name);
+            else InputFeed::keyUp(name);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -121,32 +125,25 @@ void InputMapper::handle(const SDL_Event& e) {
             InputFeed::mouseMove(pos, {0.0f, 0.0f});
             InputFeed::mouseButton(index, down);
             if (index == 0) {
-                if (down)
-                    InputFeed::touchDown(kMouseTouchId, pos, true);
-                else
-                    InputFeed::touchUp(kMouseTouchId, pos);
+                if (down) InputFeed::touchDown(kMouseTouchId, pos, true);
+                else InputFeed::touchUp(kMouseTouchId, pos);
             }
             break;
         }
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
             float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            InputFeed::mouseScroll({static_cast<float>(e.wheel.x) * flip,
-                                    static_cast<float>(e.wheel.y) * flip});
+            InputFeed::mouseScroll({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
             break;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            glm::vec2 pos(e.tfinger.x * static_cast<float>(drawableW_),
-                          e.tfinger.y * static_cast<float>(drawableH_));
+            glm::vec2 pos(e.tfinger.x * static_cast<float>(drawableW_), e.tfinger.y * static_cast<float>(drawableH_));
             long long id = fingerHostId(e.tfinger);
-            if (e.type == SDL_FINGERDOWN)
-                InputFeed::touchDown(id, pos);
-            else if (e.type == SDL_FINGERMOTION)
-                InputFeed::touchMove(id, pos);
-            else
-                InputFeed::touchUp(id, pos);
+            if (e.type == SDL_FINGERDOWN) InputFeed::touchDown(id, pos);
+            else if (e.type == SDL_FINGERMOTION) InputFeed::touchMove(id, pos);
+            else InputFeed::touchUp(id, pos);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
@@ -163,10 +160,8 @@ void InputMapper::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (const char* key = controllerKey(e.cbutton.button)) {
-                if (e.type == SDL_CONTROLLERBUTTONDOWN)
-                    InputFeed::keyDown(key);
-                else
-                    InputFeed::keyUp(key);
+                if (e.type == SDL_CONTROLLERBUTTONDOWN) InputFeed::keyDown(key);
+                else InputFeed::keyUp(key);
             }
             break;
         }

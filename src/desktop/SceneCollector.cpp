@@ -20,7 +20,7 @@ glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 glm::mat4 poseMatrix(const AnimPose& p) {
     return glm::translate(glm::mat4(1.0f), p.offset) * glm::mat4_cast(eulerToQuat(p.eulerDegrees)) *
-           glm::scale(glm::mat4(1.0f), p.scale);
+        glm::scale(glm::mat4(1.0f), p.scale);
 }
 
 // The mesh's world matrix with the animated poses of it and its ancestors put in, each just
@@ -48,8 +48,7 @@ std::unordered_map<const SceneObject*, AnimPose> posedObjects(const Engine& engi
         if (auto* part = dynamic_cast<AnimatedPart*>(c)) pose = part->pose();
         else if (auto* anim = dynamic_cast<Animator*>(c); anim && anim->current() && c->object()->activeInHierarchy())
             pose = animatorPose(*anim);
-        else
-            continue;
+        else continue;
         if (!pose.identity()) out[c->object()] = pose;
     }
     return out;

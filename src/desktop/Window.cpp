@@ -147,8 +147,7 @@ void Window::setFullscreen(bool on) {
 float Window::dpi() const {
     float ddpi = 0;
     int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0)
-        return 96.0f;
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 96.0f;
     return ddpi;
 }
 

@@ -12,7 +12,7 @@ struct WindowSettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = false;
-    bool hidden = false;  // benchmarks and tests may not need to see it
+    bool hidden = false;   // benchmarks and tests may not need to see it
     std::string iconFile;  // a PNG for the title bar and the task switcher; empty: none
 };
 
@@ -29,7 +29,7 @@ public:
     void swap();
 
     SDL_Window* sdl() const { return window_; }
-    int width() const;   // SDL window units
+    int width() const;  // SDL window units
     int height() const;
     int drawableWidth() const;  // pixels
     int drawableHeight() const;

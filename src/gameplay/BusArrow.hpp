@@ -12,8 +12,8 @@ class BusArrow : public tb::Component {
     TB_COMPONENT(BusArrow)
 public:
     static inline tb::PerEngine<BusArrow*> instance;
-    tb::Transform* Target = nullptr;  // the visible checkpoint or final target
-    int _Distance = 0;                // metres to the centre of the junction the bus is in
+    tb::Transform* Target = nullptr;      // the visible checkpoint or final target
+    int _Distance = 0;                    // metres to the centre of the junction the bus is in
     bool dontuseTargetDirection = false;  // no hints while set
 
     void SetTarget(tb::Transform* target);

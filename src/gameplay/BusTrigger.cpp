@@ -178,7 +178,8 @@ Routine BusTrigger::CallAds() {
     setActive(ui->GameCompletePanel, true);
     if (ui->GameCompletePanel)
         if (auto* panel = ui->GameCompletePanel->GetComponent<GamePanelS>())
-            panel->OnLevel_Over(100, 0, true, [this] { OnGameComplete(); }, 3);
+            panel->OnLevel_Over(
+                100, 0, true, [this] { OnGameComplete(); }, 3);
 }
 
 void BusTrigger::OnGameComplete() {

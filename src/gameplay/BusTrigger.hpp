@@ -12,14 +12,14 @@
 namespace tb {
 class Collider;
 class SceneObject;
-}
+}  // namespace tb
 
 class BusTrigger : public tb::Component {
     TB_COMPONENT(BusTrigger)
 public:
-    float waittime = 0;  // seconds held in the bay so far
-    float timei = 2;     // settling countdown before a stop takes effect
-    float Parkwait = 0;  // seconds of hold that complete the parking
+    float waittime = 0;   // seconds held in the bay so far
+    float timei = 2;      // settling countdown before a stop takes effect
+    float Parkwait = 0;   // seconds of hold that complete the parking
     bool Parked = false;  // the bus has been in the bay: no more junction hints
     tb::SceneObject* _AnimatedCameraForPark = nullptr;
     bool _Complete = false;  // the level's driving is over (stops the level clock)
@@ -27,10 +27,10 @@ public:
     std::vector<tb::SceneObject*> characterlistl;  // passengers who got off, in order
     std::vector<tb::SceneObject*> DropPoint;       // where the k-th passenger off walks to
     std::vector<tb::SceneObject*> CameraMode;      // two camera objects
-    int count = 0;  // passengers at their drop positions
+    int count = 0;                                 // passengers at their drop positions
     bool _fadein = false;
     tb::SceneObject* CompleteParticle = nullptr;
-    bool tempflag = true;  // leaving the stop is handled once
+    bool tempflag = true;   // leaving the stop is handled once
     bool CallOnce = false;  // the parking completion has run
 
     // Collect sound and the next target.

@@ -7,7 +7,7 @@
 namespace tb {
 class SceneObject;
 class Text;
-}
+}  // namespace tb
 
 class DirectionUI : public tb::Component {
     TB_COMPONENT(DirectionUI)

@@ -91,7 +91,8 @@ public:
     explicit Places(const ContentLibrary& lib) : lib_(lib) {}
 
     std::string file(const SceneObject* o) const {
-        return o && o->scene() ? "scenes/" + o->scene()->name + ".json" : std::string("scenes/") + kDrivingScene + ".json";
+        return o && o->scene() ? "scenes/" + o->scene()->name + ".json"
+                               : std::string("scenes/") + kDrivingScene + ".json";
     }
 
     std::string pointer(const SceneObject* o) {
@@ -133,8 +134,7 @@ private:
         nlohmann::json doc;
         try {
             doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return docs_.emplace(scene, std::move(doc)).first->second;
     }
 
@@ -234,7 +234,8 @@ std::vector<InThePath> inSweptPath(const std::vector<Obstacle>& obstacles, const
     auto flat = [](Vec3 p) { return Vec3(p.x, 0.0f, p.z); };
     // Distances along the route, and the point at a distance.
     std::vector<float> along{0.0f};
-    for (size_t k = 1; k < route.size(); ++k) along.push_back(along.back() + glm::length(flat(route[k]) - flat(route[k - 1])));
+    for (size_t k = 1; k < route.size(); ++k)
+        along.push_back(along.back() + glm::length(flat(route[k]) - flat(route[k - 1])));
     auto pointAt = [&](float d) {
         for (size_t k = 1; k < route.size(); ++k)
             if (d <= along[k] || k + 1 == route.size()) {
@@ -258,7 +259,8 @@ std::vector<InThePath> inSweptPath(const std::vector<Obstacle>& obstacles, const
     for (size_t k = 1; k + 1 < route.size(); ++k) {
         const Vec3 in = flat(route[k]) - flat(route[k - 1]), on = flat(route[k + 1]) - flat(route[k]);
         if (glm::length(in) < 1e-3f || glm::length(on) < 1e-3f) continue;
-        const float turn = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(on)), -1.0f, 1.0f)));
+        const float turn =
+            glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(in), glm::normalize(on)), -1.0f, 1.0f)));
         if (turn >= kTurnDegrees) sweep(along[k] - kCornerCut, along[k] + kCornerCut);
     }
     return out;
@@ -284,8 +286,9 @@ struct Checker {
         if (!driving) return;
         // The driving scene loads the town beside itself when it is created.
         if (!town)
-            out.push_back({places.file(nullptr), "", fmt::format("the driving scene needs the town, scene \"{}\", which is missing",
-                                                                   kTownScene)});
+            out.push_back(
+                {places.file(nullptr), "",
+                 fmt::format("the driving scene needs the town, scene \"{}\", which is missing", kTownScene)});
         Component* manager = findComponent(*driving, "GamePlayManager");
         if (!manager) {
             out.push_back({places.file(nullptr), "", "the driving scene has no GamePlayManager"});
@@ -304,7 +307,9 @@ struct Checker {
         SceneObject* m = manager.object();
         const int n = arraySize(manager, "AllVehicles");
         if (n != Playerprefz::kGarageBuses) {
-            problem(m, fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0), Playerprefz::kGarageBuses));
+            problem(m,
+                    fmt::format("GamePlayManager.AllVehicles holds {} buses; the garage has {}", std::max(n, 0),
+                                Playerprefz::kGarageBuses));
         }
         std::set<SceneObject*> seen;
         for (int i = 0; i < n; ++i) {
@@ -313,8 +318,10 @@ struct Checker {
                 problem(m, fmt::format("GamePlayManager.AllVehicles[{}] is empty", i));
                 continue;
             }
-            if (!seen.insert(bus).second) problem(bus, fmt::format("bus {} appears twice in GamePlayManager.AllVehicles", quoted(bus)));
-            if (!bus->GetComponent<Rigidbody>()) problem(bus, fmt::format("bus {} (garage bus {}) has no Rigidbody", quoted(bus), i));
+            if (!seen.insert(bus).second)
+                problem(bus, fmt::format("bus {} appears twice in GamePlayManager.AllVehicles", quoted(bus)));
+            if (!bus->GetComponent<Rigidbody>())
+                problem(bus, fmt::format("bus {} (garage bus {}) has no Rigidbody", quoted(bus), i));
             if (!componentOf(bus, "CarController") && TypeRegistry::get().find("CarController"))
                 problem(bus, fmt::format("bus {} (garage bus {}) has no CarController", quoted(bus), i));
             bool trigger = false, arrow = false;
@@ -332,27 +339,31 @@ struct Checker {
         for (const char* field : {"fuelConsumptionRateParking", "fuelConsumptionRatePickDrop"}) {
             const int n = arraySize(manager, field);
             if (n != Playerprefz::kLevelsPerMode)
-                problem(manager.object(), fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field,
-                                                          std::max(n, 0), Playerprefz::kLevelsPerMode));
+                problem(manager.object(),
+                        fmt::format("GamePlayManager.{} holds {} rates; there are {} levels", field, std::max(n, 0),
+                                    Playerprefz::kLevelsPerMode));
             for (int i = 0; i < n; ++i) {
                 auto r = numberField(manager, field, i);
                 if (!r || !std::isfinite(*r) || *r < 0)
-                    problem(manager.object(), fmt::format("GamePlayManager.{}[{}] is not a rate of zero or more", field, i));
+                    problem(manager.object(),
+                            fmt::format("GamePlayManager.{}[{}] is not a rate of zero or more", field, i));
             }
         }
     }
 
     void lamps() {
         auto signals = findComponents(*driving, "Signals");
-        if (signals.empty()) out.push_back({places.file(nullptr), "", "the driving scene has no start lights (Signals)"});
+        if (signals.empty())
+            out.push_back({places.file(nullptr), "", "the driving scene has no start lights (Signals)"});
         for (Component* s : signals) {
             const int n = arraySize(*s, "lights");
             std::set<SceneObject*> seen;
             for (int i = 0; i < n; ++i)
                 if (SceneObject* l = objectField(*s, "lights", i)) seen.insert(l);
             if (n < kStartLamps || int(seen.size()) != n)
-                problem(s->object(), fmt::format("the start lights need {} different lamps in Signals.lights, found {}",
-                                                     kStartLamps, seen.size()));
+                problem(s->object(),
+                        fmt::format("the start lights need {} different lamps in Signals.lights, found {}", kStartLamps,
+                                    seen.size()));
         }
     }
 
@@ -363,7 +374,9 @@ struct Checker {
             return;
         }
         if (root->activeSelf())
-            problem(root, fmt::format("the mode root {} must be inactive in the scene until its mode is chosen", quoted(root)));
+            problem(
+                root,
+                fmt::format("the mode root {} must be inactive in the scene until its mode is chosen", quoted(root)));
     }
 
     void modeRoot(Component& manager, const char* field, const char* finalTag, bool required) {
@@ -375,13 +388,16 @@ struct Checker {
             if (!set) set = componentOf(o, "LevelManager");
         });
         if (!set) {
-            if (required) problem(root, fmt::format("the mode root {} holds no level set (LevelManager)", quoted(root)));
+            if (required)
+                problem(root, fmt::format("the mode root {} holds no level set (LevelManager)", quoted(root)));
             return;
         }
         SceneObject* setObj = set->object();
         const auto& kids = setObj->transform().children();
         if (int(kids.size()) != Playerprefz::kLevelsPerMode)
-            problem(setObj, fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(), Playerprefz::kLevelsPerMode));
+            problem(setObj,
+                    fmt::format("the level set {} has {} levels; the menu offers {}", quoted(setObj), kids.size(),
+                                Playerprefz::kLevelsPerMode));
         std::vector<SceneObject*> levels;
         for (Transform* k : kids) levels.push_back(k->object());
         std::vector<SceneObject*> skipAlways;
@@ -392,7 +408,8 @@ struct Checker {
 
     // A level: its targets exist and carry the right zones, they are revealed in an order a
     // driver can follow, and each straight run between them is clear.
-    void level(int index, const std::vector<SceneObject*>& levels, const char* finalTag, const std::vector<SceneObject*>& buses) {
+    void level(int index, const std::vector<SceneObject*>& levels, const char* finalTag,
+               const std::vector<SceneObject*>& buses) {
         SceneObject* lv = levels[size_t(index)];
         Component* c = componentOf(lv, "Level");
         const std::string name = fmt::format("level {} ({})", index, quoted(lv));
@@ -400,7 +417,8 @@ struct Checker {
             problem(lv, name + " has no Level component");
             return;
         }
-        if (lv->activeSelf()) problem(lv, name + " must be inactive in the scene; the level set activates the chosen one");
+        if (lv->activeSelf())
+            problem(lv, name + " must be inactive in the scene; the level set activates the chosen one");
 
         // The final target.
         SceneObject* bay = objectField(*c, "Parkingpoint");
@@ -409,7 +427,9 @@ struct Checker {
             problem(lv, name + fmt::format(" has no final target (Level.Parkingpoint, a \"{}\" zone)", finalTag));
             targetsOk = false;
         } else if (!hasZone(bay, finalTag)) {
-            problem(bay, name + fmt::format(": the final target {} has no trigger zone tagged \"{}\"", quoted(bay), finalTag));
+            problem(
+                bay,
+                name + fmt::format(": the final target {} has no trigger zone tagged \"{}\"", quoted(bay), finalTag));
             targetsOk = false;
         }
 
@@ -433,7 +453,8 @@ struct Checker {
             // In pick-and-drop levels the bus stop is revealed among the checkpoints.
             const bool stop = std::string_view(finalTag) == "droppoint" && hasZone(cp, "pickpoint");
             if (!stop && !hasZone(cp, "checkpoint")) {
-                problem(cp, name + fmt::format(": checkpoint {} has no trigger zone tagged \"checkpoint\"", quoted(cp)));
+                problem(cp,
+                        name + fmt::format(": checkpoint {} has no trigger zone tagged \"checkpoint\"", quoted(cp)));
                 targetsOk = false;
             }
             reveal.push_back(cp);
@@ -449,8 +470,12 @@ struct Checker {
         Vec3 fwd = spawn->transform().forward();
         fwd.y = 0;
         if (glm::length(fwd) > 1e-4f && glm::dot(glm::normalize(fwd), ground(reveal[0]) - start) <= 0.0f)
-            problem(lv, name + fmt::format(": the first target shown, {} (the last element of Checkpoints), lies behind the spawn point",
-                                           quoted(reveal[0])));
+            problem(
+                lv,
+                name +
+                    fmt::format(
+                        ": the first target shown, {} (the last element of Checkpoints), lies behind the spawn point",
+                        quoted(reveal[0])));
         Vec3 from = start;
         const SceneObject* fromObj = spawn;
         for (size_t k = 0; k < reveal.size(); ++k) {
@@ -458,9 +483,11 @@ struct Checker {
             for (size_t later = k + 1; later < reveal.size(); ++later) {
                 const Vec3 p = ground(reveal[later]);
                 if (distanceToSegment(p, from, to) < 3.0f && glm::length(p - to) > 3.0f)
-                    problem(lv, name + fmt::format(": the run from {} to {} passes through {}, which is shown only later; "
-                                                   "Checkpoints lists the route from its end to its start",
-                                                   quoted(fromObj), quoted(reveal[k]), quoted(reveal[later])));
+                    problem(lv,
+                            name +
+                                fmt::format(": the run from {} to {} passes through {}, which is shown only later; "
+                                            "Checkpoints lists the route from its end to its start",
+                                            quoted(fromObj), quoted(reveal[k]), quoted(reveal[later])));
             }
             from = to;
             fromObj = reveal[k];
@@ -479,8 +506,10 @@ struct Checker {
         for (size_t k = 0; k < reveal.size(); ++k) {
             const bool last = k + 1 == reveal.size();
             for (const Obstacle* o : blockers(obstacles, from, ground(reveal[k]), last ? kBusHalfLength : 0.0f))
-                problem(lv, name + fmt::format(": the straight run from {} to {} is blocked by {} in {}", quoted(fromObj),
-                                               quoted(reveal[k]), quoted(o->object), places.file(o->object)));
+                problem(lv,
+                        name +
+                            fmt::format(": the straight run from {} to {} is blocked by {} in {}", quoted(fromObj),
+                                        quoted(reveal[k]), quoted(o->object), places.file(o->object)));
             from = ground(reveal[k]);
             fromObj = reveal[k];
         }
@@ -495,9 +524,11 @@ struct Checker {
         if (!r) return;
         for (const InThePath& hit : inSweptPath(obstacles, r->points))
             problem(hit.obstacle->object,
-                    name + fmt::format(": {} stands in the way a bus drives the route from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}); "
-                                       "keep it {:.1f} m clear of the route's line",
-                                       quoted(hit.obstacle->object), hit.from.x, hit.from.z, hit.to.x, hit.to.z, kSweptHalfWidth));
+                    name +
+                        fmt::format(
+                            ": {} stands in the way a bus drives the route from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f}); "
+                            "keep it {:.1f} m clear of the route's line",
+                            quoted(hit.obstacle->object), hit.from.x, hit.from.z, hit.to.x, hit.to.z, kSweptHalfWidth));
     }
 
     // ---- the route a person drives
@@ -506,7 +537,8 @@ struct Checker {
     static bool boxHolds(const Collider& c, Vec3 p) {
         const auto* box = dynamic_cast<const BoxCollider*>(&c);
         if (!box) return false;
-        const Vec3 local = c.transform().inverseTransformPoint(Vec3(p.x, c.transform().position().y, p.z)) - box->center;
+        const Vec3 local =
+            c.transform().inverseTransformPoint(Vec3(p.x, c.transform().position().y, p.z)) - box->center;
         const Vec3 half = box->size * 0.5f;
         return std::fabs(local.x) <= half.x && std::fabs(local.z) <= half.z;
     }
@@ -520,7 +552,8 @@ struct Checker {
         roots.insert(roots.end(), driving->roots.begin(), driving->roots.end());
         std::function<void(SceneObject*)> visit = [&](SceneObject* o) {
             // Another level's zones are live only while that level runs (of either mode).
-            if (o != lv && (std::find(levels.begin(), levels.end(), o) != levels.end() || componentOf(o, "Level"))) return;
+            if (o != lv && (std::find(levels.begin(), levels.end(), o) != levels.end() || componentOf(o, "Level")))
+                return;
             if (o->tag == "chowk")
                 for (Collider* c : o->GetComponents<Collider>())
                     if (c->isTrigger) out.push_back(c);
@@ -549,8 +582,10 @@ struct Checker {
         auto* r = dynamic_cast<LevelRoute*>(componentOf(lv, "LevelRoute"));
         (void)index;
         if (!r) {
-            problem(lv, name + ": the level has no route (LevelRoute): the way a driver goes from the spawn point through "
-                               "every turn to the final target, which the minimap draws and the route rules check");
+            problem(lv,
+                    name +
+                        ": the level has no route (LevelRoute): the way a driver goes from the spawn point through "
+                        "every turn to the final target, which the minimap draws and the route rules check");
             return;
         }
         const auto& pts = r->points;
@@ -569,9 +604,11 @@ struct Checker {
             for (float d = 0; d <= len; d += 0.5f) {
                 const Vec3 p = a + (b - a) * (len > 0 ? d / len : 0.0f);
                 if (!map->drivable(p.x, p.z)) {
-                    problem(lv, name + fmt::format(": the route from {} to {} leaves the road at {}; a route runs on the "
-                                                   "streets and crosses a pavement only through a marked entrance",
-                                                   at(a), at(b), at(p)));
+                    problem(lv,
+                            name +
+                                fmt::format(": the route from {} to {} leaves the road at {}; a route runs on the "
+                                            "streets and crosses a pavement only through a marked entrance",
+                                            at(a), at(b), at(p)));
                     break;
                 }
             }
@@ -588,8 +625,10 @@ struct Checker {
             progress.push_back(along);
             const float top = drawnTop(t);
             if (t != reveal.back() && top < kSeenFrom60m)
-                problem(t, name + fmt::format(": checkpoint {} stands {:.1f} m tall; it needs {:.0f} m to be seen from 60 m",
-                                              quoted(t), top, kSeenFrom60m));
+                problem(t,
+                        name +
+                            fmt::format(": checkpoint {} stands {:.1f} m tall; it needs {:.0f} m to be seen from 60 m",
+                                        quoted(t), top, kSeenFrom60m));
         }
 
         // Turns: a junction zone on the corner that the bus enters past the target before the
@@ -604,39 +643,51 @@ struct Checker {
             const float corner = r->vertexAlong(i);
             const Collider* zone = nullptr;
             for (const Collider* z : zones)
-                if (std::hypot(z->transform().position().x - pts[i].x, z->transform().position().z - pts[i].z) <= kZoneOnCorner)
+                if (std::hypot(z->transform().position().x - pts[i].x, z->transform().position().z - pts[i].z) <=
+                    kZoneOnCorner)
                     zone = z;
             if (!zone) {
-                problem(lv, name + fmt::format(": the route turns at {} with no junction zone (tag \"chowk\") on the corner",
-                                               at(pts[i])));
+                problem(lv,
+                        name +
+                            fmt::format(": the route turns at {} with no junction zone (tag \"chowk\") on the corner",
+                                        at(pts[i])));
                 continue;
             }
             used.insert(zone);
             float reach = 0;
             while (reach < 80 && boxHolds(*zone, pts[i] - in * (reach + 0.5f))) reach += 0.5f;
             if (reach < kZoneMinReach)
-                problem(zone->object(), name + fmt::format(": the junction zone {} reaches only {:.1f} m back from its turn; "
-                                                               "the hint needs {:.0f} m", quoted(zone->object()), reach, kZoneMinReach));
+                problem(zone->object(),
+                        name +
+                            fmt::format(": the junction zone {} reaches only {:.1f} m back from its turn; "
+                                        "the hint needs {:.0f} m",
+                                        quoted(zone->object()), reach, kZoneMinReach));
             size_t next = 0;
             while (next < progress.size() && progress[next] <= corner + 0.5f) ++next;
             if (next < progress.size() && progress[next] - corner > kNextTargetPast)
-                problem(zone->object(), name + fmt::format(": after the turn at {} the next target, {}, is {:.0f} m on; "
-                                                               "the hint points at it, so it must be within {:.0f} m of the turn",
-                                                               at(pts[i]), quoted(reveal[next]), progress[next] - corner, kNextTargetPast));
+                problem(zone->object(),
+                        name +
+                            fmt::format(": after the turn at {} the next target, {}, is {:.0f} m on; "
+                                        "the hint points at it, so it must be within {:.0f} m of the turn",
+                                        at(pts[i]), quoted(reveal[next]), progress[next] - corner, kNextTargetPast));
             // The bus reaches the checkpoint's gate (its front at the gate's near side) before its
             // front reaches the zone.
             if (next > 0 && progress[next - 1] + kGateHalfDepth > corner - reach + 0.01f)
-                problem(zone->object(), name + fmt::format(": the junction zone {} starts before target {} is reached, "
-                                                               "so its hint points at that target instead of the way on",
-                                                               quoted(zone->object()), quoted(reveal[next - 1])));
+                problem(zone->object(),
+                        name +
+                            fmt::format(": the junction zone {} starts before target {} is reached, "
+                                        "so its hint points at that target instead of the way on",
+                                        quoted(zone->object()), quoted(reveal[next - 1])));
         }
         for (const Collider* z : zones) {
             if (used.count(z)) continue;
             for (float d = 0; d <= r->length(); d += 1.0f)
                 if (boxHolds(*z, r->pointAt(d))) {
-                    problem(z->object(), name + fmt::format(": the junction zone {} lies on the route at {}, where it does "
-                                                                "not turn; its hint would send the driver off the route",
-                                                                quoted(z->object()), at(r->pointAt(d))));
+                    problem(z->object(),
+                            name +
+                                fmt::format(": the junction zone {} lies on the route at {}, where it does "
+                                            "not turn; its hint would send the driver off the route",
+                                            quoted(z->object()), at(r->pointAt(d))));
                     break;
                 }
         }
@@ -654,7 +705,8 @@ struct Checker {
             const Vec3 d = corner - t.position();
             const float before = glm::dot(Vec3(d.x, 0, d.z), in);
             const float beside = std::fabs(glm::dot(Vec3(d.x, 0, d.z), right));
-            if (t.position().y > 0.5f || before < kArrowNearest || before > kArrowFarthest || beside > kArrowBeside) return;
+            if (t.position().y > 0.5f || before < kArrowNearest || before > kArrowFarthest || beside > kArrowBeside)
+                return;
             Vec3 points = t.forward();
             points.y = 0;
             if (glm::dot(points, right) * turn > 0) found = true;
@@ -664,7 +716,10 @@ struct Checker {
         if (!found && wrongWay)
             problem(lv, name + fmt::format(": the painted arrow before the turn at {} bends the other way", at));
         else if (!found)
-            problem(lv, name + fmt::format(": the route turns at {} with no painted turn arrow in the lane before the corner", at));
+            problem(lv,
+                    name +
+                        fmt::format(": the route turns at {} with no painted turn arrow in the lane before the corner",
+                                    at));
     }
 
     static float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {

@@ -65,12 +65,13 @@ struct Obstacle {
 
 // Every solid collider under `roots` that does not belong to a rigid body, skipping the subtrees
 // of `skip` (other levels, the buses).
-std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, const std::vector<SceneObject*>& skip = {});
+std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots,
+                                      const std::vector<SceneObject*>& skip = {});
 
 // The obstacles that a straight run from `from` to `to` (ground positions) meets, with the run
 // extended by `extraAtEnd` metres past `to`.
-std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to, float extraAtEnd = 0.0f,
-                                      float halfWidth = kRunHalfWidth);
+std::vector<const Obstacle*> blockers(const std::vector<Obstacle>& obstacles, Vec3 from, Vec3 to,
+                                      float extraAtEnd = 0.0f, float halfWidth = kRunHalfWidth);
 
 // The obstacles that stand in the swept path of a route (polyline of ground points), each once,
 // with the leg or corner where it is met.

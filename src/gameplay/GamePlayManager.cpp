@@ -40,7 +40,8 @@ void setVolume(SceneObject* o, float v) {
 // the music switch silences it as well as the scene's own music object.
 void setMusicVolume(SceneObject* bgSound, float v) {
     setVolume(bgSound, v);
-    if (_AudioManagerF* audio = _AudioManagerF::_Ins(); audio && audio->AudSrc_BGmusic) audio->AudSrc_BGmusic->volume = v;
+    if (_AudioManagerF* audio = _AudioManagerF::_Ins(); audio && audio->AudSrc_BGmusic)
+        audio->AudSrc_BGmusic->volume = v;
 }
 
 }  // namespace
@@ -90,18 +91,15 @@ void GamePlayManager::CurrentMode() {
             OpenPickNDrop();
             reportLevelMode(fuelConsumptionRatePickDrop, "Pick&Drop Mode");
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void GamePlayManager::reportLevelMode(const std::vector<float>& fuelRates, const std::string& event) {
     // Read after the mode opened: the level set has put a broken stored level right by now.
     const int level = Playerprefz::getCurrentLevel();
-    if (level >= 0 && level < int(fuelRates.size()))
-        VehicleLink::setFuelConsumptionRate(fuelRates[size_t(level)]);
-    else
-        logf("No {} fuel rate for level {}; the bus keeps its own", event, level);
+    if (level >= 0 && level < int(fuelRates.size())) VehicleLink::setFuelConsumptionRate(fuelRates[size_t(level)]);
+    else logf("No {} fuel rate for level {}; the bus keeps its own", event, level);
     EngineAnalytics::CustomEvent(event + std::to_string(level));
 }
 
@@ -113,7 +111,8 @@ void GamePlayManager::openLevelSet(SceneObject* modeRoot) {
     // Activating the root brings its level set to life, which makes itself the level-set instance.
     setActive(modeRoot, true);
     if (LevelManager* levels = LevelManager::Instance) {
-        if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size())) levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
+        if (vehicleNo >= 0 && vehicleNo < int(AllVehicles.size()))
+            levels->CurrentVehicle = AllVehicles[size_t(vehicleNo)];
         levels->Initial();
     }
 }
@@ -238,7 +237,8 @@ void GamePlayManager::GameStart() {
 
 void GamePlayManager::TutorialStep() {
     if (prefs().HasKey("Tutorial")) return;
-    if (count >= 0 && count < int(TutorialObject.size())) VehicleLink::enableOnScreenControl(TutorialObject[size_t(count)]);
+    if (count >= 0 && count < int(TutorialObject.size()))
+        VehicleLink::enableOnScreenControl(TutorialObject[size_t(count)]);
     if (Animation_Handler)
         if (auto* anim = Animation_Handler->GetComponent<Animator>()) anim->setEnabled(true);
 }

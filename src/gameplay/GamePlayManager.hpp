@@ -18,7 +18,7 @@ class GamePlayManager : public tb::Component {
     TB_COMPONENT(GamePlayManager)
 public:
     int vehicleNo = 0;
-    bool Testvehicle = false;  // use the scene's vehicleNo, not the garage's choice
+    bool Testvehicle = false;                   // use the scene's vehicleNo, not the garage's choice
     std::vector<tb::SceneObject*> AllVehicles;  // one per garage bus, in garage order
     Mode _Mode = Mode::ParkingMode;
     tb::SceneObject* ParkingMode = nullptr;
@@ -64,9 +64,8 @@ public:
 
     // The second vehicle pack's six sound sources, in the order crash, idle engine, horn, nitro,
     // close door, open door. `controller` is that pack's controller component.
-    void SetUpVehicleSFXSettings(tb::Component* controller, float crashVolume, float IdleEngineVolume,
-                                 float hornVolume, float nitroVolume, float closeDoorVolume,
-                                 float openDoorVolume);
+    void SetUpVehicleSFXSettings(tb::Component* controller, float crashVolume, float IdleEngineVolume, float hornVolume,
+                                 float nitroVolume, float closeDoorVolume, float openDoorVolume);
 
     void Awake() override;
     void Start() override;

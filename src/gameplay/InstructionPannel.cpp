@@ -39,8 +39,7 @@ void InstructionPannel::OnEnable() {
             setText(ModeNameText, "PICK & DROP MODE");
             setText(MissionNoText, "Mission No " + std::to_string(level + 1));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

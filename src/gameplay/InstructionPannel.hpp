@@ -9,7 +9,7 @@
 namespace tb {
 class SceneObject;
 class Text;
-}
+}  // namespace tb
 
 class InstructionPannel : public tb::Component {
     TB_COMPONENT(InstructionPannel)

@@ -12,16 +12,16 @@
 namespace tb {
 class SceneObject;
 class Transform;
-}
+}  // namespace tb
 
 class Level : public tb::Component {
     TB_COMPONENT(Level)
 public:
     std::vector<tb::SceneObject*> Checkpoints;
-    tb::SceneObject* Parkingpoint = nullptr;  // revealed after the last checkpoint
+    tb::SceneObject* Parkingpoint = nullptr;                                     // revealed after the last checkpoint
     std::stack<tb::SceneObject*, std::vector<tb::SceneObject*>> STKcheckpoints;  // not yet revealed
-    tb::Transform* PlayerPosition = nullptr;  // optional spawn point
-    tb::Transform* PublicpickStop = nullptr;  // optional bus stop for the crowd
+    tb::Transform* PlayerPosition = nullptr;                                     // optional spawn point
+    tb::Transform* PublicpickStop = nullptr;                                     // optional bus stop for the crowd
 
     // Hides every checkpoint and the final target and stacks the checkpoints up.
     void StackReset();

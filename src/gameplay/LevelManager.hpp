@@ -7,7 +7,7 @@
 namespace tb {
 class AudioSource;
 class SceneObject;
-}
+}  // namespace tb
 class Level;
 
 class LevelManager : public tb::Component {

@@ -28,7 +28,8 @@ float LevelRoute::progressOf(const Vec3& p, float from, float* offRoute) const {
         const float len = flatDistance(a, b);
         const float end = start + len;
         if (end >= from && len > 1e-4f) {
-            const float t = std::clamp(((p.x - a.x) * (b.x - a.x) + (p.z - a.z) * (b.z - a.z)) / (len * len), 0.0f, 1.0f);
+            const float t =
+                std::clamp(((p.x - a.x) * (b.x - a.x) + (p.z - a.z) * (b.z - a.z)) / (len * len), 0.0f, 1.0f);
             const float along = std::max(from, start + t * len);
             const Vec3 q = a + (b - a) * ((along - start) / len);
             const float d = flatDistance(p, q);
@@ -48,7 +49,8 @@ Vec3 LevelRoute::pointAt(float along) const {
     float start = 0;
     for (size_t k = 1; k < points.size(); ++k) {
         const float len = flatDistance(points[k - 1], points[k]);
-        if (along <= start + len && len > 1e-4f) return points[k - 1] + (points[k] - points[k - 1]) * ((along - start) / len);
+        if (along <= start + len && len > 1e-4f)
+            return points[k - 1] + (points[k] - points[k - 1]) * ((along - start) / len);
         start += len;
     }
     return points.back();

@@ -89,7 +89,8 @@ void Minimap::Update() {
         bus_ = piece("Bus", kBus, "icon_arrow_up");
     }
     const LevelRoute* route = nullptr;
-    if (LevelManager* set = LevelManager::Instance; set && set->CurrentLevel && set->CurrentLevel->object()->activeInHierarchy())
+    if (LevelManager* set = LevelManager::Instance;
+        set && set->CurrentLevel && set->CurrentLevel->object()->activeInHierarchy())
         route = set->CurrentLevel->object()->GetComponent<LevelRoute>();
     if (route != routeShown_) buildRoute(route);
 

@@ -2,8 +2,8 @@
 
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/GamePlayManager.hpp"
-#include "gameplay/LevelManager.hpp"
 #include "gameplay/Level.hpp"
+#include "gameplay/LevelManager.hpp"
 #include "gameplay/VehicleLink.hpp"
 #include "gameplay/busDoors.hpp"
 #include "passengers/PublicManager.hpp"

@@ -46,10 +46,10 @@ public:
     std::vector<std::string> ImgControl;  // 0: steering wheel, 1: touch buttons
     tb::SceneObject* CompleteSound = nullptr;
     bool isPause = false;
-    int _value = 0;  // camera cycle position
+    int _value = 0;                        // camera cycle position
     tb::SceneObject* pickpoint = nullptr;  // the stop or drop zone where the doors will open
-    int countNumber = 0;    // control-scheme toggle position
-    int count_forward = 0;  // gear-direction toggle position
+    int countNumber = 0;                   // control-scheme toggle position
+    int count_forward = 0;                 // gear-direction toggle position
 
     void Awake() override;
     void Start() override;

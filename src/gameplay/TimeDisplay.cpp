@@ -20,7 +20,7 @@ TB_REGISTER_TYPE(TimeDisplay) {
 namespace {
 // The levels of a mode, plus the one past the end a finished mode's frontier points at.
 constexpr int kAllLabelsPass = Playerprefz::kLevelsPerMode;
-}
+}  // namespace
 
 void TimeDisplay::CheckTime() { fill({0, "TimeLevel", "_Parking_", "Level", "Time"}); }
 

@@ -16,8 +16,8 @@ class Text;
 class TimeDisplay : public tb::Component {
     TB_COMPONENT(TimeDisplay)
 public:
-    std::vector<tb::Text*> AllLevels;           // time label per level
-    std::vector<tb::SceneObject*> AllButtons;   // level button per level, each with an animator
+    std::vector<tb::Text*> AllLevels;          // time label per level
+    std::vector<tb::SceneObject*> AllButtons;  // level button per level, each with an animator
 
     // The label a level gets when no time was ever stored in its mode.
     static inline const std::string kNoTime = "00:00:00";

@@ -7,7 +7,7 @@
 namespace tb {
 class Component;
 class SceneObject;
-}
+}  // namespace tb
 
 namespace VehicleLink {
 

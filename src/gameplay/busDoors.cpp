@@ -98,7 +98,8 @@ Routine busDoors::CallAds() {
     setActive(ui->GameCompletePanel, true);
     if (ui->GameCompletePanel)
         if (auto* panel = ui->GameCompletePanel->GetComponent<GamePanelS>())
-            panel->OnLevel_Over(100, 0, true, [this] { adsCall(); }, 3);
+            panel->OnLevel_Over(
+                100, 0, true, [this] { adsCall(); }, 3);
 }
 
 void busDoors::adsCall() {}

@@ -36,8 +36,8 @@ public:
     tb::SceneObject* Enterpeople = nullptr;              // holds the "enterbus" zone
     tb::SceneObject* Exitpeople = nullptr;               // holds the "exitbus" zone
     tb::SceneObject* Buscam = nullptr;                   // the door camera
-    bool _ischeck = false;  // every passenger has got off at the drop point
-    int count = 0;          // passengers who got off
+    bool _ischeck = false;                               // every passenger has got off at the drop point
+    int count = 0;                                       // passengers who got off
 
     void openDoors();
     // Every boarder is in: the close-doors button comes up.

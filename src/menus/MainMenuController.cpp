@@ -413,7 +413,8 @@ void MainMenuController::LevelSelection(Image* img, int lvlno, int mode) {
         if (SceneObject* parent = chosen->parent())
             for (Transform* sibling : parent->transform().children()) setChildActive(sibling->object(), 2, false);
         setChildActive(chosen, 2, true);
-        img->SetSprite(lvlno == Playerprefz::getUnlockedLevel(mode) ? sprt_selectedlvlUnlocked : sprt_selectedlvlComplete);
+        img->SetSprite(lvlno == Playerprefz::getUnlockedLevel(mode) ? sprt_selectedlvlUnlocked
+                                                                    : sprt_selectedlvlComplete);
     }
     if (BTN_Next) {
         BTN_Next->clearActions();

@@ -35,7 +35,7 @@ public:
     std::string sprt_home;     // ... and on the mode screen
     tb::Text* Txt_Cashbar = nullptr;
     tb::Button* BTN_Next = nullptr;
-    tb::Button* BTN_backHome = nullptr;  // child 1 holds its icon
+    tb::Button* BTN_backHome = nullptr;        // child 1 holds its icon
     tb::SceneObject* LoadingScreen = nullptr;  // the menu's own loading picture
     CamRoate* cam = nullptr;
     tb::SceneObject* BottomBar = nullptr;  // children 0, 1, 2; carries an animator

@@ -43,8 +43,7 @@ private:
         nlohmann::json doc;
         try {
             doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return docs_.emplace(scene, std::move(doc)).first->second;
     }
     const ContentLibrary& lib_;

@@ -405,7 +405,8 @@ Routine LerpPathScript::DynamicTimeLerp(std::vector<SceneObject*>& points) {
     m_lerpFinished = true;
 }
 
-Routine LerpPathScript::LerpWithGlobalTimeOtherObj(std::vector<SceneObject*>& points, float time, SceneObject* objtomove) {
+Routine LerpPathScript::LerpWithGlobalTimeOtherObj(std::vector<SceneObject*>& points, float time,
+                                                   SceneObject* objtomove) {
     SceneObject* self = object();
     if (!alive(objtomove)) fail(*this, "no object to move");
     m_startPoint = self->transform().position();
@@ -537,7 +538,8 @@ TB_REGISTER_TYPE(LerpPathScript) {
     TB_OP(AttachHolderToParentPingPong);
     TB_OP(RemoveHolderFromParent);
     TB_OP(RemovePointsFromParent);
-    t.op("AttachPointsToParent", static_cast<void (LerpPathScript::*)(Transform*)>(&LerpPathScript::AttachPointsToParent));
+    t.op("AttachPointsToParent",
+         static_cast<void (LerpPathScript::*)(Transform*)>(&LerpPathScript::AttachPointsToParent));
     TB_OP(AttachPointsToParentPingPong);
     TB_OP(StartLerp);
     TB_OP(SingularLerp);

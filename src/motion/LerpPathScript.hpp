@@ -75,7 +75,8 @@ public:
     // ---- runs
     tb::Routine LerpWithGlobalTime(std::vector<tb::SceneObject*>& points, float time);
     tb::Routine DynamicTimeLerp(std::vector<tb::SceneObject*>& points);
-    tb::Routine LerpWithGlobalTimeOtherObj(std::vector<tb::SceneObject*>& points, float time, tb::SceneObject* objtomove);
+    tb::Routine LerpWithGlobalTimeOtherObj(std::vector<tb::SceneObject*>& points, float time,
+                                           tb::SceneObject* objtomove);
     tb::Routine DynamicTimeLerpOtherObj(std::vector<tb::SceneObject*>& points, tb::SceneObject* objtomove);
 
     // ---- run state

@@ -91,8 +91,9 @@ struct Checker {
         SceneObject* tmpl = manager.publicContainer->object();
         const auto& members = tmpl->transform().children();
         if (int(members.size()) < kLargestN + 1)
-            problem(tmpl, fmt::format("the crowd {} has {} members; up to {} board at a stop", quoted(tmpl), members.size(),
-                                      kLargestN + 1));
+            problem(tmpl,
+                    fmt::format("the crowd {} has {} members; up to {} board at a stop", quoted(tmpl), members.size(),
+                                kLargestN + 1));
         for (Transform* t : members) {
             SceneObject* m = t->object();
             const std::string who = fmt::format("crowd member {}", quoted(m));
@@ -105,16 +106,16 @@ struct Checker {
                 problem(m, who + ": its DropPassenger must start disabled; it walks once the figure is off the bus");
             if (const auto* anim = m->GetComponent<Animator>())
                 missingStates(m, anim, kFigureStates, std::size(kFigureStates), who + " has");
-            else
-                problem(m, who + " has no Animator");
+            else problem(m, who + " has no Animator");
         }
     }
 
     void path(SceneObject* bus, const PathContainer* p, const char* field) {
         if (!p) problem(bus, fmt::format("the doors of bus {} have no path in busDoors.{}", quoted(bus), field));
         else if (p->waypointCount() == 0)
-            problem(p->object(), fmt::format("the path {} (busDoors.{} of bus {}) has no waypoints", quoted(p->object()),
-                                                 field, quoted(bus)));
+            problem(p->object(),
+                    fmt::format("the path {} (busDoors.{} of bus {}) has no waypoints", quoted(p->object()), field,
+                                quoted(bus)));
     }
 
     void bus(SceneObject* b) {
@@ -126,8 +127,7 @@ struct Checker {
         }
         if (const auto* anim = b->GetComponent<Animator>())
             missingStates(b, anim, kDoorStates, std::size(kDoorStates), "the doors of " + name + " have");
-        else
-            problem(b, fmt::format("the doors of {} have no Animator (clips \"open\" and \"close\")", name));
+        else problem(b, fmt::format("the doors of {} have no Animator (clips \"open\" and \"close\")", name));
         path(b, doors->path_forRightside, "path_forRightside");
         path(b, doors->path_forBackDoorRight, "path_forBackDoorRight");
         if (!doors->Enterpeople) problem(b, name + ": busDoors.Enterpeople (the boarding place) is empty");
@@ -138,8 +138,9 @@ struct Checker {
             problem(doors->Exitpeople, name + ": the exit place holds no trigger zone tagged \"exitbus\"");
         if (!doors->Buscam) problem(b, name + ": busDoors.Buscam (the door camera) is empty");
         if (int(doors->Sittingpeoples.size()) < kLargestN + 1)
-            problem(b, fmt::format("{} seats {} figures behind its windows; up to {} board", name, doors->Sittingpeoples.size(),
-                                   kLargestN + 1));
+            problem(b,
+                    fmt::format("{} seats {} figures behind its windows; up to {} board", name,
+                                doors->Sittingpeoples.size(), kLargestN + 1));
         for (size_t i = 0; i < doors->Sittingpeoples.size(); ++i)
             if (!doors->Sittingpeoples[i]) problem(b, fmt::format("{}: busDoors.Sittingpeoples[{}] is empty", name, i));
         auto* trigger = b->GetComponent<BusTrigger>();
@@ -147,11 +148,14 @@ struct Checker {
         int drops = 0;
         for (SceneObject* d : trigger->DropPoint) drops += d != nullptr;
         if (drops < kGettingOff)
-            problem(b, fmt::format("{} has {} drop positions (BusTrigger.DropPoint); {} get off at the drop point", name, drops,
-                                   kGettingOff));
+            problem(b,
+                    fmt::format("{} has {} drop positions (BusTrigger.DropPoint); {} get off at the drop point", name,
+                                drops, kGettingOff));
         if (!trigger->characterlistl.empty())
-            problem(b, fmt::format("{}: BusTrigger.characterlistl must start empty; the {} who get off take its first {} places",
-                                   name, kGettingOff, kGettingOff));
+            problem(b,
+                    fmt::format(
+                        "{}: BusTrigger.characterlistl must start empty; the {} who get off take its first {} places",
+                        name, kGettingOff, kGettingOff));
     }
 
     void level(int index, SceneObject* lv, const ParkingUI* hud) {
@@ -163,7 +167,9 @@ struct Checker {
         for (SceneObject* cp : l->Checkpoints)
             if (cp && cp->tag == "pickpoint") ++stops;
         if (stops != 1)
-            problem(lv, fmt::format("{} has {} bus stops (\"pickpoint\" zones) among its checkpoints; it needs one", name, stops));
+            problem(lv,
+                    fmt::format("{} has {} bus stops (\"pickpoint\" zones) among its checkpoints; it needs one", name,
+                                stops));
         if (hud && (index >= int(hud->BusStandPos.size()) || !hud->BusStandPos[size_t(index)]))
             problem(hud->object(), fmt::format("ParkingUI.BusStandPos has no stopping place for {}", name));
     }

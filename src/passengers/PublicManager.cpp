@@ -26,8 +26,7 @@ void PublicManager::OnThingsLoad() {
     NewPublicInstantiated = Instantiate(publicContainer->object(), &transform());
     Transform& crowd = NewPublicInstantiated->transform();
     Allpublic.assign(crowd.childCount(), nullptr);
-    for (size_t i = 0; i < crowd.childCount(); ++i)
-        Allpublic[i] = crowd.child(i)->object()->GetComponent<PathWalker>();
+    for (size_t i = 0; i < crowd.childCount(); ++i) Allpublic[i] = crowd.child(i)->object()->GetComponent<PathWalker>();
     if (Stop) {
         crowd.setPosition(Stop->position());
         crowd.setRotation(Stop->rotation());

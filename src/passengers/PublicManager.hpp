@@ -17,9 +17,9 @@ class Transform;
 class PublicManager : public tb::Component {
     TB_COMPONENT(PublicManager)
 public:
-    std::vector<tb::PathWalker*> Allpublic;      // one per member of the current crowd, in order
-    tb::Transform* publicContainer = nullptr;    // the crowd template, kept inactive
-    tb::Transform* Stop = nullptr;               // where the crowd waits
+    std::vector<tb::PathWalker*> Allpublic;    // one per member of the current crowd, in order
+    tb::Transform* publicContainer = nullptr;  // the crowd template, kept inactive
+    tb::Transform* Stop = nullptr;             // where the crowd waits
     static inline tb::PerEngine<PublicManager*> instance;
     tb::SceneObject* NewPublicInstantiated = nullptr;  // the current crowd
 

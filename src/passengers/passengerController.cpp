@@ -50,7 +50,8 @@ void passengerController::board() {
     object()->SetActive(false);
     // The next walk runs the same path back, from the door.
     if (auto* walker = object()->GetComponent<PathWalker>()) {
-        walker->startPoint = walker->pathContainer ? walker->pathContainer->waypointCount() : int(walker->waypoints.size());
+        walker->startPoint =
+            walker->pathContainer ? walker->pathContainer->waypointCount() : int(walker->waypoints.size());
         walker->reverse = true;
     }
 }
@@ -71,8 +72,7 @@ void passengerController::getOff() {
     if (doors) setActive(doors->Buscam, false);
     if (auto* body = object()->GetComponent<Rigidbody>()) body->isKinematic = true;
     if (auto* drop = object()->GetComponent<DropPassenger>()) drop->setEnabled(true);
-    if (auto* trigger = object()->engine().findObjectOfType<BusTrigger>())
-        trigger->characterlistl.push_back(object());
+    if (auto* trigger = object()->engine().findObjectOfType<BusTrigger>()) trigger->characterlistl.push_back(object());
     if (SceneObject* extra = object()->engine().findWithTag("ExtraSound"))
         if (auto* source = extra->GetComponent<AudioSource>()) source->volume = 0;
     if (busDoors::instance) busDoors::instance->OnPeopleExit();

@@ -56,9 +56,7 @@ void Playerprefz::setCurrentMode(int i) {
     if (tb::Animator* bar = menuBottomBar()) bar->setEnabled(false);
 }
 
-int Playerprefz::getUnlockedLevel(int _CurrentMode) {
-    return prefs().GetInt(composed(LVL_Unlocked, _CurrentMode), 0);
-}
+int Playerprefz::getUnlockedLevel(int _CurrentMode) { return prefs().GetInt(composed(LVL_Unlocked, _CurrentMode), 0); }
 
 int Playerprefz::getTotalUnlockedLevel(int _CurrentMode, int totalLevels) {
     // Level i is playable when it is not above the frontier: of 0..totalLevels-1 that is
@@ -85,13 +83,9 @@ void Playerprefz::setUnlockNextLevel() {
 
 int Playerprefz::getTotalCash() { return prefs().GetInt(CASH_TOTAL, 0); }
 
-void Playerprefz::AddinTotalCash(int Cash) {
-    prefs().SetInt(CASH_TOTAL, wrappingAdd(Cash, getTotalCash()));
-}
+void Playerprefz::AddinTotalCash(int Cash) { prefs().SetInt(CASH_TOTAL, wrappingAdd(Cash, getTotalCash())); }
 
-void Playerprefz::RemoveinTotalCash(int Cash) {
-    prefs().SetInt(CASH_TOTAL, wrappingSub(getTotalCash(), Cash));
-}
+void Playerprefz::RemoveinTotalCash(int Cash) { prefs().SetInt(CASH_TOTAL, wrappingSub(getTotalCash(), Cash)); }
 
 int Playerprefz::getCurrrentGun() { return prefs().GetInt(STR_CurrentGun, 0); }
 

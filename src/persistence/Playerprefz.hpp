@@ -38,7 +38,7 @@ public:
     static inline const std::string SCN_RewardScene = "reward";  // never loaded, only compared
 
     // Game-state flags: process-wide, never reset by a scene load.
-    static inline tb::PerEngine<bool> RandomMode{false};       // a random-mode run never unlocks a level
+    static inline tb::PerEngine<bool> RandomMode{false};  // a random-mode run never unlocks a level
     static inline tb::PerEngine<bool> GameCompleted{false};
     static inline tb::PerEngine<bool> PassengerPicked{false};  // passengers walk out of the bus, not in
     static inline tb::PerEngine<int> No_passengers{0};

@@ -15,7 +15,7 @@ class _AudioManagerF : public tb::Component {
 public:
     enum class BGscreen { MainMenu = 0, Selection = 1, Gameplay = 2, loading = 3 };
 
-    static inline const std::string STR_music = "music";  // 0 on, 10 off
+    static inline const std::string STR_music = "music";   // 0 on, 10 off
     static inline const std::string STR_sound = "sounds";  // 0 on, 10 off
     static inline const std::string STR_volume = "MasterVolume";
 

@@ -165,7 +165,8 @@ void GamePanelS::NEXT_BTN_panel() {
     AudioListener::setVolume(0);
     int level = Playerprefz::getCurrentLevel();
     if (!_ischeck) level += 1;
-    const std::string target = level < Playerprefz::kLevelsPerMode ? Playerprefz::SCN_Gameplay1 : Playerprefz::SCN_MainMenu;
+    const std::string target =
+        level < Playerprefz::kLevelsPerMode ? Playerprefz::SCN_Gameplay1 : Playerprefz::SCN_MainMenu;
     // After the last level the menu opens and the stored level stays the last one.
     const int kept = keptInLevels(level);
     if (!_ischeck || kept != level) Playerprefz::setCurrentLevel(kept);

@@ -58,7 +58,6 @@ public:
     tb::Routine CompleteAdsInters(tb::SceneObject* _panel);
     tb::Routine ShowAds();
 
-
 private:
     bool bonusPaid_ = false;  // the rewarded bonus pays once per showing of the panel
     // A level-leaving button was pressed already: the level loader is counting down.

@@ -84,7 +84,8 @@ TEST_F(AdsScene, InstanceMakesOneFromTheTemplateThatOutlivesSceneLoadsAndADuplic
 }
 
 TEST_F(AdsScene, ABrokenOrMissingTemplateIsReportedWithFilePointerAndReason) {
-    dir.write("templates/AdsController.json", R"({"name": "AdsController", "components": [{"type": "AdsController", "BannerID": 5}]})");
+    dir.write("templates/AdsController.json",
+              R"({"name": "AdsController", "components": [{"type": "AdsController", "BannerID": 5}]})");
     lib = std::make_shared<tb::ContentLibrary>(dir.path);
     engine->setSceneSource(lib);
     scene("Empty", R"([{"name": "Thing"}])");

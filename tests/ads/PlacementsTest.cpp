@@ -179,7 +179,8 @@ TEST_F(AdsScene, HouseBannerRotatesEveryThreeRealSecondsAndOpensTheShownGamesSto
 }
 
 TEST_F(AdsScene, StoreLinksCannotChangeTheAddress) {
-    EXPECT_EQ(storeDetailsUrl("org.example.game"), "https://sister-games.example/store/apps/details?id=org.example.game");
+    EXPECT_EQ(storeDetailsUrl("org.example.game"),
+              "https://sister-games.example/store/apps/details?id=org.example.game");
     EXPECT_EQ(storeDetailsUrl("x&y=1 /../z"), "https://sister-games.example/store/apps/details?id=xy1..z");
 }
 
@@ -197,7 +198,8 @@ TEST_F(AdsScene, AnEmptyHouseAdListShowsNothingAndItsLinkDoesNothing) {
 
 TEST_F(AdsScene, NativeBannerPlacementPicksItsCornerAndOnlyActsWithNetwork) {
     AdsController* ads = readyAds();
-    scene("Panel", R"([{"name": "Panel", "active": false, "components": [{"type": "NativeBanner", "bottomright": false}]}])");
+    scene("Panel",
+          R"([{"name": "Panel", "active": false, "components": [{"type": "NativeBanner", "bottomright": false}]}])");
     engine->loadScene("Panel", true);
     step(0.1f);
     ads->_NativeBannerPostions = AdsController::AdPosition::Top;

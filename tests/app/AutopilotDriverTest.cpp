@@ -144,8 +144,9 @@ TEST(AutopilotDriver, KeepsToTheStreetRoundACorner) {
         for (float t = 0; t < 90 && !arrived; t += dt) {
             bus.step(d.drive(bus.see(), goal, dt), dt);
             const Vec3 p = bus.centre();
-            if (t > 3) worst = std::max(worst, std::min(segmentDistance(p, start, c.corner),
-                                                        segmentDistance(p, c.corner, c.end)));
+            if (t > 3)
+                worst =
+                    std::max(worst, std::min(segmentDistance(p, start, c.corner), segmentDistance(p, c.corner, c.end)));
             if (!turned && flatDistance(p, c.corner) < 5.0f) {  // the checkpoint's zone is entered
                 turned = true;
                 goal.from = c.corner;

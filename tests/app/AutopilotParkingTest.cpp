@@ -96,7 +96,8 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
             const tb::Vec3 off = car->transform().position() - bay.position();
             EXPECT_LT(std::fabs(glm::dot(off, bay.forward())), 1.5f) << "not in the middle of the bay lengthwise";
             EXPECT_LT(std::fabs(glm::dot(off, bay.right())), 0.5f) << "not in the middle of the bay across";
-            EXPECT_GT(std::fabs(glm::dot(car->transform().forward(), bay.forward())), std::cos(5.0f * 3.14159265f / 180))
+            EXPECT_GT(std::fabs(glm::dot(car->transform().forward(), bay.forward())),
+                      std::cos(5.0f * 3.14159265f / 180))
                 << "askew in the bay";
             // The first run is of the newest level, so it records its time.
             if (panels == 1) {
@@ -130,9 +131,9 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
 
 // Every level with the first bus; the last and tightest level with every other bus too.
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotParking,
-                         ::testing::Values(Run{0, 0}, Run{1, 0}, Run{2, 0}, Run{3, 0}, Run{4, 0}, Run{5, 0},
-                                           Run{6, 0}, Run{7, 0}, Run{8, 0}, Run{9, 0}, Run{9, 1}, Run{9, 2},
-                                           Run{9, 3}, Run{9, 4}, Run{9, 5}),
+                         ::testing::Values(Run{0, 0}, Run{1, 0}, Run{2, 0}, Run{3, 0}, Run{4, 0}, Run{5, 0}, Run{6, 0},
+                                           Run{7, 0}, Run{8, 0}, Run{9, 0}, Run{9, 1}, Run{9, 2}, Run{9, 3}, Run{9, 4},
+                                           Run{9, 5}),
                          [](const ::testing::TestParamInfo<Run>& info) {
                              return fmt::format("Level{}Bus{}", info.param.level, info.param.bus);
                          });

@@ -75,8 +75,8 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
         int n = -1;
         int aboardAtClose = -1;
         double openTap = -1, doorsOpen = -1;
-        std::vector<double> outTimes;         // game time members 0..3 came out
-        std::vector<int> hidden;              // seated figures in the order they went
+        std::vector<double> outTimes;  // game time members 0..3 came out
+        std::vector<int> hidden;       // seated figures in the order they went
         std::vector<bool> seatedBefore;
         bool closeShown = false, panel = false, atStop = true;
         double closeReal = -1, camOffReal = -1;

@@ -130,7 +130,8 @@ struct AutopilotRun : ::testing::Test {
             g.stopInside = true;
             g.axis = bay->transform().forward();
             g.halfLength = bayHalfLength;
-            if (auto* s = bay->GetComponent<SettlingBay>(); s && s->inside && car->canControl) g.settleLeft = 2.0f - s->settled;
+            if (auto* s = bay->GetComponent<SettlingBay>(); s && s->inside && car->canControl)
+                g.settleLeft = 2.0f - s->settled;
             return g;
         });
         ASSERT_TRUE(ScenarioHooks::autopilot());
@@ -254,10 +255,13 @@ TEST_F(AutopilotRun, BacksOffWhenSomethingBlocksTheWay) {
     wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
 
     bool backedUp = false;
-    ASSERT_TRUE(runUntil([&] {
-        backedUp = backedUp || car->forwardSpeed() < -0.5f;
-        return backedUp;
-    }, 40)) << "kept pushing against the wall";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            backedUp = backedUp || car->forwardSpeed() < -0.5f;
+            return backedUp;
+        },
+        40))
+        << "kept pushing against the wall";
     EXPECT_LT(bus->transform().position().z, 25.0f);
     wall->SetActive(false);
     EXPECT_TRUE(runUntil([&] { return !checkpoints[0]->activeInHierarchy(); }, 40)) << "did not drive on";

@@ -24,8 +24,8 @@
 #include "platform/vehicle/VehicleManager.hpp"
 
 #include <fmt/format.h>
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <fstream>
 #include <optional>
@@ -81,7 +81,8 @@ std::vector<Box> hudBoxes(tb::Engine& engine, const tb::UiFrame& frame) {
 // renderer's left-handed perspective; none behind the camera.
 std::optional<tb::Vec2> onScreen(const tb::Transform& eye, float fov, float nearPlane, tb::Vec3 p) {
     const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), float(kWidth) / kHeight, nearPlane, 1000.0f);
-    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), eye.position()) * glm::mat4_cast(eye.rotation()));
+    const glm::mat4 view =
+        glm::inverse(glm::translate(glm::mat4(1.0f), eye.position()) * glm::mat4_cast(eye.rotation()));
     const glm::vec4 clip = proj * view * glm::vec4(p, 1.0f);
     if (clip.w <= 0.01f) return std::nullopt;
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
@@ -145,8 +146,9 @@ Seen drive(int level) {
                     if (!s || s->x < 0 || s->y < 0 || s->x > kWidth || s->y > kHeight) continue;
                     for (const Box& b : boxes)
                         if (b.rect.contains(*s) && seen.covered.empty())
-                            seen.covered = fmt::format("shows at ({:.0f}, {:.0f}) in the {} under {}, the bus {:.1f} m from the bay",
-                                                       s->x, s->y, mode ? "top view" : "chase camera", b.what, std::hypot(d.x, d.z));
+                            seen.covered = fmt::format(
+                                "shows at ({:.0f}, {:.0f}) in the {} under {}, the bus {:.1f} m from the bay", s->x,
+                                s->y, mode ? "top view" : "chase camera", b.what, std::hypot(d.x, d.z));
                 }
         }
     };

@@ -40,7 +40,9 @@ std::string content() { return std::string(TB_SOURCE_CONTENT); }
 
 struct CliHostile : ::testing::Test {
     tbtest::TempDir data;
-    std::string headless() { return "--headless --quiet --content-dir " + content() + " --data-dir " + data.path.string(); }
+    std::string headless() {
+        return "--headless --quiet --content-dir " + content() + " --data-dir " + data.path.string();
+    }
 };
 
 TEST_F(CliHostile, BadNumbersOnTheCommandLineAreClearErrors) {
@@ -83,9 +85,11 @@ TEST_F(CliHostile, FreshDataRefusesAFolderHoldingAnythingElseOrAPlainFile) {
     data.write("home/photos/a.png", "png");
     data.write("home/prefs.json", "{}");
     const fs::path home = data.path / "home";
-    auto r = townbus("--headless --quiet --frames 2 --fresh-data --content-dir " + content() + " --data-dir " + home.string());
+    auto r = townbus("--headless --quiet --frames 2 --fresh-data --content-dir " + content() + " --data-dir " +
+                     home.string());
     EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("--fresh-data: " + home.string() + " holds files that are not the game's"), std::string::npos)
+    EXPECT_NE(r.output.find("--fresh-data: " + home.string() + " holds files that are not the game's"),
+              std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("notes.txt"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(home / "notes.txt"));
@@ -94,7 +98,8 @@ TEST_F(CliHostile, FreshDataRefusesAFolderHoldingAnythingElseOrAPlainFile) {
 
     data.write("plain", "a file, not a folder");
     const fs::path plain = data.path / "plain";
-    r = townbus("--headless --quiet --frames 2 --fresh-data --content-dir " + content() + " --data-dir " + plain.string());
+    r = townbus("--headless --quiet --frames 2 --fresh-data --content-dir " + content() + " --data-dir " +
+                plain.string());
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find(plain.string() + " is not a folder"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_regular_file(plain)) << "a plain file never becomes a folder";
@@ -108,22 +113,27 @@ TEST_F(CliHostile, CheckContentRefusesContentTheGameCannotRun) {
     auto r = problemsIn(empty.path);
     EXPECT_EQ(r.code, 1) << r.output;
     for (const char* name : {"Splash", "MainMenu", "1", "2"})
-        EXPECT_NE(r.output.find("scenes/" + std::string(name) + ".json: /: missing: "), std::string::npos) << name << "\n" << r.output;
+        EXPECT_NE(r.output.find("scenes/" + std::string(name) + ".json: /: missing: "), std::string::npos)
+            << name << "\n"
+            << r.output;
 
     tbtest::TempDir odd;
     for (const char* name : {"Splash", "MainMenu", "2"}) odd.write("scenes/" + std::string(name) + ".json", scene);
     fs::create_directories(odd.path / "scenes/1.json");
     fs::create_symlink(odd.path / "gone.json", odd.path / "scenes/Extra.json");
-    odd.write("scenes/Menu2.json", R"({"objects": [{"name": "L", "components": [{"type": "LoadingGame", "sceneName": "Garage"}]}]})");
+    odd.write("scenes/Menu2.json",
+              R"({"objects": [{"name": "L", "components": [{"type": "LoadingGame", "sceneName": "Garage"}]}]})");
     r = problemsIn(odd.path);
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("scenes/1.json: /: is a folder, not a file"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scenes/1.json: /: missing: levels are played in it"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("scenes/Extra.json: /: is a link to " + (odd.path / "gone.json").string() + ", which is not there"),
+    EXPECT_NE(r.output.find("scenes/Extra.json: /: is a link to " + (odd.path / "gone.json").string() +
+                            ", which is not there"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("scenes/Garage.json: /: missing: named at scenes/Menu2.json: /objects/0/components/0/sceneName"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("scenes/Garage.json: /: missing: named at scenes/Menu2.json: /objects/0/components/0/sceneName"),
+        std::string::npos)
         << r.output;
 }
 

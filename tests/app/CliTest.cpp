@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -35,7 +35,9 @@ std::string contentDir() { return std::string(TB_SOURCE_CONTENT); }
 
 struct Cli : ::testing::Test {
     tbtest::TempDir data;
-    std::string common() { return "--headless --quiet --content-dir " + contentDir() + " --data-dir " + data.path.string(); }
+    std::string common() {
+        return "--headless --quiet --content-dir " + contentDir() + " --data-dir " + data.path.string();
+    }
 };
 
 TEST_F(Cli, APassingScriptExitsZero) {
@@ -62,19 +64,32 @@ TEST_F(Cli, ScriptReadingsThatDoNotHoldFailAtTheirLine) {
         const char* file;
         const char* failure;
     } cases[] = {
-        {"failing_count_event.tbs", ":4: expect count event \"Parking Mode2\" == 2: the event \"Parking Mode2\" was sent 1 time"},
-        {"failing_count_log.tbs", ":3: expect count log \"Scene \\\"1\\\" loaded\" > 1: the log line with \"Scene \"1\" loaded\" appeared 1 time"},
-        {"failing_enabled.tbs", ":3: expect enabled Canvas/FuelGauge/FuelIcon#Animator: Canvas/FuelGauge/FuelIcon#Animator is disabled"},
+        {"failing_count_event.tbs",
+         ":4: expect count event \"Parking Mode2\" == 2: the event \"Parking Mode2\" was sent 1 time"},
+        {"failing_count_log.tbs",
+         ":3: expect count log \"Scene \\\"1\\\" loaded\" > 1: the log line with \"Scene \"1\" loaded\" appeared 1 "
+         "time"},
+        {"failing_enabled.tbs",
+         ":3: expect enabled Canvas/FuelGauge/FuelIcon#Animator: Canvas/FuelGauge/FuelIcon#Animator is disabled"},
         {"failing_disabled.tbs", ":3: expect disabled Buses/CityBus#BoxCollider: Buses/CityBus#BoxCollider is enabled"},
         {"failing_playing.tbs", ":4: expect playing Sounds/Beep#AudioSource: Sounds/Beep#AudioSource is not playing"},
-        {"failing_starts.tbs", ":5: expect field Sounds/Beep#AudioSource.starts == 2: Sounds/Beep#AudioSource.starts is 1, not == 2"},
-        {"failing_position.tbs", ":5: expect field VehicleManager.activeVehicle#Transform.rotation.y < 80: VehicleManager.activeVehicle#Transform.rotation.y is 89."},
-        {"failing_listener_volume.tbs", ":3: expect field AudioListener.volume == 0.5: AudioListener.volume is 0.25, not == 0.5"},
-        {"failing_game_state.tbs", ":6: expect field Playerprefz.CurrentTimeScale == 0: Playerprefz.CurrentTimeScale is 1, not == 0"},
-        {"failing_mobile_controller.tbs", ":4: expect field VehicleManager.mobileController == \"SteeringWheel\": VehicleManager.mobileController is \"TouchButtons\""},
+        {"failing_starts.tbs",
+         ":5: expect field Sounds/Beep#AudioSource.starts == 2: Sounds/Beep#AudioSource.starts is 1, not == 2"},
+        {"failing_position.tbs",
+         ":5: expect field VehicleManager.activeVehicle#Transform.rotation.y < 80: "
+         "VehicleManager.activeVehicle#Transform.rotation.y is 89."},
+        {"failing_listener_volume.tbs",
+         ":3: expect field AudioListener.volume == 0.5: AudioListener.volume is 0.25, not == 0.5"},
+        {"failing_game_state.tbs",
+         ":6: expect field Playerprefz.CurrentTimeScale == 0: Playerprefz.CurrentTimeScale is 1, not == 0"},
+        {"failing_mobile_controller.tbs",
+         ":4: expect field VehicleManager.mobileController == \"SteeringWheel\": VehicleManager.mobileController is "
+         "\"TouchButtons\""},
         {"failing_place.tbs", ":2: place VehicleManager.activeVehicle 0 0 0 0: there is no active player vehicle"},
-        {"failing_preset.tbs", ":4: expect active GamePlayManager.AllVehicles[0]: GamePlayManager.AllVehicles[0] is not active"},
-        {"failing_preset_value.tbs", ":1: preset GamePlayManager.vehicleNo \"three\": GameManager: expected a whole number, got \"three\""},
+        {"failing_preset.tbs",
+         ":4: expect active GamePlayManager.AllVehicles[0]: GamePlayManager.AllVehicles[0] is not active"},
+        {"failing_preset_value.tbs",
+         ":1: preset GamePlayManager.vehicleNo \"three\": GameManager: expected a whole number, got \"three\""},
     };
     for (const auto& c : cases) {
         auto r = townbus(common() + " --fresh-data --script " + std::string(TB_TEST_DATA) + "/" + c.file);
@@ -84,17 +99,20 @@ TEST_F(Cli, ScriptReadingsThatDoNotHoldFailAtTheirLine) {
 }
 
 TEST_F(Cli, ScriptArgumentsFillTheScriptAndAMissingOneFailsAtItsLine) {
-    data.write("s.tbs", "prefs CASH_TOTAL int ${CASH}\nif ${MODE} == quick\nexpect pref CASH_TOTAL == ${CASH}\nend\n"
-                        "if ${MODE} != quick\nexpect pref CASH_TOTAL == 0\nend\n");
+    data.write("s.tbs",
+               "prefs CASH_TOTAL int ${CASH}\nif ${MODE} == quick\nexpect pref CASH_TOTAL == ${CASH}\nend\n"
+               "if ${MODE} != quick\nexpect pref CASH_TOTAL == 0\nend\n");
     const std::string script = " --script " + (data.path / "s.tbs").string();
     auto quick = townbus(common() + script + " --script-arg CASH=75 --script-arg MODE=quick");
     EXPECT_EQ(quick.code, 0) << quick.output;
     auto slow = townbus(common() + script + " --script-arg CASH=75 --script-arg MODE=slow");
     EXPECT_EQ(slow.code, 1) << slow.output;
-    EXPECT_NE(slow.output.find("s.tbs:6: expect pref CASH_TOTAL == 0: CASH_TOTAL is 75"), std::string::npos) << slow.output;
+    EXPECT_NE(slow.output.find("s.tbs:6: expect pref CASH_TOTAL == 0: CASH_TOTAL is 75"), std::string::npos)
+        << slow.output;
     auto missing = townbus(common() + script + " --script-arg CASH=75");
     EXPECT_EQ(missing.code, 1) << missing.output;
-    EXPECT_NE(missing.output.find("s.tbs:2: if ${MODE} == quick: the script needs the argument MODE"), std::string::npos)
+    EXPECT_NE(missing.output.find("s.tbs:2: if ${MODE} == quick: the script needs the argument MODE"),
+              std::string::npos)
         << missing.output;
     auto unnamed = townbus(common() + script + " --script-arg =75");
     EXPECT_EQ(unnamed.code, 2) << unnamed.output;
@@ -111,10 +129,14 @@ TEST_F(Cli, CommandsOfLaterSystemsSayTheyAreNotAvailableOrRun) {
 
 TEST_F(Cli, BrokenContentStopsWithFilePointerAndReason) {
     tbtest::TempDir content;
-    content.write("scenes/Splash.json", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfVeiw": 60}]}]})");
-    auto r = townbus("--headless --quiet --frames 5 --content-dir " + content.path.string() + " --data-dir " + data.path.string());
+    content.write("scenes/Splash.json",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfVeiw": 60}]}]})");
+    auto r = townbus("--headless --quiet --frames 5 --content-dir " + content.path.string() + " --data-dir " +
+                     data.path.string());
     EXPECT_EQ(r.code, 2) << r.output;
-    EXPECT_NE(r.output.find("scenes/Splash.json: /objects/0/components/0/fieldOfVeiw: unknown field"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scenes/Splash.json: /objects/0/components/0/fieldOfVeiw: unknown field"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(Cli, CheckContentListsEveryProblemAndFailsOrPassesOnTheRealContent) {
@@ -169,7 +191,7 @@ TEST_F(Cli, ABrokenPreferenceFileNeverStopsTheGame) {
 TEST_F(Cli, TheLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
     data.write("s.tbs", "scene Sandbox\nframes 2\n");
     const std::string base = "--headless --content-dir " + contentDir() + " --data-dir " + data.path.string() +
-                             " --script " + (data.path / "s.tbs").string();
+        " --script " + (data.path / "s.tbs").string();
     const std::string line = "Scene \"Sandbox\" loaded";  // the scene loader's own line
     auto quiet = townbus(base);
     ASSERT_EQ(quiet.code, 0) << quiet.output;
@@ -177,7 +199,7 @@ TEST_F(Cli, TheLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
     std::string logged((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find(line), std::string::npos) << "the run's log lines are in the file:\n" << logged;
     EXPECT_EQ(quiet.output.find(line), std::string::npos) << "without --verbose the terminal has none of them:\n"
-                                                           << quiet.output;
+                                                          << quiet.output;
 
     auto verbose = townbus(base + " --verbose");
     ASSERT_EQ(verbose.code, 0) << verbose.output;
@@ -188,7 +210,8 @@ TEST_F(Cli, TheLogGoesToItsFileAndToTheTerminalOnlyWhenAsked) {
 TEST(CliBasics, HelpAndVersion) {
     auto h = townbus("--help");
     EXPECT_EQ(h.code, 0);
-    for (const char* opt : {"--headless", "--script", "--start-scene", "--data-dir", "--content-dir", "--seed", "--verbose"})
+    for (const char* opt :
+         {"--headless", "--script", "--start-scene", "--data-dir", "--content-dir", "--seed", "--verbose"})
         EXPECT_NE(h.output.find(opt), std::string::npos) << opt;
     auto v = townbus("--version");
     EXPECT_EQ(v.code, 0);

@@ -34,13 +34,13 @@ namespace {
 
 struct Result {
     bool completed = false;
-    double seconds = 0;      // game time from the hand-over to the complete panel
-    float fuelLeft = 0;      // share of the tank
-    float fuelUsed = 0;      // share of the tank, from the start of the level to the complete panel
-    int kerbContacts = 0;    // the bus's wheels going up or down a kerb
-    std::string kerbAt;      // the first of them
-    int offStreets = 0;      // a wheel going over onto ground that is not for driving
-    std::string where;       // the first of them
+    double seconds = 0;    // game time from the hand-over to the complete panel
+    float fuelLeft = 0;    // share of the tank
+    float fuelUsed = 0;    // share of the tank, from the start of the level to the complete panel
+    int kerbContacts = 0;  // the bus's wheels going up or down a kerb
+    std::string kerbAt;    // the first of them
+    int offStreets = 0;    // a wheel going over onto ground that is not for driving
+    std::string where;     // the first of them
 };
 
 Result drive(int mode, int level, const char* profile) {
@@ -73,7 +73,8 @@ Result drive(int mode, int level, const char* profile) {
         if (handedOver < 0 && car->canControl) handedOver = now;
         if (car->kerbContacts > r.kerbContacts) {
             if (r.kerbAt.empty())
-                r.kerbAt = fmt::format("bus at ({:.1f}, {:.1f})", car->transform().position().x, car->transform().position().z);
+                r.kerbAt = fmt::format("bus at ({:.1f}, {:.1f})", car->transform().position().x,
+                                       car->transform().position().z);
             r.kerbContacts = car->kerbContacts;
         }
         if (const auto* map = StreetMap::find(); map && car->dynamics()) {
@@ -124,10 +125,12 @@ TEST_P(HumanDriver, CompletesTheLevelWithFuelLeftInFairTimeAndOffNoKerb) {
     // Twice the autopilot's time at the harder of the two drivers' average burn.
     const double burn = std::max(standard.fuelUsed / standard.seconds, human.fuelUsed / human.seconds);
     const double slowDriverLeft = 1.0 - burn * 2.0 * standard.seconds;
-    std::printf("mode %d level %d: autopilot %.1f s, %.0f%% fuel left, %d kerb contacts; careful driver %.1f s, %.0f%% fuel left, "
-                "%d kerb contacts; a driver twice as slow ends with %.0f%%\n",
-                mode, level, standard.seconds, standard.fuelLeft * 100, standard.kerbContacts, human.seconds, human.fuelLeft * 100,
-                human.kerbContacts, slowDriverLeft * 100);
+    std::printf(
+        "mode %d level %d: autopilot %.1f s, %.0f%% fuel left, %d kerb contacts; careful driver %.1f s, %.0f%% fuel "
+        "left, "
+        "%d kerb contacts; a driver twice as slow ends with %.0f%%\n",
+        mode, level, standard.seconds, standard.fuelLeft * 100, standard.kerbContacts, human.seconds,
+        human.fuelLeft * 100, human.kerbContacts, slowDriverLeft * 100);
     EXPECT_GE(human.fuelLeft, 0.2f);
     EXPECT_LE(human.seconds, 3.0 * standard.seconds);
     EXPECT_EQ(human.kerbContacts, 0) << "first: " << human.kerbAt;

@@ -38,8 +38,9 @@ struct LerpTool : ::testing::Test {
     tbtest::TempDir dir;
     std::string file;
     void SetUp() override {
-        dir.write("content/templates/LerpPoint.json",
-                  R"({"name": "LerpPoint", "components": [{"type": "LerpPointData"}, {"type": "MeshRenderer", "shape": "sphere"}]})");
+        dir.write(
+            "content/templates/LerpPoint.json",
+            R"({"name": "LerpPoint", "components": [{"type": "LerpPointData"}, {"type": "MeshRenderer", "shape": "sphere"}]})");
         dir.write("content/scenes/Placeholder.json", R"({"objects": []})");
         file = (dir.path / "scene.json").string();
         dir.write("scene.json", kScene);
@@ -91,7 +92,8 @@ TEST_F(LerpTool, SpawnPointsThenDeleteAllGivesBackTheFileAndAPointsFileLoadsAgai
 TEST_F(LerpTool, TimesAndTheHolderAreWrittenAndUndone) {
     ASSERT_EQ(lerp("Door", "AddNew"), 0);
     ASSERT_EQ(lerp("Door", "AddNew"), 0);
-    EXPECT_EQ(doc()["objects"][1]["components"][0]["m_dynamicPointTimes"], nlohmann::json::parse(R"([{"m_time": 0}, {"m_time": 0}])"));
+    EXPECT_EQ(doc()["objects"][1]["components"][0]["m_dynamicPointTimes"],
+              nlohmann::json::parse(R"([{"m_time": 0}, {"m_time": 0}])"));
     ASSERT_EQ(lerp("Door", "Remove", "1"), 0);
     ASSERT_EQ(lerp("Door", "Remove", "0"), 0);
     EXPECT_EQ(text(), kScene);
@@ -141,9 +143,10 @@ TEST_F(LerpTool, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
         int code;
     };
     const Case cases[] = {
-        {"Nobody", "SpawnPoints", "", 1},       {"World", "SpawnPoints", "", 1},  {"Door", "Explode", "", 1},
-        {"Door", "StartLerp", "", 1},           {"Door", "Remove", "0", 1},       {"Door", "Remove", "x", 1},
-        {"Door", "SpawnPoints", "-2", 1},       {"Door", "AttachPointsToParent", "Nowhere", 1},
+        {"Nobody", "SpawnPoints", "", 1},  {"World", "SpawnPoints", "", 1},
+        {"Door", "Explode", "", 1},        {"Door", "StartLerp", "", 1},
+        {"Door", "Remove", "0", 1},        {"Door", "Remove", "x", 1},
+        {"Door", "SpawnPoints", "-2", 1},  {"Door", "AttachPointsToParent", "Nowhere", 1},
         {"Door", "DeleteAll", "extra", 1},
     };
     for (const auto& c : cases) {
@@ -154,7 +157,8 @@ TEST_F(LerpTool, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
     dir.write("scene.json", "{\"objects\": [{\"name\": \"Door\",}]}");
     EXPECT_EQ(lerp("Door", "SpawnPoints"), 2);
     EXPECT_EQ(text(), "{\"objects\": [{\"name\": \"Door\",}]}");
-    dir.write("scene.json", R"({"objects": [{"name": "Door", "components": [{"type": "LerpPathScript", "m_lerpTim": 1}]}]})");
+    dir.write("scene.json",
+              R"({"objects": [{"name": "Door", "components": [{"type": "LerpPathScript", "m_lerpTim": 1}]}]})");
     EXPECT_EQ(lerp("Door", "SpawnPoints"), 2);
     EXPECT_EQ(tb::runLerpTool({"NoSuchScene", "Door", "SpawnPoints", ""}, (dir.path / "content").string()), 1);
 }

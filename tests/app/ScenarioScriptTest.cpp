@@ -71,11 +71,12 @@ TEST(ScenarioScript, RefusesBadNumbersAndReferencesAtTheirLine) {
 TEST(ScenarioScript, AcceptsTheNumbersAtTheEdgesOfTheirRanges) {
     tb::Engine engine;
     tb::ScenarioRunner runner(engine);
-    EXPECT_TRUE(runner.loadText("prefs K int 2147483647\nprefs K int -2147483648\nprefs K float -3.4e38\nframes 0\n"
-                                "frames 10000000\nrun 100000\ntimescale 0\ndrive -1 1 1\n"
-                                "expect field GamePlayManager.AllVehicles[1000000]#Transform.rotation.y < 360\n"
-                                "expect count log \"x\" == 2147483647\nset Camera.fieldOfView -2147483648\n",
-                                "s.tbs"))
+    EXPECT_TRUE(
+        runner.loadText("prefs K int 2147483647\nprefs K int -2147483648\nprefs K float -3.4e38\nframes 0\n"
+                        "frames 10000000\nrun 100000\ntimescale 0\ndrive -1 1 1\n"
+                        "expect field GamePlayManager.AllVehicles[1000000]#Transform.rotation.y < 360\n"
+                        "expect count log \"x\" == 2147483647\nset Camera.fieldOfView -2147483648\n",
+                        "s.tbs"))
         << runner.error();
 }
 

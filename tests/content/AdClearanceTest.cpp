@@ -30,8 +30,8 @@
 
 namespace {
 
-using tb::ScreenRect;
 using tb::SceneObject;
+using tb::ScreenRect;
 using tb::ads::AdPosition;
 
 struct Piece {
@@ -47,8 +47,8 @@ bool overlaps(const ScreenRect& a, const ScreenRect& b) {
 }
 
 std::string describe(const ScreenRect& r) {
-    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.width)) + " x " +
-           std::to_string(int(r.height));
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.width)) +
+        " x " + std::to_string(int(r.height));
 }
 
 // Where a banner of w x h pixels sits on a sw x sh screen.
@@ -138,7 +138,8 @@ struct AdClearance : ::testing::Test {
         ScreenRect r;
         if (c->showBannerAdBG && c->backdropRect(c->_BannerPostions, c->width, c->height, sw, sh, r))
             out.push_back({"the banner's backdrop", r});
-        if (c->showNativeAdBG && c->backdropRect(c->_NativeBannerPostions, c->Native_width, c->Native_height, sw, sh, r))
+        if (c->showNativeAdBG &&
+            c->backdropRect(c->_NativeBannerPostions, c->Native_width, c->Native_height, sw, sh, r))
             out.push_back({"the native banner's backdrop", r});
         for (SceneObject* house : {c->_CPBannerAd, c->_CPNativeAd})
             if (house && house->activeInHierarchy())
@@ -168,9 +169,9 @@ struct AdClearance : ::testing::Test {
                     auto* image = o->GetComponent<tb::Image>();
                     auto* text = o->GetComponent<tb::Text>();
                     const bool control = o->GetComponent<tb::Button>() || o->GetComponent<tb::OnScreenButton>() ||
-                                         o->GetComponent<tb::OnScreenSteeringWheel>();
+                        o->GetComponent<tb::OnScreenSteeringWheel>();
                     const bool visible = (image && image->enabled() && image->color.a > 0.05f) ||
-                                         (text && text->enabled() && !text->text.empty());
+                        (text && text->enabled() && !text->text.empty());
                     if (fills && ((image && image->raycastTarget) || o->GetComponent<tb::Button>())) {
                         above = drawn.size();
                     } else if (!fills && (control || visible) && r.width > 0 && r.height > 0) {
@@ -286,8 +287,8 @@ TEST_F(AdClearance, TheDrivingSceneKeepsItsControlsPanelsAndReadoutsClearOfEvery
         ASSERT_GT(tb::Time::timeScale(), 0.0f);
 
         // Every other panel of the driving scene opens with the standard banner on screen.
-        for (const char* panel : {"Canvas/SettingPanel", "Canvas/GameCompletePanel", "Canvas/GameFailPanel",
-                                  "Canvas/FuelEndedPanel"}) {
+        for (const char* panel :
+             {"Canvas/SettingPanel", "Canvas/GameCompletePanel", "Canvas/GameFailPanel", "Canvas/FuelEndedPanel"}) {
             show(panel);
             step(0.2f);
             check(panel, 2);

@@ -35,8 +35,8 @@ struct ClearRun : ::testing::Test {
     std::vector<tb::SceneObject*> roots;
     void SetUp() override {
         auto& scene = engine.scratchScene("street");
-        roots = tb::buildObjects(engine, scene, nullptr, nlohmann::json::parse(kStreet), "street.json", "", nullptr, false,
-                                 false)
+        roots = tb::buildObjects(engine, scene, nullptr, nlohmann::json::parse(kStreet), "street.json", "", nullptr,
+                                 false, false)
                     .roots;
     }
     tb::SceneObject* root(const std::string& name) {
@@ -44,7 +44,8 @@ struct ClearRun : ::testing::Test {
             if (r->name == name) return r;
         return nullptr;
     }
-    std::vector<std::string> blockersOf(tb::Vec3 from, tb::Vec3 to, float extra = 0, std::vector<tb::SceneObject*> skip = {}) {
+    std::vector<std::string> blockersOf(tb::Vec3 from, tb::Vec3 to, float extra = 0,
+                                        std::vector<tb::SceneObject*> skip = {}) {
         const auto obstacles = dr::staticObstacles(roots, skip);
         std::vector<std::string> names;
         for (const auto* o : dr::blockers(obstacles, from, to, extra)) names.push_back(o->object->name);

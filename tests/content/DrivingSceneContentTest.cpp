@@ -105,8 +105,8 @@ TEST_F(DrivingContent, FreeModeOpensNoLevelAndHandsTheBusOverOnItsStreet) {
     run(10);  // mission panel and start lights
     EXPECT_TRUE(car()->canControl);
     // The on-screen controls are authored off and switched on at the start of every run.
-    for (const char* control : {"Gas", "Brake", "ArrowButton/Marker/Left", "ArrowButton/Marker/Right",
-                                "SteeringButton/Marker/Wheel"}) {
+    for (const char* control :
+         {"Gas", "Brake", "ArrowButton/Marker/Left", "ArrowButton/Marker/Right", "SteeringButton/Marker/Wheel"}) {
         tb::SceneObject* o = engine().findAny(std::string("Canvas/GameplayUI/") + control);
         ASSERT_NE(o, nullptr) << control;
         tb::Component* c = o->getComponentByTypeName("OnScreenControl");

@@ -36,7 +36,9 @@ json zone(const std::string& name, const std::string& tag, double z) {
             {"position", {0, 2, z}},
             {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 4, 3}}}}},
             {"children",
-             {{{"name", "Post"}, {"position", {5, 3, 0}}, {"scale", {0.4, 10, 0.4}},
+             {{{"name", "Post"},
+               {"position", {5, 3, 0}},
+               {"scale", {0.4, 10, 0.4}},
                {"components", {{{"type", "MeshRenderer"}, {"shape", "box"}, {"color", "#FF8A1F"}}}}}}}};
 }
 
@@ -52,8 +54,11 @@ json level(int i) {
                {"Parkingpoint", at + "/Bay"},
                {"PlayerPosition", at + "/Spawn#Transform"}},
               {{"type", "LevelRoute"}, {"points", {{0, 0, 0}, {0, 0, 90}}}}}},
-            {"children", {{{"name", "Spawn"}, {"position", {0, 1, 0}}}, zone("Near", "checkpoint", 30),
-                          zone("Far", "checkpoint", 60), zone("Bay", "parkpoint", 90)}}};
+            {"children",
+             {{{"name", "Spawn"}, {"position", {0, 1, 0}}},
+              zone("Near", "checkpoint", 30),
+              zone("Far", "checkpoint", 60),
+              zone("Bay", "parkpoint", 90)}}};
 }
 
 json drivingScene() {
@@ -70,9 +75,10 @@ json drivingScene() {
                           {"fuelConsumptionRateParking", json(std::vector<double>(10, 1.5))},
                           {"fuelConsumptionRatePickDrop", json(std::vector<double>(10, 0.5))}}}}});
     for (int i = 0; i < 6; ++i) objects.push_back(bus(i));
-    objects.push_back({{"name", "ParkingMode"},
-                       {"active", false},
-                       {"children", {{{"name", "Levels"}, {"components", {{{"type", "LevelManager"}}}}, {"children", levels}}}}});
+    objects.push_back(
+        {{"name", "ParkingMode"},
+         {"active", false},
+         {"children", {{{"name", "Levels"}, {"components", {{{"type", "LevelManager"}}}}, {"children", levels}}}}});
     objects.push_back({{"name", "FreeMode"}, {"active", false}});
     objects.push_back({{"name", "Pick_DropMode"}, {"active", false}});
     objects.push_back({{"name", "Lights"},
@@ -144,20 +150,26 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
          "fuelConsumptionRateParking[3] is not a rate of zero or more"},
         // The order the checkpoints are revealed in: the last listed comes first.
         {"the route listed from start to end",
-         [](json& s) { std::swap(levelAt(s, 2)["components"][0]["Checkpoints"][0], levelAt(s, 2)["components"][0]["Checkpoints"][1]); },
+         [](json& s) {
+             std::swap(levelAt(s, 2)["components"][0]["Checkpoints"][0],
+                       levelAt(s, 2)["components"][0]["Checkpoints"][1]);
+         },
          levelPointer(2), "which is shown only later; Checkpoints lists the route from its end to its start"},
-        {"the first target behind the bus", [](json& s) { levelAt(s, 3)["children"][0]["rotation"] = {0, 180, 0}; },
+        {"the first target behind the bus",
+         [](json& s) {
+             levelAt(s, 3)["children"][0]["rotation"] = {0, 180, 0};
+         },
          levelPointer(3), "lies behind the spawn point"},
         // Checkpoints and a bay in every level, each with its zone.
         {"a level without checkpoints", [](json& s) { levelAt(s, 4)["components"][0]["Checkpoints"] = json::array(); },
          levelPointer(4), "level 4 (\"ParkingMode/Levels/Level4\") has no checkpoints"},
-        {"a level without a bay", [](json& s) { levelAt(s, 5)["components"][0].erase("Parkingpoint"); }, levelPointer(5),
-         "has no final target (Level.Parkingpoint, a \"parkpoint\" zone)"},
+        {"a level without a bay", [](json& s) { levelAt(s, 5)["components"][0].erase("Parkingpoint"); },
+         levelPointer(5), "has no final target (Level.Parkingpoint, a \"parkpoint\" zone)"},
         {"a bay with the wrong tag", [](json& s) { levelAt(s, 6)["children"][3]["tag"] = "checkpoint"; },
          levelPointer(6) + "/children/3", "has no trigger zone tagged \"parkpoint\""},
         {"a checkpoint that is not a trigger",
-         [](json& s) { levelAt(s, 7)["children"][1]["components"][0]["isTrigger"] = false; }, levelPointer(7) + "/children/1",
-         "has no trigger zone tagged \"checkpoint\""},
+         [](json& s) { levelAt(s, 7)["children"][1]["components"][0]["isTrigger"] = false; },
+         levelPointer(7) + "/children/1", "has no trigger zone tagged \"checkpoint\""},
         {"nine levels", [](json& s) { s["objects"][7]["children"][0]["children"].erase(9); }, "/objects/7/children/0",
          "has 9 levels; the menu offers 10"},
         {"a level active in the scene", [](json& s) { levelAt(s, 1)["active"] = true; }, levelPointer(1),
@@ -167,9 +179,10 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
         // Three lamps in the start lights.
         {"two lamps", [](json& s) { lightsOf(s)["components"][0]["lights"].erase(2); }, "/objects/10",
          "the start lights need 3 different lamps in Signals.lights, found 2"},
-        {"one lamp listed twice", [](json& s) { lightsOf(s)["components"][0]["lights"][2] = "@Lights/L0"; }, "/objects/10",
-         "found 2"},
-        {"no start lights", [](json& s) { s["objects"].erase(10); }, "", "the driving scene has no start lights (Signals)"},
+        {"one lamp listed twice", [](json& s) { lightsOf(s)["components"][0]["lights"][2] = "@Lights/L0"; },
+         "/objects/10", "found 2"},
+        {"no start lights", [](json& s) { s["objects"].erase(10); }, "",
+         "the driving scene has no start lights (Signals)"},
         // The straight run between consecutive targets.
         {"a wall across the street",
          [](json& s) {
@@ -185,19 +198,29 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
         {"a level without its route", [](json& s) { levelAt(s, 2)["components"].erase(1); }, levelPointer(2),
          "the level has no route (LevelRoute)"},
         {"a route across the pavement",
-         [](json& s) { levelAt(s, 3)["components"][1]["points"] = {{0, 0, 0}, {12, 0, 45}, {0, 0, 90}}; }, levelPointer(3),
-         "leaves the road at"},
+         [](json& s) {
+             levelAt(s, 3)["components"][1]["points"] = {{0, 0, 0}, {12, 0, 45}, {0, 0, 90}};
+         },
+         levelPointer(3), "leaves the road at"},
         {"a target off the route",
-         [](json& s) { levelAt(s, 4)["children"][2]["position"] = {6.5, 2, 60}; }, levelPointer(4) + "/children/2",
-         "stands 6.5 m off the level's route"},
+         [](json& s) {
+             levelAt(s, 4)["children"][2]["position"] = {6.5, 2, 60};
+         },
+         levelPointer(4) + "/children/2", "stands 6.5 m off the level's route"},
         {"a checkpoint seen from 40 m only",
-         [](json& s) { levelAt(s, 7)["children"][1]["children"][0]["scale"] = {0.4, 4, 0.4}; }, levelPointer(7) + "/children/1",
-         "stands 7.0 m tall; it needs 9 m to be seen from 60 m"},
+         [](json& s) {
+             levelAt(s, 7)["children"][1]["children"][0]["scale"] = {0.4, 4, 0.4};
+         },
+         levelPointer(7) + "/children/1", "stands 7.0 m tall; it needs 9 m to be seen from 60 m"},
         {"a turn without its junction zone",
-         [](json& s) { levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}}; },
+         [](json& s) {
+             levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}};
+         },
          levelPointer(5), "with no junction zone (tag \"chowk\") on the corner"},
         {"a turn without its painted arrow",
-         [](json& s) { levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}}; },
+         [](json& s) {
+             levelAt(s, 5)["components"][1]["points"] = {{0, 0, 0}, {0, 0, 45}, {-5, 0, 50}, {0, 0, 90}};
+         },
          levelPointer(5), "the route turns at (0.0, 45.0) with no painted turn arrow in the lane before the corner"},
         {"a turn arrow bent the wrong way",
          [](json& s) {
@@ -210,10 +233,11 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
          levelPointer(8), "the painted arrow before the turn at (0.0, 45.0) bends the other way"},
         {"a junction zone where the route goes straight on",
          [](json& s) {
-             levelAt(s, 6)["children"].push_back({{"name", "Junction"},
-                                                  {"tag", "chowk"},
-                                                  {"position", {0, 1.5, 45}},
-                                                  {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {14, 3, 14}}}}}});
+             levelAt(s, 6)["children"].push_back(
+                 {{"name", "Junction"},
+                  {"tag", "chowk"},
+                  {"position", {0, 1.5, 45}},
+                  {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {14, 3, 14}}}}}});
          },
          levelPointer(6) + "/children/4", "where it does not turn; its hint would send the driver off the route"},
         {"a wall where the bus's nose stops in the bay",
@@ -233,7 +257,8 @@ TEST(DrivingSceneRules, EachBrokenRuleIsReportedWithItsPlaceAndReason) {
             EXPECT_EQ(p.file, "scenes/1.json") << c.what << ": " << p.text();
             if (p.reason.find(c.reason) != std::string::npos && p.pointer == c.pointer) found = true;
         }
-        EXPECT_TRUE(found) << c.what << ": expected at \"" << c.pointer << "\": " << c.reason << "\ngot:\n" << listed(problems);
+        EXPECT_TRUE(found) << c.what << ": expected at \"" << c.pointer << "\": " << c.reason << "\ngot:\n"
+                           << listed(problems);
     }
 }
 
@@ -316,8 +341,12 @@ TEST(DrivingSceneRules, AnythingSolidInTheRoutesSweptPathIsReportedWhereItStands
         // Level 1 turns right at (0, 60): a 12 m bus cuts across the inside of the corner.
         {"a bollard inside the corner", solid("Bollard", {4, 0.5f, 56}, {0.4f, 1, 0.4f}), true},
         {"a bollard outside the corner", solid("Bollard", {-4, 0.5f, 64}, {0.4f, 1, 0.4f}), false},
-        {"a tree crown over the lane", {{"name", "Tree"}, {"position", {3.0f, 3.0f, 20}}, {"scale", {3, 3, 3}},
-                                        {"components", {{{"type", "SphereCollider"}}}}}, true},
+        {"a tree crown over the lane",
+         {{"name", "Tree"},
+          {"position", {3.0f, 3.0f, 20}},
+          {"scale", {3, 3, 3}},
+          {"components", {{{"type", "SphereCollider"}}}}},
+         true},
     };
     for (const auto& c : cases) {
         const std::string name = c.thing["name"];

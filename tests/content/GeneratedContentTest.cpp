@@ -15,6 +15,7 @@ TEST(GeneratedContent, CommittedScenesMatchTheGenerator) {
     const auto gen = root / "tools" / "scenegen" / "scenegen.py";
     ASSERT_TRUE(std::filesystem::exists(gen)) << gen;
     if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-    const std::string cmd = "python3 \"" + gen.string() + "\" --check --content \"" + (root / "content").string() + "\"";
+    const std::string cmd =
+        "python3 \"" + gen.string() + "\" --check --content \"" + (root / "content").string() + "\"";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "run python3 tools/scenegen/scenegen.py and commit the result";
 }

@@ -34,7 +34,8 @@ TEST(DesktopKeys, F11AndAltEnterToggleFullScreenAtTheDisplaysSize) {
         SDL_Scancode code;
         Uint16 mod;
     };
-    for (const Press& p : {Press{"F11", SDL_SCANCODE_F11, KMOD_NONE}, Press{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT}}) {
+    for (const Press& p :
+         {Press{"F11", SDL_SCANCODE_F11, KMOD_NONE}, Press{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT}}) {
         SCOPED_TRACE(p.what);
         h.push(withMod(tbtest::key(true, p.code), p.mod));
         h.push(withMod(tbtest::key(false, p.code), p.mod));

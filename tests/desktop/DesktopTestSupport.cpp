@@ -12,9 +12,7 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-int colourDistance(Rgb a, Rgb b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
+int colourDistance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 
 Rgb meanColour(const tb::Image8& image, int x, int y, int w, int h) {
     long r = 0, g = 0, b = 0, n = 0;
@@ -44,9 +42,7 @@ char dominant(Rgb c) {
     return c.g >= c.b ? 'g' : 'b';
 }
 
-HostHarness::~HostHarness() {
-    host.reset();
-}
+HostHarness::~HostHarness() { host.reset(); }
 
 bool HostHarness::open(tb::DesktopOptions options, std::string* whyNot) {
     host = std::make_unique<tb::DesktopHost>(engine);

@@ -65,11 +65,11 @@ SDL_Event key(bool down, SDL_Scancode code);
 
 // Skips the test when there is no display to open a window on; fails when there is one but the
 // window still does not open.
-#define TB_OPEN_OR_SKIP(harness, options)                                         \
-    do {                                                                          \
-        std::string whyNot_;                                                      \
-        if (!(harness).open((options), &whyNot_)) {                               \
+#define TB_OPEN_OR_SKIP(harness, options)                                           \
+    do {                                                                            \
+        std::string whyNot_;                                                        \
+        if (!(harness).open((options), &whyNot_)) {                                 \
             if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: " << whyNot_; \
-            FAIL() << "window did not open: " << whyNot_;                         \
-        }                                                                         \
+            FAIL() << "window did not open: " << whyNot_;                           \
+        }                                                                           \
     } while (0)

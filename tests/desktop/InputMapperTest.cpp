@@ -112,10 +112,14 @@ TEST_F(Mapping, KeysArriveUnderTheGamesNames) {
         SDL_Scancode code;
         const char* name;
     };
-    const Case cases[] = {{SDL_SCANCODE_ESCAPE, "Escape"}, {SDL_SCANCODE_SPACE, "Space"},
-                          {SDL_SCANCODE_LEFT, "Left"},     {SDL_SCANCODE_W, "W"},
-                          {SDL_SCANCODE_F3, "F3"},         {SDL_SCANCODE_0, "0"},
-                          {SDL_SCANCODE_7, "7"},           {SDL_SCANCODE_LSHIFT, "LeftShift"},
+    const Case cases[] = {{SDL_SCANCODE_ESCAPE, "Escape"},
+                          {SDL_SCANCODE_SPACE, "Space"},
+                          {SDL_SCANCODE_LEFT, "Left"},
+                          {SDL_SCANCODE_W, "W"},
+                          {SDL_SCANCODE_F3, "F3"},
+                          {SDL_SCANCODE_0, "0"},
+                          {SDL_SCANCODE_7, "7"},
+                          {SDL_SCANCODE_LSHIFT, "LeftShift"},
                           {SDL_SCANCODE_KP_ENTER, "Return"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

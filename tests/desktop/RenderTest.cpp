@@ -111,7 +111,8 @@ TEST_F(Render, TheEnabledCameraOfHighestDepthIsUsedWithItsFieldOfView) {
     auto redWidth = [](const tb::Image8& img) {
         int n = 0;
         for (int x = 0; x < img.width; ++x)
-            if (dominant(Rgb::from(img.at(x, 360))) == 'r' && colourDistance(Rgb::from(img.at(x, 360)), kBackdrop) > 60) ++n;
+            if (dominant(Rgb::from(img.at(x, 360))) == 'r' && colourDistance(Rgb::from(img.at(x, 360)), kBackdrop) > 60)
+                ++n;
         return n;
     };
     int wide = redWidth(draw());
@@ -232,8 +233,8 @@ TEST_F(Render, FogHidesDistantShapesInItsColour) {
     world->fogColor = {0.9f, 0.6f, 0.2f, 1};
     const Rgb fog{230, 153, 51};
     camera({0, 0, 0}, {0, 0, 0}, 60.0f);
-    shape(MeshShape::Box, {-2, 0, 8}, {0, 0, 1, 1});                // well inside the clear range
-    shape(MeshShape::Box, {25, 0, 98}, {0, 0, 1, 1}, Vec3(12));     // near the end of the fog
+    shape(MeshShape::Box, {-2, 0, 8}, {0, 0, 1, 1});             // well inside the clear range
+    shape(MeshShape::Box, {25, 0, 98}, {0, 0, 1, 1}, Vec3(12));  // near the end of the fog
     const tb::Image8& img = draw();
     Rgb nearBox = meanColour(img, 640 - int(2.0 / 8.0 / std::tan(glm::radians(30.0)) * 360), 360);
     Rgb farBox = meanColour(img, 640 + int(25.0 / (98.0 - 6.0) / std::tan(glm::radians(30.0)) * 360), 360);
@@ -260,7 +261,8 @@ TEST_F(Render, TheSkyRunsFromTheHorizonColourUpToTheTopColour) {
     EXPECT_LE(colourDistance(horizon, {179, 204, 230}), 25) << horizon;
     // The gradient changes smoothly: no band jumps more than a few levels between rows.
     int worst = 0;
-    for (int y = 1; y < 720; ++y) worst = std::max(worst, colourDistance(Rgb::from(img.at(640, y)), Rgb::from(img.at(640, y - 1))));
+    for (int y = 1; y < 720; ++y)
+        worst = std::max(worst, colourDistance(Rgb::from(img.at(640, y)), Rgb::from(img.at(640, y - 1))));
     EXPECT_LE(worst, 4);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +16,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace tbtest;
@@ -63,7 +63,7 @@ struct ScratchDir {
 };
 
 std::vector<std::string> gameArgs(const ScratchDir& dir, const std::string& script) {
-    return {"--script", script, "--content-dir", TB_SOURCE_CONTENT, "--data-dir", (dir.path / "data").string(),
+    return {"--script",    script, "--content-dir", TB_SOURCE_CONTENT, "--data-dir", (dir.path / "data").string(),
             "--fresh-data"};
 }
 
@@ -74,12 +74,13 @@ TEST(ScreenshotCommand, PicturesTheNextFrameInTheWindowAndIsANoteWithoutOne) {
         bool headless;
         const char* command;
         int status;
-        const char* said;      // in the output
-        const char* picture;   // written, or null
+        const char* said;     // in the output
+        const char* picture;  // written, or null
     };
     const Case cases[] = {
         {"window", false, "screenshot shot.png", 0, "passed", "shot.png"},
-        {"window, no such folder", false, "screenshot nowhere/shot.png", 1, "s.tbs:3: screenshot nowhere/shot.png: no folder nowhere", nullptr},
+        {"window, no such folder", false, "screenshot nowhere/shot.png", 1,
+         "s.tbs:3: screenshot nowhere/shot.png: no folder nowhere", nullptr},
         {"headless", true, "screenshot shot.png", 0, "screenshot shot.png: not available without a window", nullptr},
     };
     for (const Case& c : cases) {
@@ -149,7 +150,8 @@ TEST(ParkingPictures, ALevelOneRunIsPicturedAtItsFourMoments) {
     std::vector<tb::Image8> shots;
     ASSERT_NO_FATAL_FAILURE(takePictures("parking_level1_pictures.tbs", names, 60, shots));
     for (size_t i = 0; i < shots.size(); ++i)
-        for (const Rgb& corner : {meanColour(shots[i], 40, 360), meanColour(shots[i], 640, 360), meanColour(shots[i], 1240, 360)})
+        for (const Rgb& corner :
+             {meanColour(shots[i], 40, 360), meanColour(shots[i], 640, 360), meanColour(shots[i], 1240, 360)})
             EXPECT_GT(colourDistance(corner, {0, 0, 0}), 20) << names[i] << " is black: nothing drawn there";
     expectAllUnlike(shots, names, 8.0);
     // The mission panel is a near-white card in the middle of the screen.
@@ -228,7 +230,8 @@ TEST(AdsPictures, EachAdLooksAsItShouldAndLeavesThePlayersButtonsUncovered) {
         EXPECT_TRUE(oneOf(meanColour(img, 880, 70, 10, 10), bannerSkies)) << meanColour(img, 880, 70, 10, 10);
         EXPECT_TRUE(oneOf(meanColour(img, 800, 82, 6, 6), bannerSkies)) << meanColour(img, 800, 82, 6, 6);
         for (auto [x, y] : {std::pair{352, 50}, {928, 50}, {640, 96}})
-            EXPECT_TRUE(dark(meanColour(img, x, y, 5, 5))) << "the backdrop at " << x << ", " << y << ": " << meanColour(img, x, y, 5, 5);
+            EXPECT_TRUE(dark(meanColour(img, x, y, 5, 5)))
+                << "the backdrop at " << x << ", " << y << ": " << meanColour(img, x, y, 5, 5);
         EXPECT_FALSE(dark(meanColour(img, 640, 130, 20, 10))) << "the backdrop ends under the banner";
     }
     {
@@ -287,7 +290,8 @@ TEST(AdsPictures, EachAdLooksAsItShouldAndLeavesThePlayersButtonsUncovered) {
             EXPECT_LT(colourDistance(meanColour(img, 992, 34, 2, 2), gold), 30) << "its AD badge";
             EXPECT_LT(colourDistance(meanColour(img, 30, 690, 5, 5), white), 20) << "the house panel";
             EXPECT_LT(colourDistance(meanColour(img, 24, 428, 2, 2), gold), 30) << "its AD badge";
-            EXPECT_TRUE(dark(meanColour(img, 540, 500, 5, 5)) || colourDistance(meanColour(img, 540, 500, 5, 5), white) > 40)
+            EXPECT_TRUE(dark(meanColour(img, 540, 500, 5, 5)) ||
+                        colourDistance(meanColour(img, 540, 500, 5, 5), white) > 40)
                 << "no native banner";
             EXPECT_LT(colourDistance(meanColour(img, 935, 400, 5, 5), green), 30) << "RESUME";
         }

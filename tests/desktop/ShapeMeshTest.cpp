@@ -2,8 +2,8 @@
 // which is what back-face culling and lighting rely on.
 #include "desktop/gfx/ShapeMesh.hpp"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <string>
@@ -27,39 +27,39 @@ TEST(ShapeMesh, SizesMatchWhatTheContentDocumentsAndFacesPointOutward) {
         {tb::MeshShape::Arrow, {-0.3f, -0.05f, 0.0f}, {0.3f, 0.05f, 1.0f}, false},
     };
     for (int detail = 0; detail < tb::gfx::kShapeDetailLevels; ++detail)
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(std::string(tb::meshShapeName(c.shape)) + " at detail " + std::to_string(detail));
-        tb::gfx::MeshData mesh = tb::gfx::buildShapeMesh(c.shape, detail);
-        ASSERT_FALSE(mesh.indices.empty());
-        ASSERT_EQ(mesh.indices.size() % 3, 0u);
+        for (const ShapeCase& c : cases) {
+            SCOPED_TRACE(std::string(tb::meshShapeName(c.shape)) + " at detail " + std::to_string(detail));
+            tb::gfx::MeshData mesh = tb::gfx::buildShapeMesh(c.shape, detail);
+            ASSERT_FALSE(mesh.indices.empty());
+            ASSERT_EQ(mesh.indices.size() % 3, 0u);
 
-        glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const auto& v : mesh.vertices) {
-            lo = glm::min(lo, v.position);
-            hi = glm::max(hi, v.position);
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
-        }
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(lo[i], c.min[i], 1e-3f) << "axis " << i;
-            EXPECT_NEAR(hi[i], c.max[i], 1e-3f) << "axis " << i;
-        }
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const auto& v : mesh.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+                EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+            }
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(lo[i], c.min[i], 1e-3f) << "axis " << i;
+                EXPECT_NEAR(hi[i], c.max[i], 1e-3f) << "axis " << i;
+            }
 
-        const glm::vec3 centre = (c.min + c.max) * 0.5f;
-        int inward = 0, against = 0;
-        for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
-            const auto& a = mesh.vertices[mesh.indices[t]];
-            const auto& b = mesh.vertices[mesh.indices[t + 1]];
-            const auto& d = mesh.vertices[mesh.indices[t + 2]];
-            glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-            if (glm::dot(face, a.normal + b.normal + d.normal) <= 0.0f) ++against;
-            glm::vec3 mid = (a.position + b.position + d.position) / 3.0f;
-            // A flat plane has no inside: its normal must be +Y.
-            float out = c.shape == tb::MeshShape::Plane ? a.normal.y : glm::dot(a.normal, mid - centre);
-            if (c.convex && out <= 0.0f) ++inward;
+            const glm::vec3 centre = (c.min + c.max) * 0.5f;
+            int inward = 0, against = 0;
+            for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+                const auto& a = mesh.vertices[mesh.indices[t]];
+                const auto& b = mesh.vertices[mesh.indices[t + 1]];
+                const auto& d = mesh.vertices[mesh.indices[t + 2]];
+                glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+                if (glm::dot(face, a.normal + b.normal + d.normal) <= 0.0f) ++against;
+                glm::vec3 mid = (a.position + b.position + d.position) / 3.0f;
+                // A flat plane has no inside: its normal must be +Y.
+                float out = c.shape == tb::MeshShape::Plane ? a.normal.y : glm::dot(a.normal, mid - centre);
+                if (c.convex && out <= 0.0f) ++inward;
+            }
+            EXPECT_EQ(against, 0) << "triangles wound against their normals";
+            EXPECT_EQ(inward, 0) << "normals pointing into the shape";
         }
-        EXPECT_EQ(against, 0) << "triangles wound against their normals";
-        EXPECT_EQ(inward, 0) << "normals pointing into the shape";
-    }
 }
 
 TEST(ShapeMesh, TheArrowPointsAlongPlusZ) {

@@ -4,6 +4,7 @@
 // controls through SDL events.
 #include "DesktopTestSupport.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/ui/Button.hpp"
@@ -11,14 +12,13 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/UiEvents.hpp"
-#include "platform/input/Input.hpp"
 #include "platform/vehicle/OnScreenSteeringWheel.hpp"
 #include "platform/vehicle/TouchDrive.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
 #include <SDL_ttf.h>
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <string>
@@ -27,13 +27,16 @@ using namespace tbtest;
 
 namespace {
 
-Rgb rgbOf(const tb::Color& c) { return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))}; }
+Rgb rgbOf(const tb::Color& c) {
+    return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
+}
 
 // Where a world point lands in a 1280 x 720 picture through a left-handed camera.
 glm::vec2 project(const tb::Camera& cam, glm::vec3 world) {
     const tb::Transform& t = cam.transform();
     const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()));
-    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), 1280.0f / 720.0f, cam.nearClipPlane, cam.farClipPlane);
+    const glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), 1280.0f / 720.0f, cam.nearClipPlane, cam.farClipPlane);
     const glm::vec4 clip = proj * view * glm::vec4(world, 1.0f);
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
     return {(ndc.x + 1.0f) * 0.5f * 1280.0f, (1.0f - ndc.y) * 0.5f * 720.0f};
@@ -85,7 +88,7 @@ struct Showcase : ::testing::Test {
     const tb::Image8& shot(int frames = 2) { return h.frames(frames); }
 };
 
-#define START_OR_SKIP()                        \
+#define START_OR_SKIP()                       \
     TB_OPEN_OR_SKIP(h, tb::DesktopOptions{}); \
     h.loadContentScene("Showcase")
 
@@ -164,7 +167,8 @@ TEST_F(Showcase, PanelsAndTextsSitWhereTheyAreLaidOut) {
     // The layout also tucks in the font's kerning pairs ("To"), which this rendering leaves out.
     int kerning = 0;
     const char titleText[] = "Town Bus";
-    for (size_t i = 0; i + 2 < sizeof titleText; ++i) kerning += TTF_GetFontKerningSizeGlyphs32(bold, titleText[i], titleText[i + 1]);
+    for (size_t i = 0; i + 2 < sizeof titleText; ++i)
+        kerning += TTF_GetFontKerningSizeGlyphs32(bold, titleText[i], titleText[i + 1]);
     const int titleWidth = inkRight - inkLeft + 1 + kerning;
     SDL_FreeSurface(title);
     TTF_CloseFont(bold);
@@ -172,7 +176,7 @@ TEST_F(Showcase, PanelsAndTextsSitWhereTheyAreLaidOut) {
     struct Case {
         const char* path;
         Rgb ink;
-        int align;  // 0 left, 1 centre
+        int align;          // 0 left, 1 centre
         int expectedWidth;  // 0: not checked
     };
     const Case cases[] = {
@@ -237,8 +241,8 @@ TEST_F(Showcase, ImagesShowOnlyTheirFillAmount) {
         float degrees;  // clockwise from 12 o'clock
         Rgb colour;
     };
-    const Spot spots[] = {{"upper right", 45, blue}, {"lower right", 135, blue}, {"lower left", 225, blue},
-                          {"upper left", 315, track}};
+    const Spot spots[] = {
+        {"upper right", 45, blue}, {"lower right", 135, blue}, {"lower left", 225, blue}, {"upper left", 315, track}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.where);
         const float a = glm::radians(s.degrees);
@@ -349,7 +353,8 @@ TEST_F(Showcase, TheSliderFollowsMouseAndFingerDrags) {
         EXPECT_NEAR(slider->value, c.to, 0.01);
         EXPECT_LE(colourDistance(meanColour(img, xAt(c.to), y, 3, 3), knob), 30) << "the knob sits at the value";
         EXPECT_LE(colourDistance(meanColour(img, xAt(c.to * 0.5f), y, 3, 3), fill), 16) << "filled up to it";
-        EXPECT_GT(colourDistance(meanColour(img, xAt(std::min(1.0f, c.to + 0.12f)), y, 3, 3), fill), 60) << "and no further";
+        EXPECT_GT(colourDistance(meanColour(img, xAt(std::min(1.0f, c.to + 0.12f)), y, 3, 3), fill), 60)
+            << "and no further";
     }
 }
 
@@ -358,11 +363,8 @@ TEST_F(Showcase, TheSliderFollowsMouseAndFingerDrags) {
 namespace {
 
 struct DrivingControls : Showcase {
-    void SetUp() override {
-        Showcase::SetUp();
-    }
-    void TearDown() override {
-    }
+    void SetUp() override { Showcase::SetUp(); }
+    void TearDown() override {}
 };
 
 TEST_F(DrivingControls, TheSteeringWheelTurnsUnderAFingerDragAndSpringsBack) {
@@ -371,7 +373,7 @@ TEST_F(DrivingControls, TheSteeringWheelTurnsUnderAFingerDragAndSpringsBack) {
     auto* wheel = component<tb::OnScreenSteeringWheel>("Canvas/DrivingControls/SteeringWheel");
     const tb::ScreenRect wr = rect("Canvas/DrivingControls/SteeringWheel");
     const glm::vec2 c = {wr.center().x, wr.center().y};
-    const float rim = wr.width * 0.5f * 0.9f;   // on the ring the hand holds
+    const float rim = wr.width * 0.5f * 0.9f;    // on the ring the hand holds
     const float spoke = wr.width * 0.5f * 0.5f;  // halfway out along a spoke
     const Rgb ink{29, 53, 87};
     // Half-way up above the hub: only the bottom spoke, turned half round, shows there.

@@ -14,11 +14,10 @@
 #include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "gameplay/busDoors.hpp"
-#include "passengers/PublicManager.hpp"
 #include "menus/LoadingScreen.hpp"
+#include "passengers/PublicManager.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "persistence/_AudioManagerF.hpp"
-#include "results/GamePanelS.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Engine.hpp"
@@ -30,6 +29,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+#include "results/GamePanelS.hpp"
 #include "support/TempDir.hpp"
 
 #include <gtest/gtest.h>

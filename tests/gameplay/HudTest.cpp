@@ -89,10 +89,10 @@ TEST_F(Hud, TheSettingsPanelOpensAfterTwoGameSecondsAndResumingRestoresTheTimeSc
 struct FuelCase {
     const char* name;
     float amount;
-    bool warning;      // icon_Refilling shown
-    bool red;          // gauge turned red
-    bool iconAnimated; // FuelIcon's animator runs
-    bool ended;        // the fuel-ended panel
+    bool warning;       // icon_Refilling shown
+    bool red;           // gauge turned red
+    bool iconAnimated;  // FuelIcon's animator runs
+    bool ended;         // the fuel-ended panel
 };
 struct FuelGauge : Hud, ::testing::WithParamInterface<FuelCase> {};
 

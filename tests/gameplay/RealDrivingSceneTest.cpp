@@ -51,9 +51,7 @@ struct RealDrivingScene : ::testing::TestWithParam<StoredRun> {
         engine->setSceneSource(lib);
         tb::PrefStore::setCurrent(&store);
     }
-    void TearDown() override {
-        engine.reset();
-    }
+    void TearDown() override { engine.reset(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
     }
@@ -85,8 +83,7 @@ TEST_P(RealDrivingScene, OpensAPlayableParkingLevelWithTheBusItNames) {
     EXPECT_EQ(car->object(), manager->AllVehicles[size_t(c.busPlayed)]);
     EXPECT_FLOAT_EQ(car->fuelConsumptionRate, manager->fuelConsumptionRateParking.at(size_t(c.levelPlayed)));
     ASSERT_NE(BusArrow::instance, nullptr);
-    EXPECT_TRUE(BusArrow::instance->transform().isChildOf(&car->transform()))
-        << "the arrow rides on the bus in use";
+    EXPECT_TRUE(BusArrow::instance->transform().isChildOf(&car->transform())) << "the arrow rides on the bus in use";
     EXPECT_NE(BusArrow::instance->Target, nullptr) << "the first target is revealed";
 
     auto* mission = engine->findObjectOfType<InstructionPannel>();

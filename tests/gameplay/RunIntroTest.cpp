@@ -1,5 +1,6 @@
 // The start of a run: the mission panel's texts, its tap or its own 4-second close, and the start
 // lights' count-in, which runs in real time and so also while the game is paused.
+#include "gameplay/GamePlayManager.hpp"
 #include "gameplay/InstructionPannel.hpp"
 #include "gameplay/Signals.hpp"
 #include "persistence/Playerprefz.hpp"
@@ -9,7 +10,6 @@
 #include "platform/core/Time.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Text.hpp"
-#include "gameplay/GamePlayManager.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
@@ -32,8 +32,7 @@ struct RunIntro : ::testing::Test {
         tb::PrefStore::setCurrent(&store);
         tb::Log::clear();
     }
-    void TearDown() override {
-    }
+    void TearDown() override {}
 
     tb::Text* label(const char* name, tb::SceneObject* parent) {
         return engine.createObject(name, parent)->AddComponent<tb::Text>();

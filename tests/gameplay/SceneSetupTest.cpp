@@ -56,7 +56,8 @@ TEST_F(SceneSetup, TestSwitchesKeepTheScenesBusAndModeAndLeaveTheStoreAlone) {
     // Bus 1 and free mode authored with the test switches on; the store says bus 0, parking.
     std::string scene = kDrivingScene;
     const std::string from = R"("type": "GamePlayManager", )";
-    scene.replace(scene.find(from), from.size(), from + R"("Testvehicle": true, "vehicleNo": 1, "TestMode": true, "_Mode": 1, )");
+    scene.replace(scene.find(from), from.size(),
+                  from + R"("Testvehicle": true, "vehicleNo": 1, "TestMode": true, "_Mode": 1, )");
     writeDrivingScene(scene);
     loadParking(0, 0);
     EXPECT_TRUE(shown("Bus1"));
@@ -88,7 +89,8 @@ TEST_P(BadStore, FallsBackToSomethingPlayableAndSaysSo) {
     EXPECT_EQ(store.GetInt(Playerprefz::MODE_Current), c.storedModeAfter);
     EXPECT_TRUE(tb::Log::contains(c.logged)) << c.logged;
     // The event and the fuel rate name the level actually played.
-    EXPECT_EQ(tb::EngineAnalytics::sent(), std::vector<std::string>{"Parking Mode" + std::to_string(c.storedLevelAfter)});
+    EXPECT_EQ(tb::EngineAnalytics::sent(),
+              std::vector<std::string>{"Parking Mode" + std::to_string(c.storedLevelAfter)});
     step(10);
 }
 
@@ -202,8 +204,9 @@ struct FirstRun : SceneSetup {
         SceneSetup::SetUp();
         std::string scene = kDrivingScene;
         const std::string from = R"("type": "GamePlayManager", )";
-        scene.replace(scene.find(from), from.size(),
-                      from + R"("TutorialObject": ["@Tutorial/Gas", "@Tutorial/Left"], "InstractionPanel": "@Intro", )");
+        scene.replace(
+            scene.find(from), from.size(),
+            from + R"("TutorialObject": ["@Tutorial/Gas", "@Tutorial/Left"], "InstractionPanel": "@Intro", )");
         const std::string last = R"(  {"name": "FreeMode", "active": false},)";
         scene.replace(scene.find(last), last.size(), last + R"(
   {"name": "Tutorial", "children": [
@@ -214,7 +217,8 @@ struct FirstRun : SceneSetup {
     }
     bool on(const char* path) const { return obj(path)->components().back()->enabled(); }
     bool introOn() const {
-        return obj("Intro")->GetComponent<tb::Button>()->enabled() && obj("Intro")->GetComponent<tb::Animator>()->enabled();
+        return obj("Intro")->GetComponent<tb::Button>()->enabled() &&
+            obj("Intro")->GetComponent<tb::Animator>()->enabled();
     }
 };
 

@@ -56,8 +56,13 @@ TEST(MenuLinks, OnlyWebLinksOpenAndTheyGoToTheOpenerAsTheyAre) {
     auto* o = engine.createObject("Menu");
     auto* menu = o->AddComponent<MainMenuController>();
     auto* policy = o->AddComponent<policypannel>();
-    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "ftp://x.example",
-                             "https://x.example/;rm -rf ~", "", "http://"};
+    const char* refused[] = {"file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "https://x.example/a b",
+                             "ftp://x.example",
+                             "https://x.example/;rm -rf ~",
+                             "",
+                             "http://"};
     for (const char* url : refused) {
         menu->Open_URL(url);
         policy->openlink(url);
@@ -69,7 +74,8 @@ TEST(MenuLinks, OnlyWebLinksOpenAndTheyGoToTheOpenerAsTheyAre) {
     opened.clear();
     menu->Open_URL("https://townbus.example/rate");
     policy->openlink("HTTP://townbus.example/privacy?x=1&y=2");
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://townbus.example/rate", "HTTP://townbus.example/privacy?x=1&y=2"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://townbus.example/rate", "HTTP://townbus.example/privacy?x=1&y=2"}));
 }
 
 // Without an ad manager the lead-in skips the advert: the level loader wakes at once and the

@@ -123,7 +123,8 @@ TEST_F(MenuRules, EachBrokenRuleIsNamedWithItsPlaceAndReason) {
              at(d, kGrid, &p)["children"].push_back({{"name", "Stray"}});
              return p + "/children/10";
          },
-         "\"Canvas/ModeScreen/LevelArea/Levels/Grid/Stray\" sits among the level buttons but is not one of MainMenuController.AllLevels"},
+         "\"Canvas/ModeScreen/LevelArea/Levels/Grid/Stray\" sits among the level buttons but is not one of "
+         "MainMenuController.AllLevels"},
         {"a level button without its animator",
          [](json& d) {
              std::string p;

@@ -24,9 +24,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct Presentation : ::testing::Test {
     tb::Engine engine;
-    void SetUp() override {
-        tb::InputFeed::setScreen(1280, 720, 96);
-    }
+    void SetUp() override { tb::InputFeed::setScreen(1280, 720, 96); }
     // One frame with the input `feed` writes.
     template <class F>
     void frame(F&& feed, float dt = kFrame) {
@@ -194,7 +192,8 @@ TEST_F(Showroom, ASwipePullsTheTurnItsWayARestingFingerHoldsItAndTwoFingersCount
 
     // A second finger: no swipe, the rate decays toward idle.
     frame([] { tb::InputFeed::touchDown(2, {300, 300}); });
-    for (int i = 0; i < 10; ++i) frame([&] {
+    for (int i = 0; i < 10; ++i)
+        frame([&] {
             x -= 30;
             tb::InputFeed::touchMove(1, {x, 400});
         });
@@ -207,7 +206,8 @@ TEST_F(Showroom, ASwipePullsTheTurnItsWayARestingFingerHoldsItAndTwoFingersCount
         tb::InputFeed::touchUp(2, {300, 300});
     });
     frame([] { tb::InputFeed::touchDown(3, {600, 400}); });
-    for (int i = 0; i < 240; ++i) frame([&] {
+    for (int i = 0; i < 240; ++i)
+        frame([&] {
             x -= 30;
             tb::InputFeed::touchMove(3, {x, 400});
         });
@@ -269,8 +269,8 @@ TEST_F(Orbit, DraggingTurnsItExceptInTheTopLeftCornerWhereTheUiSits) {
         bool turns;
     };
     const Case cases[] = {
-        {96, {370, 240}, false}, {96, {390, 240}, true}, {96, {370, 260}, true},
-        {400, {740, 490}, false},  // twice the box at 400 dpi
+        {96, {370, 240}, false}, {96, {390, 240}, true},
+        {96, {370, 260}, true},  {400, {740, 490}, false},  // twice the box at 400 dpi
         {400, {780, 490}, true},
     };
     for (const Case& c : cases) {
@@ -303,7 +303,8 @@ TEST_F(Orbit, TheAngleClampWrapsOnceThenClamps) {
     struct Case {
         float angle, min, max, want;
     };
-    const Case cases[] = {{-370, -20, 80, -10}, {370, -20, 80, 10}, {100, -20, 80, 80}, {-50, -20, 80, -20}, {30, -20, 80, 30}};
+    const Case cases[] = {
+        {-370, -20, 80, -10}, {370, -20, 80, 10}, {100, -20, 80, 80}, {-50, -20, 80, -20}, {30, -20, 80, 30}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(CameraHolder::ClampAngle(c.angle, c.min, c.max), c.want) << c.angle;
 }
 

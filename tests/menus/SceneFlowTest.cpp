@@ -3,8 +3,8 @@
 #include "menus/GameSceneFixture.hpp"
 
 #include "menus/LoadingGame.hpp"
-#include "platform/anim/Animator.hpp"
 #include "menus/MainMenuController.hpp"
+#include "platform/anim/Animator.hpp"
 #include "platform/core/Time.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Slider.hpp"
@@ -136,8 +136,10 @@ TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) 
     const Case cases[] = {{3, 1, 2, 2}, {1, 1, 1, 1}, {10, 1, 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxValue);
-        scene("P", R"([{"name": "Panel", "active": false, "components": [
-             {"type": "Slider", "maxValue": )" + std::to_string(c.maxValue) + R"(},
+        scene("P",
+              R"([{"name": "Panel", "active": false, "components": [
+             {"type": "Slider", "maxValue": )" +
+                  std::to_string(c.maxValue) + R"(},
              {"type": "ScreenLoading", "LoadingSlider": "@Panel#Slider"}]}])");
         newEngine();
         start("P");
@@ -159,7 +161,6 @@ TEST_F(SceneFlow, TheProgressBarStepsEverySecondWhileShownAndEmptiesWhenHidden) 
     }
 }
 
-
 // The game's own first scene and menu (with the templates its showroom uses), a stand-in driving
 // scene and town.
 struct RealMenuFlow : SceneFlow {
@@ -172,7 +173,8 @@ struct RealMenuFlow : SceneFlow {
         }
         // The showroom's trees, lamps and parked cars; no ad manager.
         std::filesystem::create_directories(dir.path / "templates");
-        for (const auto& t : std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / "templates"))
+        for (const auto& t :
+             std::filesystem::directory_iterator(std::filesystem::path(TB_SOURCE_CONTENT) / "templates"))
             if (t.path().stem() != "AdsController")
                 std::filesystem::copy_file(t.path(), dir.path / "templates" / t.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);

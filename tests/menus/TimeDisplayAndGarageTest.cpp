@@ -72,7 +72,8 @@ TEST_F(Times, LabelsAndTheFrontierHighlightFollowTheStoredTimesInEachMode) {
     };
     const Case cases[] = {
         {"fresh parking", false, [](tb::PrefStore&) {}, {z, z, z, z, z, z, z, z, z, z}, {0}, 6},
-        {"parking, three times", false,
+        {"parking, three times",
+         false,
          [](tb::PrefStore& s) {
              s.SetInt("TimeLevel", 2);
              s.SetString("_Parking_", "Yes");
@@ -81,17 +82,24 @@ TEST_F(Times, LabelsAndTheFrontierHighlightFollowTheStoredTimesInEachMode) {
              s.SetString("Level2Time", "2:10");
              s.SetInt("LVL_Unlocked0", 3);
          },
-         {"1:05", "0:48", "2:10", z, z, z, z, z, z, z}, {3}, 0},
-        {"parking, every level done", false,
+         {"1:05", "0:48", "2:10", z, z, z, z, z, z, z},
+         {3},
+         0},
+        {"parking, every level done",
+         false,
          [](tb::PrefStore& s) {
              s.SetInt("TimeLevel", 9);
              s.SetString("_Parking_", "Yes");
              for (int i = 0; i < 10; ++i)
-                 if (i != 4) s.SetString("Level" + std::to_string(i) + "Time", std::to_string(i) + ":1" + std::to_string(i));
+                 if (i != 4)
+                     s.SetString("Level" + std::to_string(i) + "Time", std::to_string(i) + ":1" + std::to_string(i));
              s.SetInt("LVL_Unlocked0", 10);
          },
-         {"0:10", "1:11", "2:12", "3:13", "", "5:15", "6:16", "7:17", "8:18", "9:19"}, {}, 0},
-        {"pick and drop keys are their own", true,
+         {"0:10", "1:11", "2:12", "3:13", "", "5:15", "6:16", "7:17", "8:18", "9:19"},
+         {},
+         0},
+        {"pick and drop keys are their own",
+         true,
          [](tb::PrefStore& s) {
              s.SetInt("TimeLevel", 3);  // parking's: not read here
              s.SetString("_Parking_", "Yes");
@@ -102,14 +110,19 @@ TEST_F(Times, LabelsAndTheFrontierHighlightFollowTheStoredTimesInEachMode) {
              s.SetString("Level21Time2", "4:02");
              s.SetInt("LVL_Unlocked2", 2);
          },
-         {"3:01", "4:02", z, z, z, z, z, z, z, z}, {2}, 0},
+         {"3:01", "4:02", z, z, z, z, z, z, z, z},
+         {2},
+         0},
         {"fresh pick and drop", true, [](tb::PrefStore&) {}, {z, z, z, z, z, z, z, z, z, z}, {0}, 6},
-        {"a damaged index ends at the labels", false,
+        {"a damaged index ends at the labels",
+         false,
          [](tb::PrefStore& s) {
              s.SetInt("TimeLevel", 2147483647);
              s.SetInt("LVL_Unlocked0", -4);
          },
-         {z, z, z, z, z, z, z, z, z, z}, {}, 6},
+         {z, z, z, z, z, z, z, z, z, z},
+         {},
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

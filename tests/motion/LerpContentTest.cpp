@@ -23,16 +23,19 @@ TEST_F(LerpContent, BrokenPathsAreNamedWithTheirPlace) {
          "scenes/T.json: /objects/0/components/0: LerpPathScript needs LerpHolder"},
         {"no template", [](json& o) { o["components"][0].erase("m_pointTemplate"); },
          "scenes/T.json: /objects/0/components/0: LerpPathScript needs m_pointTemplate"},
-        {"an unset point", [](json& o) { o["components"][0]["m_LerpPoints"][1] = nullptr; }, "m_LerpPoints[1] is not set"},
+        {"an unset point", [](json& o) { o["components"][0]["m_LerpPoints"][1] = nullptr; },
+         "m_LerpPoints[1] is not set"},
         {"a point without its marker",
          [](json& o) {
-             o["children"][0]["children"][0] = {{"name", "Door_LerpPoint_1"}, {"components", {{{"type", "MeshRenderer"}}}}};
+             o["children"][0]["children"][0] = {{"name", "Door_LerpPoint_1"},
+                                                {"components", {{{"type", "MeshRenderer"}}}}};
          },
          "point 0 (\"Door/Holder/Door_LerpPoint_1\") has no LerpPointData"},
         {"a hidden point without a renderer",
          [](json& o) {
              o["components"][0]["m_seeLerpPointsAtRunTime"] = false;
-             o["children"][0]["children"][1] = {{"name", "Door_LerpPoint_2"}, {"components", {{{"type", "LerpPointData"}}}}};
+             o["children"][0]["children"][1] = {{"name", "Door_LerpPoint_2"},
+                                                {"components", {{{"type", "LerpPointData"}}}}};
          },
          "point 1 (\"Door/Holder/Door_LerpPoint_2\") has no mesh renderer"},
         {"too few times",
@@ -41,7 +44,10 @@ TEST_F(LerpContent, BrokenPathsAreNamedWithTheirPlace) {
              o["components"][0]["m_dynamicPointTimes"] = {{{"m_time", 1}}};
          },
          "m_dynamicTime needs a time for every point: 2 points, 1 times"},
-        {"ExecuteLerp alone", [](json& o) { o["components"] = {{{"type", "ExecuteLerp"}}}; },
+        {"ExecuteLerp alone",
+         [](json& o) {
+             o["components"] = {{{"type", "ExecuteLerp"}}};
+         },
          "scenes/T.json: /objects/0/components/0: ExecuteLerp needs a LerpPathScript on the same object"},
     };
     EXPECT_TRUE(problems(json::array({owner("Door", {0, 0, 0}, {{1, 0, 0}, {2, 0, 0}}, {}, true)})).empty());

@@ -34,32 +34,36 @@ struct LerpScene : ::testing::Test {
 
     void SetUp() override {
         tb::Log::clear();
-        dir.write("templates/LerpPoint.json",
-                  R"({"name": "LerpPoint", "components": [{"type": "LerpPointData"}, {"type": "MeshRenderer", "shape": "sphere"}]})");
+        dir.write(
+            "templates/LerpPoint.json",
+            R"({"name": "LerpPoint", "components": [{"type": "LerpPointData"}, {"type": "MeshRenderer", "shape": "sphere"}]})");
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
         engine = std::make_unique<tb::Engine>();
         engine->setSceneSource(lib);
     }
-    void TearDown() override {
-        engine.reset();
-    }
+    void TearDown() override { engine.reset(); }
 
     // An owner at `pos` with its holder and one point per entry of `points` (offsets from the
     // owner), the component's settings from `fields`, and ExecuteLerp when `execute`.
-    static json owner(const std::string& name, tb::Vec3 pos, const std::vector<tb::Vec3>& points, json fields = json::object(),
-                      bool execute = false) {
-        json lerp = {{"type", "LerpPathScript"}, {"m_pointTemplate", "template:LerpPoint"}, {"LerpHolder", "@" + name + "/Holder"}};
+    static json owner(const std::string& name, tb::Vec3 pos, const std::vector<tb::Vec3>& points,
+                      json fields = json::object(), bool execute = false) {
+        json lerp = {{"type", "LerpPathScript"},
+                     {"m_pointTemplate", "template:LerpPoint"},
+                     {"LerpHolder", "@" + name + "/Holder"}};
         json refs = json::array(), kids = json::array();
         for (size_t i = 0; i < points.size(); ++i) {
             const std::string pn = name + "_LerpPoint_" + std::to_string(i + 1);
             refs.push_back("@" + name + "/Holder/" + pn);
-            kids.push_back({{"template", "LerpPoint"}, {"name", pn}, {"position", {points[i].x, points[i].y, points[i].z}}});
+            kids.push_back(
+                {{"template", "LerpPoint"}, {"name", pn}, {"position", {points[i].x, points[i].y, points[i].z}}});
         }
         lerp["m_LerpPoints"] = refs;
         for (auto& [k, v] : fields.items()) lerp[k] = v;
         json comps = json::array({lerp});
         if (execute) comps.push_back({{"type", "ExecuteLerp"}});
-        return {{"name", name}, {"position", {pos.x, pos.y, pos.z}}, {"components", comps},
+        return {{"name", name},
+                {"position", {pos.x, pos.y, pos.z}},
+                {"components", comps},
                 {"children", json::array({{{"name", "Holder"}, {"children", kids}}})}};
     }
     void load(const json& objects) {

@@ -23,8 +23,7 @@ struct LerpPlayback : tbtest::LerpScene {
     // A square path from an owner at the origin: (3,0,0), (3,0,3), (0,0,3).
     static std::vector<Vec3> square() { return {{3, 0, 0}, {3, 0, 3}, {0, 0, 3}}; }
 
-    Trace run(const std::string& name, int n, const std::string& moving = "",
-              std::function<void(int)> each = nullptr) {
+    Trace run(const std::string& name, int n, const std::string& moving = "", std::function<void(int)> each = nullptr) {
         Trace t;
         const std::string who = moving.empty() ? name : moving;
         auto* s = lerp(name);
@@ -38,9 +37,7 @@ struct LerpPlayback : tbtest::LerpScene {
         }
         return t;
     }
-    void start(const json& objects) {
-        load(objects);
-    }
+    void start(const json& objects) { load(objects); }
 };
 
 TEST_F(LerpPlayback, GlobalTimeSharesTheTimeAmongThePointsSnapsOntoEachAndMovesTheHolderOn) {
@@ -93,9 +90,17 @@ TEST_F(LerpPlayback, SpeedScalesTheProgressOfEverySegment) {
         {2, 2, false, {{16, {1, 0, 0}}, {32, {2, 0, 0}}, {60, {2, 0, 0}}, {65 + 16, {2, 0, 1}}}, 259},
         // Half as fast: halfway, then the snap onto the point; back and return end halfway; the
         // final snap puts it on the start.
-        {0.5f, 2, false,
-         {{64, {1, 0, 0}}, {65, {2, 0, 0}}, {129, {2, 0, 1}}, {130, {2, 0, 2}}, {194, {2, 0, 1}},
-          {195, {2, 0, 1}}, {259, {1, 0, 0.5f}}, {260, {0, 0, 0}}},
+        {0.5f,
+         2,
+         false,
+         {{64, {1, 0, 0}},
+          {65, {2, 0, 0}},
+          {129, {2, 0, 1}},
+          {130, {2, 0, 2}},
+          {194, {2, 0, 1}},
+          {195, {2, 0, 1}},
+          {259, {1, 0, 0.5f}},
+          {260, {0, 0, 0}}},
          259},
         // Looping: no final snap.
         {0.5f, 2, true, {{259, {1, 0, 0.5f}}, {260, {1, 0, 0.5f}}, {280, {1, 0, 0.5f}}}, -1},
@@ -127,7 +132,9 @@ TEST_F(LerpPlayback, SpeedScalesTheProgressOfEverySegment) {
 
 TEST_F(LerpPlayback, PerPointTimesGiveEachSegmentItsOwnDuration) {
     start(json::array({owner("Lift", {0, 0, 0}, square(),
-                             {{"m_dynamicTime", true}, {"m_pingPong", true}, {"m_backToObjectTime", 1.5},
+                             {{"m_dynamicTime", true},
+                              {"m_pingPong", true},
+                              {"m_backToObjectTime", 1.5},
                               {"m_dynamicPointTimes", {{{"m_time", 1}}, {{"m_time", 2}}, {{"m_time", 0.5}}}}},
                              true)}));
     const Trace t = run("Lift", 560);
@@ -145,8 +152,9 @@ TEST_F(LerpPlayback, PerPointTimesGiveEachSegmentItsOwnDuration) {
 }
 
 TEST_F(LerpPlayback, APerPointTimeOfZeroReachesThePointInTheSameFrame) {
-    start(json::array({owner("Lift", {0, 0, 0}, {{0, 4, 0}, {0, 4, 4}},
-                             {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 0}}, {{"m_time", 1}}}}}, true)}));
+    start(json::array(
+        {owner("Lift", {0, 0, 0}, {{0, 4, 0}, {0, 4, 4}},
+               {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 0}}, {{"m_time", 1}}}}}, true)}));
     const Trace t = run("Lift", 70);
     EXPECT_TRUE(near3(t.at[0], {0, 4, 0}));
     EXPECT_TRUE(near3(t.at[32], {0, 4, 2}));
@@ -221,12 +229,23 @@ TEST_F(LerpPlayback, BrokenPathsEndTheRunWithALineInTheLog) {
         bool duringTheRun = false;
     };
     const std::vector<Case> cases = {
-        {"a point destroyed", {{"m_lerpTime", 3}}, [&](LerpPathScript& s) { engine->discard(s.m_LerpPoints[1]); },
+        {"a point destroyed",
+         {{"m_lerpTime", 3}},
+         [&](LerpPathScript& s) { engine->discard(s.m_LerpPoints[1]); },
          "point 1 is missing"},
-        {"a time missing", {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 1}}}}}, nullptr, "no time for point 1"},
-        {"the list changed", {{"m_lerpTime", 3}}, [](LerpPathScript& s) { s.m_LerpPoints.pop_back(); },
-         "the point list changed", true},
-        {"no points", {{"m_lerpTime", 3}}, [](LerpPathScript& s) { s.m_LerpPoints.clear(); }, "no points to move through"},
+        {"a time missing",
+         {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 1}}}}},
+         nullptr,
+         "no time for point 1"},
+        {"the list changed",
+         {{"m_lerpTime", 3}},
+         [](LerpPathScript& s) { s.m_LerpPoints.pop_back(); },
+         "the point list changed",
+         true},
+        {"no points",
+         {{"m_lerpTime", 3}},
+         [](LerpPathScript& s) { s.m_LerpPoints.clear(); },
+         "no points to move through"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

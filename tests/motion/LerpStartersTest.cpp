@@ -14,7 +14,9 @@ using tbtest::near3;
 
 struct LerpStarters : tbtest::LerpScene {
     static json rider(const std::string& name, const std::string& tag, Vec3 at) {
-        return {{"name", name}, {"tag", tag}, {"position", {at.x, at.y, at.z}},
+        return {{"name", name},
+                {"tag", tag},
+                {"position", {at.x, at.y, at.z}},
                 {"components", {{{"type", "BoxCollider"}}, {{"type", "Rigidbody"}, {"useGravity", false}}}}};
     }
     tb::Collider* collider(const std::string& name) { return obj(name)->GetComponent<tb::Collider>(); }
@@ -88,8 +90,9 @@ TEST_F(LerpStarters, OnlyTheExactTargetTagStartsAContactRunThatMovesTheToucher) 
 }
 
 TEST_F(LerpStarters, ARiderIsCarriedByOneRunAtATimeAndItsBodyFollowsTheRun) {
-    load(json::array({owner("Ferry", {0, 0, 0}, {{0, 0, 10}, {0, 0, 20}}, {{"m_lerpTime", 2}, {"m_actAsATrigger", true}}),
-                      rider("Bus", "Player", {0, 0, 0})}));
+    load(json::array(
+        {owner("Ferry", {0, 0, 0}, {{0, 0, 10}, {0, 0, 20}}, {{"m_lerpTime", 2}, {"m_actAsATrigger", true}}),
+         rider("Bus", "Player", {0, 0, 0})}));
     frames(1);
     auto* ferry = lerp("Ferry");
     auto* body = obj("Bus")->GetComponent<tb::Rigidbody>();

@@ -4,8 +4,8 @@
 // end of their "close" clip (and doing nothing at the stop), and the drop walk's end.
 #include "gameplay/DrivingSceneFixture.hpp"
 
-#include "gameplay/BusTrigger.hpp"
 #include "gameplay/BusArrow.hpp"
+#include "gameplay/BusTrigger.hpp"
 #include "gameplay/DirectionUI.hpp"
 #include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
@@ -16,8 +16,8 @@
 #include "passengers/passengerController.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "persistence/_AudioManagerF.hpp"
-#include "platform/anim/Animator.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/anim/Animator.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/SceneObject.hpp"

@@ -102,10 +102,12 @@ const Case kCases[] = {
      },
      "scenes/1.json", "crowd member \"Member3\" has no animator state \"cheer\""},
     {"doors without the back-door path",
-     [](json& s, json&) { component(at(s, kBus), "busDoors").erase("path_forBackDoorRight"); },
-     "scenes/1.json", "the doors of bus \"Coach\" have no path in busDoors.path_forBackDoorRight"},
+     [](json& s, json&) { component(at(s, kBus), "busDoors").erase("path_forBackDoorRight"); }, "scenes/1.json",
+     "the doors of bus \"Coach\" have no path in busDoors.path_forBackDoorRight"},
     {"a front-door path without waypoints",
-     [](json& s, json&) { at(s, {"Buses", "Coach", "DoorPaths", "FrontRight"}).erase("children"); },
+     [](json& s, json&) {
+         at(s, {"Buses", "Coach", "DoorPaths", "FrontRight"}).erase("children");
+     },
      "scenes/1.json", "the path \"FrontRight\" (busDoors.path_forRightside of bus \"Coach\") has no waypoints"},
     {"a boarding place without its zone",
      [](json& s, json&) {
@@ -119,12 +121,14 @@ const Case kCases[] = {
              if (states[i]["name"] == "close") states.erase(i);
      },
      "scenes/1.json", "the doors of bus \"Coach\" have no animator state \"close\""},
-    {"three drop positions",
-     [](json& s, json&) { component(at(s, kBus), "BusTrigger")["DropPoint"].erase(3); },
+    {"three drop positions", [](json& s, json&) { component(at(s, kBus), "BusTrigger")["DropPoint"].erase(3); },
      "scenes/1.json", "bus \"Coach\" has 3 drop positions (BusTrigger.DropPoint); 4 get off at the drop point"},
     {"a passenger list that is not empty",
-     [](json& s, json&) { component(at(s, kBus), "BusTrigger")["characterlistl"] = json::array({"@Buses/Coach/Arrow"}); },
-     "scenes/1.json", "bus \"Coach\": BusTrigger.characterlistl must start empty; the 4 who get off take its first 4 places"},
+     [](json& s, json&) {
+         component(at(s, kBus), "BusTrigger")["characterlistl"] = json::array({"@Buses/Coach/Arrow"});
+     },
+     "scenes/1.json",
+     "bus \"Coach\": BusTrigger.characterlistl must start empty; the 4 who get off take its first 4 places"},
     {"a level without its crowd's stop",
      [](json& s, json&) {
          component(at(s, {"Pick_DropMode", "PickDropLevels", "Level4"}), "Level").erase("PublicpickStop");

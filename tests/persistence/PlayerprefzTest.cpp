@@ -114,8 +114,7 @@ TEST_F(PlayerprefzTest, FinishingALevelRaisesOnlyItsOwnModesFrontierWhenItWasThe
         store.SetInt("MODE_Current", c.mode);
         store.SetInt("LVL_Current", c.level);
         Playerprefz::setUnlockNextLevel();
-        EXPECT_EQ(Playerprefz::getUnlockedLevel(c.mode), c.frontierAfter)
-            << "mode " << c.mode << " level " << c.level;
+        EXPECT_EQ(Playerprefz::getUnlockedLevel(c.mode), c.frontierAfter) << "mode " << c.mode << " level " << c.level;
         EXPECT_EQ(logCount(c.logLine), 1) << c.logLine;
         for (int m = 0; m <= 2; ++m) {
             if (m == c.mode) continue;

@@ -16,7 +16,7 @@ std::string managerScene(const std::string& gameplayTracks = R"(["music_drive", 
     return R"([{"name": "Audio", "components": [
          {"type": "_AudioManagerF",
           "Music_MainMenu": ["music_menu"], "Music_GamePlay": )" +
-           gameplayTracks + R"(,
+        gameplayTracks + R"(,
           "Music_Loading": "music_result", "Music_selection": "beep",
           "Music_BtnClick": "click", "starSound": "chime",
           "AudSrc_BGmusic": "@Audio/Music#AudioSource", "AudSrc_BTNClick": "@Audio/Click#AudioSource",
@@ -33,9 +33,7 @@ struct AudioManager : GameScene {
         start("A");
         return _AudioManagerF::_Ins();
     }
-    static std::string playing(const tb::AudioSource* s) {
-        return s->isPlaying() && s->clip ? s->clip->name() : "";
-    }
+    static std::string playing(const tb::AudioSource* s) { return s->isPlaying() && s->clip ? s->clip->name() : ""; }
 };
 
 TEST_F(AudioManager, StartUpAppliesTheStoredSwitchesAndVolume) {

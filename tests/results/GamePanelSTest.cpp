@@ -63,7 +63,8 @@ struct ResultPanel : GameScene {
     int completions = 0;
     void complete() {
         panelObject->SetActive(true);
-        panel->OnLevel_Over(100, 0, true, [this] { ++completions; }, 3);
+        panel->OnLevel_Over(
+            100, 0, true, [this] { ++completions; }, 3);
     }
     std::vector<std::string> starSprites() const {
         std::vector<std::string> out;
@@ -176,8 +177,8 @@ TEST_F(ResultPanel, TheCountUpTakesItsStepsThenShowsTheValueGrouped) {
 }
 
 TEST_F(ResultPanel, TheTimeTextShowsTheLevelClockInMinutesAndTwoDigitSeconds) {
-    const std::pair<float, const char*> cases[] = {{0, "0:00"}, {59, "0:59"}, {60, "1:00"}, {125, "2:05"},
-                                                   {3600, "60:00"}, {6001, "100:01"}};
+    const std::pair<float, const char*> cases[] = {{0, "0:00"},   {59, "0:59"},    {60, "1:00"},
+                                                   {125, "2:05"}, {3600, "60:00"}, {6001, "100:01"}};
     store.SetInt("MODE_Current", 0);
     openDriving();
     for (const auto& [count, shown] : cases) {
@@ -258,7 +259,8 @@ TEST_F(ResultPanel, AParkingCompletionRecordsThenOpensTheNextLevelOnlyFromTheFro
         store.SetInt("CASH_TOTAL", 500);
         reopenDriving();
         panelObject->SetActive(true);
-        panel->OnLevel_Over(100, 0, true, [] { Playerprefz::setUnlockNextLevel(); }, 3);
+        panel->OnLevel_Over(
+            100, 0, true, [] { Playerprefz::setUnlockNextLevel(); }, 3);
         run(3);
         EXPECT_EQ(store.HasKey("Level" + std::to_string(c.level) + "Time"), c.recorded);
         EXPECT_EQ(store.GetString("_Parking_"), "Yes");
@@ -619,8 +621,8 @@ TEST_F(ResultPanelAds, TheRewardedBonusDoublesTheShownRewardWhenTheDeviceQualifi
         int cash;
     };
     // More than 2048 MB and an API level other than 27; the device's memory is set, not read.
-    const Case cases[] = {{true, 30, 4096, 110}, {false, 30, 4096, 10}, {true, 27, 4096, 10}, {true, 26, 4096, 110},
-                          {true, 30, 2048, 10},  {true, 30, 2049, 110}};
+    const Case cases[] = {{true, 30, 4096, 110}, {false, 30, 4096, 10}, {true, 27, 4096, 10},
+                          {true, 26, 4096, 110}, {true, 30, 2048, 10},  {true, 30, 2049, 110}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.handler << " " << c.sdk << " " << c.mb);
         store.SetInt("CASH_TOTAL", 10);

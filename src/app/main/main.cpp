@@ -28,8 +28,7 @@ static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
         return 1;
     }
     tb::ScenarioHooks::screenshot() = [&host](const std::string& file) { return host.saveNextFrame(file); };
-    while (host.step()) {
-    }
+    while (host.step()) {}
     tb::ScenarioHooks::screenshot() = nullptr;
     return host.exitCode();
 }

@@ -167,7 +167,7 @@ bool outsideView(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float
 bool outsideView(const std::array<glm::vec4, 6>& planes, const DrawItem& item) {
     const glm::vec3 h = halfExtents(item.shape);
     const float radius = glm::length(glm::vec3(item.model[0])) * h.x + glm::length(glm::vec3(item.model[1])) * h.y +
-                         glm::length(glm::vec3(item.model[2])) * h.z;
+        glm::length(glm::vec3(item.model[2])) * h.z;
     return outsideView(planes, glm::vec3(item.model * glm::vec4(localCentre(item.shape), 1.0f)), radius);
 }
 
@@ -215,8 +215,7 @@ SceneRenderer::Mesh SceneRenderer::upload(const MeshData& data) {
                  data.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
@@ -282,11 +281,10 @@ bool SceneRenderer::init(std::string& error) {
     if (!blobProgram_) return false;
 
     auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    lit_ = {at(litProgram_, "uViewProj"),      at(litProgram_, "uCameraPos"),
-            at(litProgram_, "uLightDir"),      at(litProgram_, "uLightColor"),
-            at(litProgram_, "uSkyAmbient"),    at(litProgram_, "uGroundAmbient"),
-            at(litProgram_, "uFogColor"),      at(litProgram_, "uFogRange")};
-    sky_ = {at(skyProgram_, "uBasis"),   at(skyProgram_, "uTop"),    at(skyProgram_, "uHorizon"),
+    lit_ = {at(litProgram_, "uViewProj"),   at(litProgram_, "uCameraPos"),  at(litProgram_, "uLightDir"),
+            at(litProgram_, "uLightColor"), at(litProgram_, "uSkyAmbient"), at(litProgram_, "uGroundAmbient"),
+            at(litProgram_, "uFogColor"),   at(litProgram_, "uFogRange")};
+    sky_ = {at(skyProgram_, "uBasis"),    at(skyProgram_, "uTop"),    at(skyProgram_, "uHorizon"),
             at(skyProgram_, "uFogColor"), at(skyProgram_, "uSunDir"), at(skyProgram_, "uSunColor")};
     blob_ = {at(blobProgram_, "uViewProj"), at(blobProgram_, "uCameraPos"), at(blobProgram_, "uFogRange")};
 
@@ -428,12 +426,13 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     float nearPlane = std::max(v.nearPlane, 0.01f);
     float farPlane = std::max(v.farPlane, nearPlane * 2.0f);
     // Left-handed on both sides: the camera looks along its +Z, +X shows on the right.
-    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)),
-                                           aspect, nearPlane, farPlane);
+    glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
     glm::mat4 view = glm::inverse(v.cameraToWorld);
     viewProjection_ = proj * view;
     glm::vec3 cam(v.cameraToWorld[3]);
-    pixelsPerUnit_ = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    pixelsPerUnit_ =
+        static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(v.fieldOfView, 1.0f, 179.0f)) * 0.5f);
 
     // Front to back for opaque shapes lets the depth test skip hidden pixels early, which is
     // most of the cost on a software rasteriser; see-through shapes go back to front after.
@@ -448,9 +447,9 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
         int detail = 0;
         if (batching_ && isRound(item.shape)) {
             const glm::vec3 h = halfExtents(item.shape);
-            const float radius = std::max({glm::length(glm::vec3(item.model[0])) * h.x,
-                                           glm::length(glm::vec3(item.model[1])) * h.y,
-                                           glm::length(glm::vec3(item.model[2])) * h.z});
+            const float radius =
+                std::max({glm::length(glm::vec3(item.model[0])) * h.x, glm::length(glm::vec3(item.model[1])) * h.y,
+                          glm::length(glm::vec3(item.model[2])) * h.z});
             const float pixels = radius * pixelsPerUnit_ / std::max(d, 0.01f);
             while (detail < kShapeDetailLevels - 1 && pixels < kDetailPixels[detail]) ++detail;
         }
@@ -467,8 +466,8 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     for (const auto* queue : {&opaque_, &transparent_})
         for (const Queued& q : *queue) {
             const glm::mat3 n = glm::inverseTranspose(glm::mat3(q.item->model));
-            instances_.push_back({q.item->model, glm::vec4(n[0], 0.0f), glm::vec4(n[1], 0.0f), glm::vec4(n[2], 0.0f),
-                                  q.item->color});
+            instances_.push_back(
+                {q.item->model, glm::vec4(n[0], 0.0f), glm::vec4(n[1], 0.0f), glm::vec4(n[2], 0.0f), q.item->color});
         }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),

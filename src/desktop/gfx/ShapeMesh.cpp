@@ -83,8 +83,7 @@ void revolve(Builder& b, const std::vector<Ring>& rings, int slices) {
             cur.push_back(b.vertex({cx * r.radius, r.y, cz * r.radius}, {cx * r.nr, r.ny, cz * r.nr}));
         }
         if (!prev.empty())
-            for (int s = 0; s < slices; ++s)
-                b.quad(prev[s], prev[s + 1], cur[s + 1], cur[s]);
+            for (int s = 0; s < slices; ++s) b.quad(prev[s], prev[s + 1], cur[s + 1], cur[s]);
         prev = std::move(cur);
     }
 }
@@ -101,7 +100,7 @@ void cap(Builder& b, float radius, float y, float ny, int slices) {
 
 // Slices round the axis and stacks from pole to pole, finest first.
 constexpr int kSlices[kShapeDetailLevels] = {24, 12, 8, 8};  // multiples of 4 reach the full width
-constexpr int kStacks[kShapeDetailLevels] = {16, 10, 6, 4};   // even: a capsule opens at the equator
+constexpr int kStacks[kShapeDetailLevels] = {16, 10, 6, 4};  // even: a capsule opens at the equator
 
 MeshData cylinder(int detail) {
     Builder b;
@@ -147,8 +146,8 @@ MeshData arrow() {
     Builder b;
     const float t = 0.05f;
     const glm::vec3 up(0, 1, 0), down(0, -1, 0);
-    const std::vector<glm::vec2> outline = {{-0.1f, 0.0f},  {0.1f, 0.0f},  {0.1f, 0.55f}, {0.3f, 0.55f},
-                                            {0.0f, 1.0f},   {-0.3f, 0.55f}, {-0.1f, 0.55f}};
+    const std::vector<glm::vec2> outline = {{-0.1f, 0.0f}, {0.1f, 0.0f},   {0.1f, 0.55f}, {0.3f, 0.55f},
+                                            {0.0f, 1.0f},  {-0.3f, 0.55f}, {-0.1f, 0.55f}};
     for (float y : {t, -t}) {
         glm::vec3 n = y > 0 ? up : down;
         auto v = [&](int i) { return b.vertex({outline[i].x, y, outline[i].y}, n); };

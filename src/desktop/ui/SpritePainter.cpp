@@ -45,7 +45,7 @@ float sdPolygon(vec2 p, const std::vector<vec2>& v) {
         const vec2 e = v[j] - v[i], w = p - v[i];
         const vec2 b = w - e * std::clamp(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-6f), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -185,7 +185,8 @@ SheetImage paintSpriteSheet(const SpriteSheet& sheet) {
     work();
     for (std::thread& t : helpers) t.join();
     for (int y = 0; y < std::min(2, img.height); ++y)
-        for (int x = 0; x < std::min(2, img.width); ++x) img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3] = 255;
+        for (int x = 0; x < std::min(2, img.width); ++x)
+            img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3] = 255;
     return img;
 }
 
@@ -203,7 +204,7 @@ SheetImage halveImage(const SheetImage& src) {
         for (int x = 0; x < out.width; ++x)
             for (int c = 0; c < 4; ++c) {
                 const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
-                                at(2 * x + 1, 2 * y + 1, c);
+                    at(2 * x + 1, 2 * y + 1, c);
                 out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
             }
     return out;

@@ -144,7 +144,8 @@ const TextAtlas::Glyph& TextAtlas::glyph(Face& f, uint32_t cp) {
             for (int y = 0; y < rgba->h; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
                                                                     size_t(y) * size_t(rgba->pitch));
-                for (int x = 0; x < rgba->w; ++x) coverage_[size_t(y) * size_t(rgba->w) + size_t(x)] = uint8_t(row[x] >> 24);
+                for (int x = 0; x < rgba->w; ++x)
+                    coverage_[size_t(y) * size_t(rgba->w) + size_t(x)] = uint8_t(row[x] >> 24);
             }
             glBindTexture(GL_TEXTURE_2D, texture_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -252,8 +252,8 @@ private:
         if (const Animator* a = obj.GetComponent<Animator>(); a && a->current()) {
             const AnimPose p = animatorPose(*a);
             if (!p.identity()) {
-                place.toCanvas = place.toCanvas * translate2({p.offset.x, p.offset.y}) *
-                                 rotate2(p.eulerDegrees.z) * scale2({p.scale.x, p.scale.y});
+                place.toCanvas = place.toCanvas * translate2({p.offset.x, p.offset.y}) * rotate2(p.eulerDegrees.z) *
+                    scale2({p.scale.x, p.scale.y});
                 alpha *= p.alpha;
             }
         }
@@ -357,7 +357,8 @@ private:
         if (!obj.GetComponent<Image>()) part(0, length, barThick, "rounded_small", Color(0.12f, 0.14f, 0.2f, 0.75f));
         const float fillFrom = s.reversed() ? at : 0.0f, fillTo = s.reversed() ? length : at;
         if (fillTo - fillFrom > 0.5f)
-            part(fillFrom, fillTo, barThick, "rounded_small", dim ? Color(0.5f, 0.55f, 0.6f, 1) : Color(0.2f, 0.62f, 1.0f, 1));
+            part(fillFrom, fillTo, barThick, "rounded_small",
+                 dim ? Color(0.5f, 0.55f, 0.6f, 1) : Color(0.2f, 0.62f, 1.0f, 1));
         const float knob = std::max(thick, barThick * 1.8f);
         part(at - knob * 0.5f, at + knob * 0.5f, knob, "knob", dim ? Color(0.8f, 0.8f, 0.8f, 1) : Color::white());
     }
@@ -421,8 +422,7 @@ private:
             vertices_.push_back({p.x, p.y, v.uv.x, v.uv.y, channel(v.color.r), channel(v.color.g), channel(v.color.b),
                                  channel(v.color.a)});
         }
-        if (batches_.empty() || batches_.back().texture != texture)
-            batches_.push_back({texture, indices_.size(), 0});
+        if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, indices_.size(), 0});
         for (uint32_t i : m.indices) indices_.push_back(uint32_t(base) + i);
         batches_.back().count += m.indices.size();
     }
@@ -442,7 +442,8 @@ private:
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GpuVertex)), vertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GpuVertex)), vertices_.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
                      GL_STREAM_DRAW);
@@ -504,9 +505,8 @@ void UiRenderer::prepare() {
     } catch (const std::exception&) {
         return;  // the first draw reports it
     }
-    preparedSheet() = std::async(std::launch::async, [sheet = std::move(sheet)]() mutable {
-        return paintLevels(std::move(sheet));
-    });
+    preparedSheet() =
+        std::async(std::launch::async, [sheet = std::move(sheet)]() mutable { return paintLevels(std::move(sheet)); });
 }
 
 void UiRenderer::shutdown() {

@@ -16,7 +16,7 @@ public:
     static void shutdown();
 
     struct Stats {
-        int nodes = 0;      // UI objects visited
+        int nodes = 0;  // UI objects visited
         int drawCalls = 0;
         int vertices = 0;
         int triangles = 0;

@@ -22,7 +22,14 @@ struct AdSize {
 struct AdRequest {};
 
 // Why a load or a show failed.
-enum class AdErrorCode { InternalError = 0, InvalidRequest = 1, NetworkError = 2, NoFill = 3, NotReady = 4, AlreadyShowing = 5 };
+enum class AdErrorCode {
+    InternalError = 0,
+    InvalidRequest = 1,
+    NetworkError = 2,
+    NoFill = 3,
+    NotReady = 4,
+    AlreadyShowing = 5
+};
 
 struct AdError {
     AdErrorCode code = AdErrorCode::InternalError;
@@ -49,13 +56,13 @@ struct InitializationStatus {
 
 // The simulated network. Defaults feel like a real network on a good phone connection.
 struct NetworkSettings {
-    double initDelay = 0.8;      // seconds until initialisation completes
-    double latencyMin = 0.35;    // seconds a load takes, drawn uniformly between min and max
+    double initDelay = 0.8;    // seconds until initialisation completes
+    double latencyMin = 0.35;  // seconds a load takes, drawn uniformly between min and max
     double latencyMax = 1.2;
-    double fillRate = 0.9;       // share of loads that bring an ad
-    bool reachable = true;       // false: every load fails with a network error
+    double fillRate = 0.9;             // share of loads that bring an ad
+    bool reachable = true;             // false: every load fails with a network error
     double interstitialCountdown = 5;  // seconds before an interstitial can be closed
-    double rewardedLength = 15;  // seconds a rewarded video plays
+    double rewardedLength = 15;        // seconds a rewarded video plays
     // Who closes full-screen ads: the player in the window; in headless runs a simulated viewer
     // that watches to the end (Watch) or closes as early as allowed (Skip).
     enum class Viewer { Player, Watch, Skip };

@@ -26,7 +26,7 @@ bool isUnitIdForm(std::string_view id) {
     if (prefix.size() < 5 || prefix.substr(prefix.size() - 5) != "-pub-") return false;
     const std::string_view head = prefix.substr(0, prefix.size() - 5);
     return !head.empty() && head.front() != '-' &&
-           std::all_of(head.begin(), head.end(), [](unsigned char c) { return std::islower(c) || c == '-'; });
+        std::all_of(head.begin(), head.end(), [](unsigned char c) { return std::islower(c) || c == '-'; });
 }
 
 // ---- handles
@@ -103,7 +103,8 @@ void BannerView::failedToLoad(const AdError& e) {
     if (OnBannerAdLoadFailed) OnBannerAdLoadFailed(e);
 }
 
-InterstitialAd::InterstitialAd(MobileAds& sdk, std::string unit) : AdHandle(sdk, AdFormat::Interstitial, std::move(unit)) {}
+InterstitialAd::InterstitialAd(MobileAds& sdk, std::string unit)
+    : AdHandle(sdk, AdFormat::Interstitial, std::move(unit)) {}
 void InterstitialAd::Show() {
     if (!usable("Show")) return;
     if (!loaded_ || sdk_->presentation_) return;  // the interstitial offers no failed-to-show event
@@ -233,10 +234,12 @@ void MobileAds::load(AdHandle& h) {
     std::optional<AdError> error;
     if (h.unit_.empty()) error = AdError{AdErrorCode::InvalidRequest, "Invalid request: the ad unit id is empty."};
     else if (!isUnitIdForm(h.unit_))
-        error = AdError{AdErrorCode::InvalidRequest,
-                        "Invalid request: \"" + h.unit_ + "\" is not an ad unit id (prefix-pub-<16 digits>/<10 digits>)."};
+        error =
+            AdError{AdErrorCode::InvalidRequest,
+                    "Invalid request: \"" + h.unit_ + "\" is not an ad unit id (prefix-pub-<16 digits>/<10 digits>)."};
     else if (h.unit_.rfind(kUnitPrefix, 0) != 0)
-        error = AdError{AdErrorCode::InvalidRequest, "Invalid request: ad unit " + h.unit_ + " does not belong to this network."};
+        error = AdError{AdErrorCode::InvalidRequest,
+                        "Invalid request: ad unit " + h.unit_ + " does not belong to this network."};
     else if (!settings_.reachable)
         error = AdError{AdErrorCode::NetworkError, "Network error: the ad server cannot be reached."};
     else if (draw(0, 1) >= settings_.fillRate)
@@ -451,8 +454,7 @@ void MobileAds::workerLoop() {
         lock.unlock();
         try {
             job.work();
-        } catch (...) {
-        }
+        } catch (...) {}
         lock.lock();
         ++nextRun_;
         --running_;
@@ -486,7 +488,9 @@ constexpr Creative kFull[] = {{"https://sister-games.example/harbour-ferry"},
 }  // namespace
 
 int MobileAds::creativeCount(AdFormat format) {
-    return format == AdFormat::Banner ? int(std::size(kBanners)) : format == AdFormat::Interstitial ? int(std::size(kFull)) : 2;
+    return format == AdFormat::Banner      ? int(std::size(kBanners))
+        : format == AdFormat::Interstitial ? int(std::size(kFull))
+                                           : 2;
 }
 
 std::string MobileAds::creativeLink(AdFormat format, int creative) {

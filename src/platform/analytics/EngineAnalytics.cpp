@@ -38,9 +38,7 @@ void EngineAnalytics::CustomEvent(const std::string& name) {
 
 const std::vector<std::string>& EngineAnalytics::sent() { return events(); }
 
-int EngineAnalytics::count(const std::string& name) {
-    return int(std::count(events().begin(), events().end(), name));
-}
+int EngineAnalytics::count(const std::string& name) { return int(std::count(events().begin(), events().end(), name)); }
 
 void EngineAnalytics::clearForTests() { events().clear(); }
 

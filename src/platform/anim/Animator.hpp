@@ -35,10 +35,10 @@ struct AnimationClip {
 struct AnimatorState {
     std::string name;
     AnimationClip clip;
-    std::string look;    // how the renderer shows it; empty: guessed from the name
+    std::string look;      // how the renderer shows it; empty: guessed from the name
     float lookAmount = 1;  // strength of the look
     float speed = 1;
-    std::string next;    // state entered when a clip that does not loop ends; empty: stay
+    std::string next;  // state entered when a clip that does not loop ends; empty: stay
 };
 
 class Animator : public Component {

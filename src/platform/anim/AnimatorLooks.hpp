@@ -21,8 +21,8 @@ class Animator;
 struct AnimatorState;
 
 struct AnimPose {
-    Vec3 offset{0.0f};       // metres (UI: reference pixels)
-    Vec3 eulerDegrees{0.0f}; // applied after the object's rotation
+    Vec3 offset{0.0f};        // metres (UI: reference pixels)
+    Vec3 eulerDegrees{0.0f};  // applied after the object's rotation
     Vec3 scale{1.0f};
     float alpha = 1.0f;
     bool identity() const {

@@ -24,8 +24,7 @@ Library& lib() {
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, SoundRecipe recipe)
-    : name_(std::move(name)), recipe_(std::move(recipe)) {}
+AudioClip::AudioClip(std::string name, SoundRecipe recipe) : name_(std::move(name)), recipe_(std::move(recipe)) {}
 
 const std::vector<int16_t>& AudioClip::samples() const {
     std::call_once(made_, [this] { samples_ = synthesize(recipe_); });

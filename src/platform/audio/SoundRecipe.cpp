@@ -17,7 +17,7 @@ namespace {
 using json = nlohmann::json;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kMaxLength = 600;        // seconds
+constexpr float kMaxLength = 600;  // seconds
 constexpr size_t kMaxTones = 100000;
 constexpr double kMaxToneSeconds = 3600;
 
@@ -32,14 +32,12 @@ public:
     void onlyKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys) const {
         if (!obj.is_object()) fail(at, "expected an object");
         for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = std::any_of(keys.begin(), keys.end(),
-                                     [&](const char* k) { return it.key() == k; });
+            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; });
             if (!known) fail(at + "/" + it.key(), "unknown field");
         }
     }
 
-    float number(const json& obj, const std::string& at, const char* key, float fallback,
-                 float lo, float hi) const {
+    float number(const json& obj, const std::string& at, const char* key, float fallback, float lo, float hi) const {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
         if (!it->is_number()) fail(at + "/" + key, "expected a number");
@@ -97,9 +95,9 @@ private:
 
 // "C4 E4 G4 - . C5": one token per step; "-" holds the note before for one more step, "." rests.
 void expandTrack(const Reader& r, const json& track, const std::string& at, SoundRecipe& out) {
-    r.onlyKeys(track, at, {"wave", "step", "at", "repeat", "volume", "attack", "decay", "sustain",
-                           "release", "vibratoHz", "vibratoDepth", "lowpass", "duty", "notes",
-                           "octave"});
+    r.onlyKeys(track, at,
+               {"wave", "step", "at", "repeat", "volume", "attack", "decay", "sustain", "release", "vibratoHz",
+                "vibratoDepth", "lowpass", "duty", "notes", "octave"});
     Tone base;
     base.release = 0.05f;
     r.shape(track, at, base);
@@ -215,8 +213,9 @@ SoundRecipe parseSoundRecipe(const std::string& jsonText, const std::string& fil
         for (size_t i = 0; i < it->size(); ++i) {
             const json& tj = (*it)[i];
             const std::string at = "/tones/" + std::to_string(i);
-            r.onlyKeys(tj, at, {"wave", "at", "length", "freq", "to", "volume", "attack", "decay",
-                                "sustain", "release", "vibratoHz", "vibratoDepth", "lowpass", "duty"});
+            r.onlyKeys(tj, at,
+                       {"wave", "at", "length", "freq", "to", "volume", "attack", "decay", "sustain", "release",
+                        "vibratoHz", "vibratoDepth", "lowpass", "duty"});
             Tone t;
             r.shape(tj, at, t);
             t.at = r.number(tj, at, "at", 0, 0, 600);
@@ -228,8 +227,7 @@ SoundRecipe parseSoundRecipe(const std::string& jsonText, const std::string& fil
     }
     if (auto it = doc.find("tracks"); it != doc.end()) {
         if (!it->is_array()) r.fail("/tracks", "expected an array");
-        for (size_t i = 0; i < it->size(); ++i)
-            expandTrack(r, (*it)[i], "/tracks/" + std::to_string(i), out);
+        for (size_t i = 0; i < it->size(); ++i) expandTrack(r, (*it)[i], "/tracks/" + std::to_string(i), out);
     }
     if (out.tones.empty()) r.fail("", "a sound needs at least one tone or track");
 
@@ -261,9 +259,7 @@ std::vector<int16_t> synthesize(const SoundRecipe& recipe) {
         const double f0 = t.freq;
         const double f1 = t.freqEnd > 0 ? t.freqEnd : t.freq;
         // One-pole low-pass: turns white noise into a hiss or a rumble.
-        const float alpha = t.lowpass > 0
-                                ? float(1 - std::exp(-kTwoPi * double(t.lowpass) / rate))
-                                : 1.0f;
+        const float alpha = t.lowpass > 0 ? float(1 - std::exp(-kTwoPi * double(t.lowpass) / rate)) : 1.0f;
         float filtered = 0;
         double phase = 0;
         for (size_t n = 0; n < count; ++n) {
@@ -275,8 +271,7 @@ std::vector<int16_t> synthesize(const SoundRecipe& recipe) {
             const float time = float(n) / float(rate);
             double k = count > 1 ? double(n) / double(count - 1) : 0.0;
             double f = f0 * std::pow(f1 / f0, k);
-            if (t.vibratoHz > 0)
-                f *= 1.0 + t.vibratoDepth * std::sin(kTwoPi * t.vibratoHz * time);
+            if (t.vibratoHz > 0) f *= 1.0 + t.vibratoDepth * std::sin(kTwoPi * t.vibratoHz * time);
             phase += f / rate;
             float s;
             if (t.wave == Wave::Noise) {

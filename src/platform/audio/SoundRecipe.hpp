@@ -13,15 +13,15 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
 struct Tone {
     Wave wave = Wave::Sine;
-    float at = 0;          // start, seconds into the clip
-    float length = 0.1f;   // seconds, release included
-    float freq = 440;      // Hz at the start
-    float freqEnd = 0;     // Hz at the end (0: same as freq), swept exponentially
-    float volume = 0.5f;   // 0..1
+    float at = 0;         // start, seconds into the clip
+    float length = 0.1f;  // seconds, release included
+    float freq = 440;     // Hz at the start
+    float freqEnd = 0;    // Hz at the end (0: same as freq), swept exponentially
+    float volume = 0.5f;  // 0..1
     float attack = 0.005f;
-    float decay = 0;       // seconds from full level down to sustain
-    float sustain = 1;     // level held after the decay
-    float release = 0.02f; // fade at the end of the tone
+    float decay = 0;        // seconds from full level down to sustain
+    float sustain = 1;      // level held after the decay
+    float release = 0.02f;  // fade at the end of the tone
     float vibratoHz = 0;
     float vibratoDepth = 0;  // fraction of the frequency
     float lowpass = 0;       // Hz; 0 = off (softens noise into hiss)
@@ -41,7 +41,8 @@ class SoundRecipeError : public std::runtime_error {
 public:
     SoundRecipeError(const std::string& file, std::string pointer, std::string reason)
         : std::runtime_error(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason),
-          pointer_(std::move(pointer)), reason_(std::move(reason)) {}
+          pointer_(std::move(pointer)),
+          reason_(std::move(reason)) {}
     const std::string& pointer() const { return pointer_; }
     const std::string& reason() const { return reason_; }
 

@@ -92,18 +92,18 @@ private:
 
 // Declares the registered type name of a component class and its registration body, which
 // TB_REGISTER_TYPE(Name) defines in the class's .cpp file.
-#define TB_COMPONENT(Name)                                               \
-public:                                                                  \
-    static constexpr std::string_view kTypeName = #Name;                 \
-    std::string_view typeName() const override { return kTypeName; }     \
-    static void describeType(::tb::TypeBuilder<Name>& t);                \
-                                                                         \
+#define TB_COMPONENT(Name)                                           \
+public:                                                              \
+    static constexpr std::string_view kTypeName = #Name;             \
+    std::string_view typeName() const override { return kTypeName; } \
+    static void describeType(::tb::TypeBuilder<Name>& t);            \
+                                                                     \
 public:
 
 // The same for an abstract base type: registered, but every instance is of a derived type.
-#define TB_ABSTRACT_COMPONENT(Name)                                      \
-public:                                                                  \
-    static constexpr std::string_view kTypeName = #Name;                 \
-    static void describeType(::tb::TypeBuilder<Name>& t);                \
-                                                                         \
+#define TB_ABSTRACT_COMPONENT(Name)                       \
+public:                                                   \
+    static constexpr std::string_view kTypeName = #Name;  \
+    static void describeType(::tb::TypeBuilder<Name>& t); \
+                                                          \
 public:

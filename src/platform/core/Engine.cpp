@@ -81,7 +81,8 @@ void Engine::runFixedSteps() {
     while (fixedAccumulator_ >= dt * (1.0 - 1e-9) && steps < t.maxStepsPerFrame) {
         t.inFixedStep = true;
         t.fixedTime += dt;
-        forEachLive(Component::kIdleFixedUpdate, [&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        forEachLive(Component::kIdleFixedUpdate,
+                    [&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
         for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(float(dt));
         t.inFixedStep = false;
         fixedAccumulator_ -= dt;

@@ -14,6 +14,7 @@
 #include "platform/core/SceneObject.hpp"
 #include "platform/core/Time.hpp"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,7 +23,6 @@
 #include <string>
 #include <typeindex>
 #include <unordered_set>
-#include <array>
 #include <vector>
 
 namespace tb {
@@ -208,7 +208,7 @@ private:
     uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unordered_set<const SceneObject*> liveObjects_;  // the objects of objects_, for alive()
-    std::vector<Component*> components_;  // in creation order
+    std::vector<Component*> components_;                  // in creation order
     // For each per-frame call (FixedUpdate, Update, LateUpdate, OnGUI), the started, enabled,
     // live components that may have it of their own, in creation order; a component leaves a list
     // for good the first time the call reaches the default it did not override. A frame pass walks

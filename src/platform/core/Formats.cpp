@@ -20,8 +20,7 @@ std::string localeSeparator() {
         std::locale loc("");
         const auto& np = std::use_facet<std::numpunct<char>>(loc);
         if (!np.grouping().empty() && np.grouping()[0] > 0) return std::string(1, np.thousands_sep());
-    } catch (...) {
-    }
+    } catch (...) {}
     return ",";
 }
 }  // namespace

@@ -27,5 +27,4 @@ float Random::Range(float lo, float hi) {
 
 float Random::value() { return float(double(next() >> 11) / 9007199254740991.0); }
 
-
 }  // namespace tb

@@ -20,7 +20,8 @@ const char* kindOf(mode_t m) {
 }
 }  // namespace
 
-ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out, std::string& why) {
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
+                           std::string& why) {
     out.clear();
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -41,7 +42,8 @@ ReadResult readRegularFile(const std::filesystem::path& path, std::size_t maxByt
         return ReadResult::NotRegular;
     }
     if (std::size_t(st.st_size) > maxBytes) {
-        why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " bytes allowed";
+        why = "it is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
+            " bytes allowed";
         ::close(fd);
         return ReadResult::TooLarge;
     }

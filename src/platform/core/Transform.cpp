@@ -9,7 +9,8 @@ namespace tb {
 
 Vec3 Transform::position() const {
     Vec3 p = localPosition_;
-    for (const Transform* t = parent_; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
+    for (const Transform* t = parent_; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
     return p;
 }
 
@@ -32,7 +33,8 @@ void Transform::setRotation(const Quat& q) {
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    Mat4 m =
+        glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
     return parent_ ? parent_->localToWorld() * m : m;
 }
 
@@ -98,7 +100,10 @@ Transform* Transform::find(std::string_view path) const {
         const std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
         for (const Transform* c : cur->children_)
-            if (c->owner_ && c->owner_->name == part) { next = c; break; }
+            if (c->owner_ && c->owner_->name == part) {
+                next = c;
+                break;
+            }
         if (!next) return nullptr;
         cur = next;
         if (slash == std::string_view::npos) break;

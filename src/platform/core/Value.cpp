@@ -2,8 +2,8 @@
 
 #include "platform/core/SceneObject.hpp"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace tb {
 

@@ -4,9 +4,9 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
 
+#include <sys/utsname.h>
 #include <fstream>
 #include <sstream>
-#include <sys/utsname.h>
 
 namespace tb {
 
@@ -19,7 +19,6 @@ PerEngine<int> g_memory{-1};
 PerEngine<std::function<int(const std::string&, const std::string&)>> g_bridge;
 PerEngine<std::optional<int>> g_apiLevel{AndroidBridge::kDesktopApiLevel};
 }  // namespace
-
 
 void Application::Quit() {
     log("Application.Quit");

@@ -22,7 +22,11 @@ struct Application {
     static inline PerEngine<std::string> platform{"Linux"};  // "Linux" on the desktop, "Android" on phones
 };
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 // What the device reports. Each value has a seam that tests and the command line set
 // (--device-model, --device-memory, --offline); unset, the desktop reports itself.
@@ -31,7 +35,7 @@ struct DeviceInfo {
     static int systemMemorySize();  // MB
     static NetworkReachability internetReachability();
     static void setInternetReachability(NetworkReachability r);
-    static void setDeviceModel(std::string model);  // empty: the machine's own
+    static void setDeviceModel(std::string model);   // empty: the machine's own
     static void setSystemMemorySize(int megabytes);  // negative: the machine's own
     // Back to what the machine reports, network reachable.
     static void reset();

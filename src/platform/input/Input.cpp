@@ -53,9 +53,7 @@ struct TouchRecord {
     bool pendingEnd = false;
     bool pendingCancel = false;
 
-    bool finished() const {
-        return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-    }
+    bool finished() const { return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled; }
 };
 
 // Keyboard axes behave like a stick pushed by a spring: they ramp up while held, fall back when
@@ -83,8 +81,8 @@ struct State {
     std::vector<TouchRecord> records;
     std::vector<Touch> touches;  // the readers' view of records, rebuilt whenever they change
     std::unordered_map<std::string, float> analog;
-    std::array<KeyAxis, 2> keyAxes{{{"horizontal", {"left", "a"}, {"right", "d"}},
-                                    {"vertical", {"down", "s"}, {"up", "w"}}}};
+    std::array<KeyAxis, 2> keyAxes{
+        {{"horizontal", {"left", "a"}, {"right", "d"}}, {"vertical", {"down", "s"}, {"up", "w"}}}};
     CursorLockMode lock = CursorLockMode::None;
     bool cursorVisible = true;
     int width = 1280;
@@ -126,8 +124,8 @@ TouchRecord* liveTouch(long long hostId) {
 int lowestFreeFingerId() {
     const auto& records = state().records;
     for (int id = 0;; ++id) {
-        bool used = std::any_of(records.begin(), records.end(),
-                                [id](const TouchRecord& r) { return r.touch.fingerId == id; });
+        bool used =
+            std::any_of(records.begin(), records.end(), [id](const TouchRecord& r) { return r.touch.fingerId == id; });
         if (!used) return id;
     }
 }
@@ -183,9 +181,7 @@ const char* touchPhaseName(TouchPhase phase) {
 
 int Input::touchCount() { return static_cast<int>(state().touches.size()); }
 
-const Touch& Input::getTouch(int index) {
-    return state().touches.at(static_cast<std::size_t>(index));
-}
+const Touch& Input::getTouch(int index) { return state().touches.at(static_cast<std::size_t>(index)); }
 
 const std::vector<Touch>& Input::touches() { return state().touches; }
 
@@ -293,10 +289,8 @@ void InputFeed::mouseMove(glm::vec2 position, glm::vec2 delta) {
 void InputFeed::mouseButton(int button, bool down) {
     if (!validButton(button)) return;
     ButtonState& b = state().mouse[static_cast<std::size_t>(button)];
-    if (down)
-        b.press();
-    else
-        b.release();
+    if (down) b.press();
+    else b.release();
 }
 
 void InputFeed::mouseScroll(glm::vec2 notches) { state().scroll += notches; }
@@ -346,10 +340,8 @@ void InputFeed::touchUp(long long hostId, glm::vec2 position) {
 void InputFeed::touchCancel(long long hostId) {
     TouchRecord* r = liveTouch(hostId);
     if (!r) return;
-    if (r->touch.phase == TouchPhase::Began)
-        r->pendingCancel = true;
-    else
-        r->touch.phase = TouchPhase::Canceled;
+    if (r->touch.phase == TouchPhase::Began) r->pendingCancel = true;
+    else r->touch.phase = TouchPhase::Canceled;
     rebuildTouches();
 }
 

@@ -32,11 +32,11 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 const char* touchPhaseName(TouchPhase phase);
 
 struct Touch {
-    int fingerId = 0;             // small number, lowest free one, stable while the touch lasts
-    glm::vec2 position{0.0f};     // pixels, top-left origin
-    glm::vec2 deltaPosition{0.0f};// movement since the previous frame (0 in the Began frame)
+    int fingerId = 0;               // small number, lowest free one, stable while the touch lasts
+    glm::vec2 position{0.0f};       // pixels, top-left origin
+    glm::vec2 deltaPosition{0.0f};  // movement since the previous frame (0 in the Began frame)
     TouchPhase phase = TouchPhase::Began;
-    bool fromMouse = false;       // the left mouse button standing in for a finger
+    bool fromMouse = false;  // the left mouse button standing in for a finger
 };
 
 enum class CursorLockMode { None, Locked, Confined };
@@ -52,7 +52,7 @@ public:
     static bool getMouseButtonDown(int button);  // went down this frame
     static bool getMouseButtonUp(int button);    // went up this frame
     static glm::vec2 mousePosition();
-    static glm::vec2 mouseScrollDelta();         // wheel notches this frame (x right, y away)
+    static glm::vec2 mouseScrollDelta();  // wheel notches this frame (x right, y away)
     static bool mousePresent();
 
     static float getAxis(std::string_view name);

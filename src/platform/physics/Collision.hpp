@@ -12,7 +12,7 @@ class SceneObject;
 
 struct Collision {
     Collider* collider = nullptr;    // the other collider
-    SceneObject* object = nullptr;      // its object
+    SceneObject* object = nullptr;   // its object
     Rigidbody* rigidbody = nullptr;  // the body it belongs to, if any
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 1, 0};            // pointing from the other side toward this one

@@ -15,7 +15,7 @@ class Collider;
 
 struct ContactPoint {
     Vec3 point{0, 0, 0};
-    Vec3 normal{0, 1, 0};  // from b toward a
+    Vec3 normal{0, 1, 0};            // from b toward a
     Vec3 relativeVelocity{0, 0, 0};  // a's velocity minus b's at the point
     float separation = 0;            // negative while overlapping
 };

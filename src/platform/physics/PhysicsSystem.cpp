@@ -144,7 +144,7 @@ struct PhysicsSystem::ColliderRec {
     ShapeParams built;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and every trigger
-    int child = -1;                              // index in the owner's compound
+    int child = -1;                             // index in the owner's compound
     Chain chain;
     Chain scaleChain;  // up to the root, as it was when `built.scale` was last checked
 };
@@ -403,7 +403,8 @@ void PhysicsSystem::rebuildStructure() {
                 break;
             }
         }
-        const bool changed = !r.attached || owner != r.owner || r.trigger != r.c->isTrigger || !(r.built == paramsOf(*r.c));
+        const bool changed =
+            !r.attached || owner != r.owner || r.trigger != r.c->isTrigger || !(r.built == paramsOf(*r.c));
         if (!changed) continue;
         detach(r);
         attach(r, owner);
@@ -463,7 +464,8 @@ void PhysicsSystem::configureBody(BodyRec& b) {
     b.angularDrag = rb.angularDrag;
     b.com = rb.centerOfMass;
     b.freeze = rb.freezeMask();
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -481,7 +483,8 @@ void PhysicsSystem::configureBody(BodyRec& b) {
     body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(btVector3(0, gravity ? PhysicsWorld::kGravity : 0.0f, 0));
     body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1));
-    body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
+    body.setAngularFactor(
+        btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
 }
 
 void PhysicsSystem::applySettings(BodyRec& b) {
@@ -582,7 +585,8 @@ void PhysicsSystem::sync() {
             structureDirty_ = true;
         }
         r.object->setWorldTransform(colliderPose(*r.c));
-        if (auto* body = btRigidBody::upcast(r.object.get())) body->setInterpolationWorldTransform(body->getWorldTransform());
+        if (auto* body = btRigidBody::upcast(r.object.get()))
+            body->setInterpolationWorldTransform(body->getWorldTransform());
         world_->bullet().updateSingleAabb(r.object.get());
         r.chain.take(t, nullptr);
     }
@@ -649,7 +653,8 @@ void PhysicsSystem::collect() {
                 if (!body) return btVector3(0, 0, 0);
                 return body->getVelocityInLocalPoint(p - body->getCenterOfMassPosition());
             };
-            cp.relativeVelocity = vec(velocityAt(o0, pt.getPositionWorldOnA()) - velocityAt(o1, pt.getPositionWorldOnB()));
+            cp.relativeVelocity =
+                vec(velocityAt(o0, pt.getPositionWorldOnA()) - velocityAt(o1, pt.getPositionWorldOnB()));
             pairs_.seen(r0->c, r1->c, trigger, cp);
         }
     }

@@ -78,7 +78,7 @@ private:
     void removeBodyFromWorld(BodyRec& b);
 
     std::unique_ptr<PhysicsWorld> world_;
-    std::vector<std::unique_ptr<BodyRec>> bodies_;        // in the order they first appeared
+    std::vector<std::unique_ptr<BodyRec>> bodies_;         // in the order they first appeared
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // likewise
     std::unordered_map<const Rigidbody*, BodyRec*> bodyIndex_;
     std::unordered_map<const Collider*, ColliderRec*> colliderIndex_;

@@ -1,7 +1,7 @@
 #include "platform/physics/Raycast.hpp"
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
 
 #include <cmath>
 

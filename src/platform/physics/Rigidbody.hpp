@@ -31,7 +31,7 @@ public:
     // The six freeze flags as bits: position X, Y, Z, then rotation X, Y, Z.
     int freezeMask() const {
         return (freezePositionX << 0) | (freezePositionY << 1) | (freezePositionZ << 2) | (freezeRotationX << 3) |
-               (freezeRotationY << 4) | (freezeRotationZ << 5);
+            (freezeRotationY << 4) | (freezeRotationZ << 5);
     }
     void FreezeAll();
     void UnfreezeAll();

@@ -86,8 +86,7 @@ void appendFloat(std::string& out, float f) {
     out += "{\"float\": ";
     out.append(buf, r.ptr);
     // Keep whole numbers looking like floats to a reader ("1.0", not "1").
-    if (std::string_view(buf, size_t(r.ptr - buf)).find_first_of(".e") == std::string_view::npos)
-        out += ".0";
+    if (std::string_view(buf, size_t(r.ptr - buf)).find_first_of(".e") == std::string_view::npos) out += ".0";
     out += '}';
 }
 
@@ -102,8 +101,7 @@ void appendInt(std::string& out, std::int32_t v) {
 // Returns an empty string on success, else why the entry was skipped.
 std::string decodeEntry(const json& entry, PrefStore::Value& out) {
     if (!entry.is_object()) return "not an object";
-    int kinds = int(entry.contains("int")) + int(entry.contains("float")) +
-                int(entry.contains("string"));
+    int kinds = int(entry.contains("int")) + int(entry.contains("float")) + int(entry.contains("string"));
     if (kinds == 0) return "no \"int\", \"float\" or \"string\" member";
     if (kinds > 1) return "more than one of \"int\", \"float\" and \"string\"";
 
@@ -141,8 +139,7 @@ std::string decodeEntry(const json& entry, PrefStore::Value& out) {
                 const auto& hex = b->get_ref<const std::string&>();
                 std::uint32_t bits = 0;
                 auto r = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-                if (r.ec == std::errc() && r.ptr == hex.data() + hex.size() &&
-                    std::isnan(std::bit_cast<float>(bits)))
+                if (r.ec == std::errc() && r.ptr == hex.data() + hex.size() && std::isnan(std::bit_cast<float>(bits)))
                     nan = std::bit_cast<float>(bits);
             }
             out = nan;
@@ -218,10 +215,8 @@ Decoded decode(std::string_view text) {
     for (const auto& [key, entry] : values->items()) {
         PrefStore::Value v;
         std::string why = decodeEntry(entry, v);
-        if (why.empty())
-            d.values.emplace(key, std::move(v));
-        else
-            d.badEntries.push_back(key + ": " + why);
+        if (why.empty()) d.values.emplace(key, std::move(v));
+        else d.badEntries.push_back(key + ": " + why);
     }
     return d;
 }

@@ -27,9 +27,9 @@ using Values = std::map<std::string, PrefStore::Value>;
 std::string encode(const Values& values);
 
 struct Decoded {
-    bool readable = false;     // false: the file as a whole is unusable (see reason)
+    bool readable = false;  // false: the file as a whole is unusable (see reason)
     std::string reason;
-    Values values;             // every entry that could be read
+    Values values;                        // every entry that could be read
     std::vector<std::string> badEntries;  // "KEY: why", for entries that were skipped
 };
 

@@ -166,8 +166,8 @@ PrefStore::~PrefStore() {
 }
 
 bool PrefStore::ownsFile(const std::string& name) {
-    return name == "prefs.json" || name == "prefs.json.bak" || name == "prefs.json.tmp" || name == "prefs.json.bak.tmp" ||
-           name.rfind("prefs.json.corrupt-", 0) == 0;
+    return name == "prefs.json" || name == "prefs.json.bak" || name == "prefs.json.tmp" ||
+        name == "prefs.json.bak.tmp" || name.rfind("prefs.json.corrupt-", 0) == 0;
 }
 
 PrefStore& PrefStore::current() {
@@ -182,8 +182,8 @@ bool PrefStore::open(const fs::path& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir, ec)) {
-        logf("prefs: cannot create the data folder {}: {}; preferences are kept in memory only",
-             dataDir.string(), ec ? ec.message() : "not a folder");
+        logf("prefs: cannot create the data folder {}: {}; preferences are kept in memory only", dataDir.string(),
+             ec ? ec.message() : "not a folder");
         return false;
     }
     dir_ = dataDir;
@@ -218,21 +218,15 @@ bool PrefStore::open(const fs::path& dataDir) {
             reportBadEntries(file_, d);
             fs::path copy = corruptName(file_);
             fs::copy_file(file_, copy, ec);
-            if (ec)
-                logf("prefs: could not keep a copy of {}: {}", file_.string(), ec.message());
-            else
-                logf("prefs: kept the original of {} as {}", file_.string(), copy.string());
+            if (ec) logf("prefs: could not keep a copy of {}: {}", file_.string(), ec.message());
+            else logf("prefs: kept the original of {} as {}", file_.string(), copy.string());
             dirty_ = true;
             return true;
         }
         fs::path aside = corruptName(file_);
         fs::rename(file_, aside, ec);
-        if (ec)
-            logf("prefs: cannot read {} ({}); could not move it aside: {}", file_.string(), problem,
-                 ec.message());
-        else
-            logf("prefs: cannot read {} ({}); moved it to {}", file_.string(), problem,
-                 aside.string());
+        if (ec) logf("prefs: cannot read {} ({}); could not move it aside: {}", file_.string(), problem, ec.message());
+        else logf("prefs: cannot read {} ({}); moved it to {}", file_.string(), problem, aside.string());
     }
 
     if (!fs::exists(bak, ec)) {
@@ -242,21 +236,19 @@ bool PrefStore::open(const fs::path& dataDir) {
     // Either prefs.json was unreadable, or it is missing while a last good copy is there.
     std::string text, why;
     if (!readWhole(bak, text, why)) {
-        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences",
-             bak.string(), why);
+        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), why);
         return true;
     }
     auto d = prefs::decode(text);
     if (!d.readable) {
-        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences",
-             bak.string(), d.reason);
+        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), d.reason);
         return true;
     }
     reportBadEntries(bak, d);
     values_ = std::move(d.values);
     dirty_ = true;  // bring prefs.json back at the next flush
-    logf("prefs: {}starting from the last good copy {}",
-         problem.empty() ? file_.string() + " is missing; " : "", bak.string());
+    logf("prefs: {}starting from the last good copy {}", problem.empty() ? file_.string() + " is missing; " : "",
+         bak.string());
     return true;
 }
 
@@ -383,10 +375,9 @@ void PrefStore::set(const std::string& key, Value value) {
         // (or two NaNs) are told apart.
         const Value& old = it->second;
         bool same = old.index() == value.index() &&
-                    (std::holds_alternative<float>(old)
-                         ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
-                               std::bit_cast<std::uint32_t>(std::get<float>(value))
-                         : old == value);
+            (std::holds_alternative<float>(old) ? std::bit_cast<std::uint32_t>(std::get<float>(old)) ==
+                     std::bit_cast<std::uint32_t>(std::get<float>(value))
+                                                : old == value);
         if (same) return;
         it->second = std::move(value);
     } else {

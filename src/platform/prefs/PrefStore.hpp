@@ -90,8 +90,8 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path file_;
     bool dirty_ = false;
-    bool fileIsGood_ = false;  // prefs.json holds a store we read or wrote ourselves
-    bool reportedFailure_ = false;  // log a failing disk once, not every frame
+    bool fileIsGood_ = false;         // prefs.json holds a store we read or wrote ourselves
+    bool reportedFailure_ = false;    // log a failing disk once, not every frame
     std::unique_ptr<Writer> writer_;  // started by the first save()
 };
 

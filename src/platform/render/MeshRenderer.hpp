@@ -13,7 +13,7 @@ public:
     MeshShape shape = MeshShape::Box;
     Color color = Color::white();  // alpha below 1 draws see-through (windows, ghosts)
     bool visible = true;
-    bool castShadow = true;        // a soft blob on the ground below it
+    bool castShadow = true;  // a soft blob on the ground below it
 
     // Drawn this frame: active in the hierarchy, enabled and visible.
     bool drawn() const { return visible && isActiveAndEnabled(); }

@@ -10,9 +10,8 @@ namespace tb {
 
 enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Arrow };
 
-inline constexpr MeshShape kAllMeshShapes[] = {MeshShape::Box,     MeshShape::Cylinder,
-                                               MeshShape::Sphere,  MeshShape::Capsule,
-                                               MeshShape::Plane,   MeshShape::Arrow};
+inline constexpr MeshShape kAllMeshShapes[] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Sphere,
+                                               MeshShape::Capsule, MeshShape::Plane,    MeshShape::Arrow};
 
 // Lower-case content names: "box", "cylinder", "sphere", "capsule", "plane", "arrow".
 const char* meshShapeName(MeshShape shape);

@@ -19,8 +19,7 @@ struct FieldCodec<MeshShape> {
     static std::string set(MeshShape& out, const Value& v) {
         auto s = v.toString();
         auto shape = s ? parseMeshShape(*s) : std::nullopt;
-        if (!shape)
-            return "expected one of box, cylinder, sphere, capsule, plane, arrow, got " + v.describe();
+        if (!shape) return "expected one of box, cylinder, sphere, capsule, plane, arrow, got " + v.describe();
         out = *shape;
         return {};
     }

@@ -41,7 +41,9 @@ public:
     Builder(Engine& e, Scene& s, ContentLibrary* lib, const std::string& file) : engine_(e), scene_(s), lib_(lib) {
         ctx_.file = file;
         if (lib_)
-            ctx_.findTemplate = [this](const std::string& name, std::string& err) { return lib_->findTemplate(name, err); };
+            ctx_.findTemplate = [this](const std::string& name, std::string& err) {
+                return lib_->findTemplate(name, err);
+            };
     }
 
     LoadContext& ctx() { return ctx_; }
@@ -63,10 +65,11 @@ public:
             ctx_.error("expected an object, got " + jsonTypeName(j));
             return nullptr;
         }
-        static const std::set<std::string> keys = {"name",       "tag",      "active",   "position", "rotation",
-                                                   "scale",      "components", "children", "template"};
+        static const std::set<std::string> keys = {"name",  "tag",        "active",   "position", "rotation",
+                                                   "scale", "components", "children", "template"};
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!keys.count(it.key())) ctx_.errorAt(at + "/" + escapePointerToken(it.key()), "unknown object field \"" + it.key() + "\"");
+            if (!keys.count(it.key()))
+                ctx_.errorAt(at + "/" + escapePointerToken(it.key()), "unknown object field \"" + it.key() + "\"");
 
         SceneObject* obj = nullptr;
         SceneObject* savedScope = ctx_.scope;
@@ -148,12 +151,14 @@ private:
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) ctx_.errorAt(at + "/components", "expected an array, got " + jsonTypeName(*it));
             else
-                for (size_t i = 0; i < it->size(); ++i) component(obj, (*it)[i], at + "/components/" + std::to_string(i));
+                for (size_t i = 0; i < it->size(); ++i)
+                    component(obj, (*it)[i], at + "/components/" + std::to_string(i));
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) ctx_.errorAt(at + "/children", "expected an array, got " + jsonTypeName(*it));
             else
-                for (size_t i = 0; i < it->size(); ++i) object((*it)[i], obj, at + "/children/" + std::to_string(i), depth);
+                for (size_t i = 0; i < it->size(); ++i)
+                    object((*it)[i], obj, at + "/children/" + std::to_string(i), depth);
         }
     }
 
@@ -229,8 +234,9 @@ SceneObject* resolvePath(Engine& engine, Scene& scene, SceneObject* scope, const
 ContentError::ContentError(std::vector<ContentProblem> problems)
     : std::runtime_error(joinProblems(problems)), problems_(std::move(problems)) {}
 
-BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, const json& objects, const std::string& file,
-                         const std::string& pointer, ContentLibrary* lib, bool templateScope, bool activate) {
+BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, const json& objects,
+                         const std::string& file, const std::string& pointer, ContentLibrary* lib, bool templateScope,
+                         bool activate) {
     Builder b(engine, scene, lib, file);
     BuildResult result;
     if (templateScope) {
@@ -245,7 +251,8 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
             b.ctx().errorAt(pointer, "expected an array of objects, got " + jsonTypeName(objects));
         } else {
             for (size_t i = 0; i < objects.size(); ++i)
-                if (SceneObject* o = b.object(objects[i], parent, pointer + "/" + std::to_string(i))) result.roots.push_back(o);
+                if (SceneObject* o = b.object(objects[i], parent, pointer + "/" + std::to_string(i)))
+                    result.roots.push_back(o);
         }
     }
     // References can be resolved now that every object exists.
@@ -294,7 +301,7 @@ void ContentLibrary::setCurrent(ContentLibrary* lib) { g_library = lib; }
 
 bool ContentLibrary::has(const std::string& name) const {
     return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
-           std::filesystem::is_regular_file(dir_ / "scenes" / (name + ".json"));
+        std::filesystem::is_regular_file(dir_ / "scenes" / (name + ".json"));
 }
 
 static std::vector<std::string> namesIn(const std::filesystem::path& d) {
@@ -314,7 +321,8 @@ json readSceneDocument(const std::filesystem::path& path, const std::string& dis
     if (!doc.is_object()) throw ContentError({{display, "", "a scene file holds an object with \"objects\""}});
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment")
-            throw ContentError({{display, "/" + escapePointerToken(it.key()), "unknown scene field \"" + it.key() + "\""}});
+            throw ContentError(
+                {{display, "/" + escapePointerToken(it.key()), "unknown scene field \"" + it.key() + "\""}});
     auto objs = doc.find("objects");
     if (objs == doc.end()) throw ContentError({{display, "", "a scene file needs \"objects\""}});
     return std::move(*objs);
@@ -389,7 +397,9 @@ std::vector<std::pair<std::string, SceneRule>>& sceneRules() {
 }
 }  // namespace
 
-void addSceneRule(std::string sceneName, SceneRule rule) { sceneRules().emplace_back(std::move(sceneName), std::move(rule)); }
+void addSceneRule(std::string sceneName, SceneRule rule) {
+    sceneRules().emplace_back(std::move(sceneName), std::move(rule));
+}
 
 void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
     for (auto& [name, rule] : sceneRules())

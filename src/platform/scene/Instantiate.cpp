@@ -21,7 +21,8 @@ SceneObject* Instantiate(const std::shared_ptr<const ObjectTemplate>& tmpl, Tran
         log("Instantiate: no scene is loaded");
         return nullptr;
     }
-    auto built = buildObjects(engine, *scene, parentObj, tmpl->data, tmpl->file, "", ContentLibrary::current(), true, true);
+    auto built =
+        buildObjects(engine, *scene, parentObj, tmpl->data, tmpl->file, "", ContentLibrary::current(), true, true);
     return built.roots.empty() ? nullptr : built.roots.front();
 }
 

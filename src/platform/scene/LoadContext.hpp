@@ -15,7 +15,10 @@ struct ContentProblem {
     std::string file;
     std::string pointer;  // JSON pointer into the file
     std::string reason;
-    std::string text() const { if (file.empty()) return reason; return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason; }
+    std::string text() const {
+        if (file.empty()) return reason;
+        return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason;
+    }
 };
 
 class LoadContext {

@@ -52,9 +52,7 @@ struct FieldCodec<int> {
 
 template <>
 struct FieldCodec<float> {
-    static std::string load(float& out, const json& j, LoadContext&) {
-        return jsonFloat(j, out);
-    }
+    static std::string load(float& out, const json& j, LoadContext&) { return jsonFloat(j, out); }
     static Value get(const float& v) { return Value(v); }
     static std::string set(float& out, const Value& v) {
         auto f = v.toFloat();
@@ -169,7 +167,8 @@ struct ComponentRef {
         C* c = nullptr;
         if (!type.empty()) c = dynamic_cast<C*>(o->getComponentByTypeName(type));
         else c = o->GetComponent<C>();
-        if (!c) err = "object " + o->path() + " has no " + (type.empty() ? std::string(C::kTypeName) : type) + " component";
+        if (!c)
+            err = "object " + o->path() + " has no " + (type.empty() ? std::string(C::kTypeName) : type) + " component";
         return c;
     }
     static SceneObject* objectOf(C* p) { return p ? p->object() : nullptr; }
@@ -179,8 +178,9 @@ template <class P>
 using RefTargetOf = std::conditional_t<std::is_base_of_v<Component, P>, ComponentRef<P>, RefTarget<P>>;
 
 template <class P>
-struct FieldCodec<P*, std::enable_if_t<std::is_same_v<P, SceneObject> || std::is_same_v<P, Transform> ||
-                                       std::is_base_of_v<Component, P>>> {
+struct FieldCodec<P*,
+                  std::enable_if_t<std::is_same_v<P, SceneObject> || std::is_same_v<P, Transform> ||
+                                   std::is_base_of_v<Component, P>>> {
     using Target = RefTargetOf<P>;
     static std::string load(P*& out, const json& j, LoadContext& ctx) {
         out = nullptr;
@@ -334,10 +334,11 @@ public:
         f.set = [member](Component& c, const Value& v) { return FieldCodec<M>::set(static_cast<T&>(c).*member, v); };
         if constexpr (IsVector<M>::value)
             f.size = [member](const Component& c) { return int((static_cast<const T&>(c).*member).size()); };
-        else
-            f.size = [](const Component&) { return -1; };
+        else f.size = [](const Component&) { return -1; };
         if constexpr (HasRemap<M>::value)
-            f.remap = [member](Component& c, const ObjectRemap& m) { FieldCodec<M>::remap(static_cast<T&>(c).*member, m); };
+            f.remap = [member](Component& c, const ObjectRemap& m) {
+                FieldCodec<M>::remap(static_cast<T&>(c).*member, m);
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }

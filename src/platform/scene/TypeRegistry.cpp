@@ -15,7 +15,9 @@ TypeRegistry& TypeRegistry::get() {
     // The engine's core reaches operations and types by name through these.
     [[maybe_unused]] static const bool hooked = [] {
         ByName::invoke = [](Component& c, std::string_view op) { return registry.invoke(c, op); };
-        ByName::isInstanceOf = [](const Component& c, std::string_view typeName) { return tb::isInstanceOf(c, typeName); };
+        ByName::isInstanceOf = [](const Component& c, std::string_view typeName) {
+            return tb::isInstanceOf(c, typeName);
+        };
         return true;
     }();
     return registry;
@@ -128,9 +130,12 @@ std::string jsonTypeName(const json& j) {
 }
 
 std::string loadFloats(float* out, int n, const json& j) {
-    if (!j.is_array() || int(j.size()) != n) return fmt::format("expected an array of {} numbers, got {}", n, j.is_array() ? fmt::format("{} elements", j.size()) : jsonTypeName(j));
+    if (!j.is_array() || int(j.size()) != n)
+        return fmt::format("expected an array of {} numbers, got {}", n,
+                           j.is_array() ? fmt::format("{} elements", j.size()) : jsonTypeName(j));
     for (int i = 0; i < n; ++i) {
-        if (!j[size_t(i)].is_number()) return fmt::format("element {} should be a number, got {}", i, jsonTypeName(j[size_t(i)]));
+        if (!j[size_t(i)].is_number())
+            return fmt::format("element {} should be a number, got {}", i, jsonTypeName(j[size_t(i)]));
         if (auto err = jsonFloat(j[size_t(i)], out[i]); !err.empty()) return fmt::format("element {}: {}", i, err);
     }
     return {};
@@ -163,7 +168,8 @@ std::string loadColor(Color& out, const json& j) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float f[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number() || !jsonFloat(j[i], f[i]).empty()) return "colour components must be numbers from 0 to 1";
+            if (!j[i].is_number() || !jsonFloat(j[i], f[i]).empty())
+                return "colour components must be numbers from 0 to 1";
         }
         out = Color(f[0], f[1], f[2], f[3]);
         return {};

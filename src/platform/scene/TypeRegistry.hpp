@@ -59,7 +59,7 @@ struct OperationInfo {
 struct TypeInfo {
     std::string name;
     std::type_index cppType = typeid(void);
-    std::vector<std::string> bases;  // registered base types whose fields and operations it has
+    std::vector<std::string> bases;                      // registered base types whose fields and operations it has
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::function<bool(const Component*)> isInstance;
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // empty if not copyable

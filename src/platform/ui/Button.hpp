@@ -31,7 +31,7 @@ public:
     Color normalColor = Color::white();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    std::string pressedSprite;   // SpriteSwap looks; empty keeps the image's own sprite
+    std::string pressedSprite;  // SpriteSwap looks; empty keeps the image's own sprite
     std::string disabledSprite;
     ListenerList onClick;
 

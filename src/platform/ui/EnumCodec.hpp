@@ -25,7 +25,8 @@ struct NamedEnumCodec {
         return "unknown value \"" + text + "\" (expected one of " + list() + ")";
     }
     static std::string fromInt(E& out, long long i) {
-        if (i < 0 || i >= (long long)N) return "value " + std::to_string(i) + " out of range 0.." + std::to_string(N - 1);
+        if (i < 0 || i >= (long long)N)
+            return "value " + std::to_string(i) + " out of range 0.." + std::to_string(N - 1);
         out = E(i);
         return {};
     }
@@ -45,11 +46,11 @@ struct NamedEnumCodec {
 }  // namespace tb
 
 // Names the values of an enumeration, in order, for content and scripts. Use inside namespace tb.
-#define TB_ENUM_NAMES(E, N, ...)                                         \
-    template <>                                                          \
-    const std::array<const char*, N>& NamedEnumCodec<E, N>::names() {    \
-        static const std::array<const char*, N> n{__VA_ARGS__};          \
-        return n;                                                        \
-    }                                                                    \
-    template <>                                                          \
+#define TB_ENUM_NAMES(E, N, ...)                                      \
+    template <>                                                       \
+    const std::array<const char*, N>& NamedEnumCodec<E, N>::names() { \
+        static const std::array<const char*, N> n{__VA_ARGS__};       \
+        return n;                                                     \
+    }                                                                 \
+    template <>                                                       \
     struct FieldCodec<E> : NamedEnumCodec<E, N> {}

@@ -70,8 +70,8 @@ void Texture2D::Apply() {
 void GUI::DrawTexture(const ScreenRect& rect, const Texture2D& texture) {
     settleFrame();
     GuiState& s = gui();
-    s.commands.push_back({rect, texture.id(), texture.version(), texture.width(), texture.height(),
-                          texture.pixels(), s.color});
+    s.commands.push_back(
+        {rect, texture.id(), texture.version(), texture.width(), texture.height(), texture.pixels(), s.color});
 }
 
 Color GUI::color() { return gui().color; }

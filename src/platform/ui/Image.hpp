@@ -32,7 +32,7 @@ public:
 // Builds the triangles of an image in its local space. `sprite` may be null (plain rectangle);
 // a sprite with borders is drawn nine-sliced unless the image is filled. `spriteOverride`
 // replaces the image's own sprite name when a button shows another look.
-void buildImageMesh(const Image& image, const UiPlacement& place, const SpriteInfo* sprite,
-                    const Color& color, UiMesh& out);
+void buildImageMesh(const Image& image, const UiPlacement& place, const SpriteInfo* sprite, const Color& color,
+                    UiMesh& out);
 
 }  // namespace tb

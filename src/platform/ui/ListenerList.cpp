@@ -6,9 +6,7 @@
 namespace tb {
 namespace {
 
-std::string describe(const ListenerCall& call) {
-    return call.type.empty() ? call.op : call.type + "." + call.op;
-}
+std::string describe(const ListenerCall& call) { return call.type.empty() ? call.op : call.type + "." + call.op; }
 
 void run(const ListenerCall& call, const Value* dynamic) {
     SceneObject* target = call.target;

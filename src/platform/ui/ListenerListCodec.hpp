@@ -11,9 +11,13 @@ void remapListenerList(ListenerList& list, const ObjectRemap& m);
 
 template <>
 struct FieldCodec<ListenerList> {
-    static std::string load(ListenerList& out, const json& j, LoadContext& ctx) { return loadListenerList(out, j, ctx); }
+    static std::string load(ListenerList& out, const json& j, LoadContext& ctx) {
+        return loadListenerList(out, j, ctx);
+    }
     static Value get(const ListenerList& v) { return Value(int(v.size())); }
-    static std::string set(ListenerList&, const Value& v) { return "a listener list cannot be set from " + v.describe(); }
+    static std::string set(ListenerList&, const Value& v) {
+        return "a listener list cannot be set from " + v.describe();
+    }
     static void remap(ListenerList& v, const ObjectRemap& m) { remapListenerList(v, m); }
 };
 

@@ -37,9 +37,10 @@ public:
 
     bool numbers(const nlohmann::json& j, const std::string& at, size_t minCount, size_t maxCount) {
         if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
-            problem(at, minCount == maxCount ? "expected " + std::to_string(minCount) + " numbers"
-                                             : "expected " + std::to_string(minCount) + " to " +
-                                                   std::to_string(maxCount) + " numbers");
+            problem(at,
+                    minCount == maxCount
+                        ? "expected " + std::to_string(minCount) + " numbers"
+                        : "expected " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers");
             return false;
         }
         for (const auto& v : j) {
@@ -79,8 +80,7 @@ public:
                     const double points = (*it)[4].get<double>();
                     if (!(points >= 2 && points <= 100)) problem(here, "a star has 2 to 100 points");
                 }
-            }
-            else if (k == "radius" || k == "width") {
+            } else if (k == "radius" || k == "width") {
                 if (!it->is_number() || !(it->get<double>() >= 0 && it->get<double>() <= kMaxCoordinate))
                     problem(here, "expected a length in pixels");
             } else if (k == "cut") {
@@ -109,8 +109,7 @@ public:
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
-            if (k != "size" && k != "border" && k != "shade" && k != "shapes")
-                problem(at + "/" + k, "unknown field");
+            if (k != "size" && k != "border" && k != "shade" && k != "shapes") problem(at + "/" + k, "unknown field");
         }
         auto size = j.find("size");
         if (size == j.end()) {
@@ -207,7 +206,8 @@ SpriteSheet SpriteSheet::parse(const std::string& jsonText, const std::string& f
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "sprites") r.problem("/" + it.key(), "unknown field");
         auto sprites = doc.find("sprites");
-        if (sprites == doc.end() || !sprites->is_object()) r.problem("/sprites", "expected an object of sprites by name");
+        if (sprites == doc.end() || !sprites->is_object())
+            r.problem("/sprites", "expected an object of sprites by name");
         else
             for (auto it = sprites->begin(); it != sprites->end(); ++it)
                 sheet.sprites.push_back(r.sprite(it.key(), it.value(), "/sprites/" + it.key()));

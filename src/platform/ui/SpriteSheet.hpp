@@ -14,11 +14,11 @@ namespace tb {
 
 struct SpriteInfo {
     std::string name;
-    int width = 0, height = 0;  // pixels; drawn at one reference pixel per sprite pixel
-    int x = 0, y = 0;           // place in the sheet, top-left
-    Vec4 border{0.0f};          // nine-slice insets in pixels: left, bottom, right, top
+    int width = 0, height = 0;      // pixels; drawn at one reference pixel per sprite pixel
+    int x = 0, y = 0;               // place in the sheet, top-left
+    Vec4 border{0.0f};              // nine-slice insets in pixels: left, bottom, right, top
     Vec2 uvMin{0.0f}, uvMax{1.0f};  // in the sheet, v down
-    nlohmann::json recipe;      // shapes; see the sheet file
+    nlohmann::json recipe;          // shapes; see the sheet file
     bool sliced() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 };
 

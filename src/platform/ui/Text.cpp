@@ -5,8 +5,8 @@
 
 namespace tb {
 
-TB_ENUM_NAMES(TextAnchor, 9, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
+TB_ENUM_NAMES(TextAnchor, 9, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+              "LowerLeft", "LowerCenter", "LowerRight");
 
 TB_REGISTER_TYPE(Text) {
     t.base("Graphic");

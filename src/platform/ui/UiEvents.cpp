@@ -22,8 +22,8 @@ struct Press {
 struct State {
     const Engine* engine = nullptr;
     long long lastFrame = -1;
-    std::map<int, Press> presses;      // by finger id
-    std::set<uint64_t> shownPressed;   // buttons showing the pressed look
+    std::map<int, Press> presses;     // by finger id
+    std::set<uint64_t> shownPressed;  // buttons showing the pressed look
 };
 
 State& state() {

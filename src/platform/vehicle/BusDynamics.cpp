@@ -2,8 +2,8 @@
 
 #include "platform/physics/Raycast.hpp"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +88,8 @@ BusDynamics::BusDynamics(btDynamicsWorld& world, btRigidBody& chassis, const Bus
     const float xs[4] = {-t.halfTrack, t.halfTrack, -t.halfTrack, t.halfTrack};
     const float zs[4] = {t.frontAxleZ, t.frontAxleZ, t.rearAxleZ, t.rearAxleZ};
     for (int i = 0; i < 4; ++i) {
-        auto& w = v.addWheel(btVector3(xs[i], t.wheelMountY, zs[i]), down, axle, t.suspensionRestLength,
-                             t.wheelRadius, wt, i < 2);
+        auto& w = v.addWheel(btVector3(xs[i], t.wheelMountY, zs[i]), down, axle, t.suspensionRestLength, t.wheelRadius,
+                             wt, i < 2);
         // Bullet leaves what the wheel's ray found unset until the first world step.
         w.m_raycastInfo.m_isInContact = false;
         w.m_raycastInfo.m_contactPointWS.setZero();
@@ -234,7 +234,9 @@ int BusDynamics::wheelCount() const { return impl_->vehicle->getNumWheels(); }
 
 bool BusDynamics::wheelOnGround(int i) const { return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact; }
 
-float BusDynamics::wheelGroundHeight(int i) const { return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_contactPointWS.y(); }
+float BusDynamics::wheelGroundHeight(int i) const {
+    return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_contactPointWS.y();
+}
 
 glm::vec3 BusDynamics::wheelPosition(int i) const {
     impl_->vehicle->updateWheelTransform(i, false);

@@ -64,10 +64,10 @@ struct BusTuning {
 
     float maxBrakeForce = 72000.0f;  // all wheels, full pedal
     float frontBrakeShare = 0.6f;
-    float handbrakeForce = 60000.0f;     // rear wheels
-    float rollingResistance = 0.012f;    // times weight
-    float engineBraking = 26000.0f;      // when coasting in gear at the governed speed
-    float airDrag = 3.2f;                // N per (m/s)^2
+    float handbrakeForce = 60000.0f;   // rear wheels
+    float rollingResistance = 0.012f;  // times weight
+    float engineBraking = 26000.0f;    // when coasting in gear at the governed speed
+    float airDrag = 3.2f;              // N per (m/s)^2
 };
 
 class BusDynamics {

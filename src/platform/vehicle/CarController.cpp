@@ -400,7 +400,8 @@ void CarController::burnFuel(float dt) {
     }
     // The gauge follows every step the engine burns fuel, and keeps hearing about an empty tank.
     const bool report = engineRunning || fuelAmount <= 0.0f;
-    if (report && isActivePlayerVehicle() && VehicleManager::showFuel) VehicleManager::showFuel(fuelAmount, tankCapacity);
+    if (report && isActivePlayerVehicle() && VehicleManager::showFuel)
+        VehicleManager::showFuel(fuelAmount, tankCapacity);
 }
 
 void CarController::Update() { updateSound(); }

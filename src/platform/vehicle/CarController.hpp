@@ -96,8 +96,8 @@ public:
     bool inReverse() const { return gear() == BusDynamics::kReverse; }
     float forwardSpeed() const;  // m/s, negative backing up
     float speedKmh() const { return forwardSpeed() * 3.6f; }
-    float engineLoad() const;     // 0..1
-    float engineSpeed01() const;  // 0 idle .. 1 governor
+    float engineLoad() const;                             // 0..1
+    float engineSpeed01() const;                          // 0 idle .. 1 governor
     float enginePitch() const { return enginePitch_; }    // as last given to the engine sound
     float engineVolume() const { return engineVolume_; }  // likewise
     // What reached the wheel model on the latest physics step (after the can-control flag).

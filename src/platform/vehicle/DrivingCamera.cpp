@@ -49,8 +49,8 @@ TB_REGISTER_TYPE(DrivingCamera) {
 
 namespace {
 
-constexpr float kJump = 40.0f;           // a target that moves this far in a frame was placed
-constexpr float kMinElevation = 5.0f;    // degrees above the horizon, orbit included
+constexpr float kJump = 40.0f;         // a target that moves this far in a frame was placed
+constexpr float kMinElevation = 5.0f;  // degrees above the horizon, orbit included
 constexpr float kMaxElevation = 80.0f;
 
 Vec3 flatForward(float yawDegrees) {
@@ -169,8 +169,8 @@ Vec3 DrivingCamera::keepOutOfBus(const Transform& t, Vec3 pos) const {
     if (!hasBounds_) return pos;
     const Vec3 local = t.inverseTransformPoint(pos);
     const Vec3 lo = boundsMin_ - Vec3(clearance), hi = boundsMax_ + Vec3(clearance);
-    const bool inside = local.x > lo.x && local.x < hi.x && local.y > lo.y && local.y < hi.y && local.z > lo.z &&
-                        local.z < hi.z;
+    const bool inside =
+        local.x > lo.x && local.x < hi.x && local.y > lo.y && local.y < hi.y && local.z > lo.z && local.z < hi.z;
     if (!inside) return pos;
     // Out through the roof: from there the bus is still in view, whatever side the camera was on.
     return t.transformPoint(Vec3(local.x, hi.y, local.z));

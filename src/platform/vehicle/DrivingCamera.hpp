@@ -36,7 +36,7 @@ public:
     // Top view.
     float topHeight = 46.0f;  // the whole bus and the bay it heads for in view
     float topAhead = 8.0f;    // the view's middle, ahead of the bus
-    float topBack = 3.0f;  // a little behind, so the bus is seen slightly from the rear
+    float topBack = 3.0f;     // a little behind, so the bus is seen slightly from the rear
     // Smoothing, per second: higher follows tighter.
     float followSharpness = 6.0f;
     float turnSharpness = 3.0f;
@@ -86,14 +86,14 @@ private:
     bool placed_ = false;
     float heading_ = 0.0f;  // the yaw the camera has caught up with, degrees
     float orbitYaw_ = 0.0f;
-    float topHeading_ = 0.0f;     // the top view's up direction, a multiple of 90 degrees
-    float topShown_ = 0.0f;       // where its turn toward topHeading_ has got to
+    float topHeading_ = 0.0f;  // the top view's up direction, a multiple of 90 degrees
+    float topShown_ = 0.0f;    // where its turn toward topHeading_ has got to
     int impactsSeen_ = -1;
     float shakeLeft_ = 0.0f;
     float shakeStrength_ = 0.0f;
     float orbitPitch_ = 0.0f;
     Vec3 lastTargetPos_{0.0f};
-    Vec3 smoothPos_{0.0f};  // the followed place before walls pull it in (they let go again)
+    Vec3 smoothPos_{0.0f};                    // the followed place before walls pull it in (they let go again)
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};  // the bus's solid colliders, in its own space
     bool hasBounds_ = false;
     std::set<int> orbitFingers_;

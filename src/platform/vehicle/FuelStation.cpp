@@ -41,8 +41,7 @@ void FuelStation::OnTriggerExit(Collider* other) {
 
 void FuelStation::FixedUpdate() {
     CarController* car = VehicleManager::activePlayerVehicle();
-    const bool here =
-        car && std::any_of(inside_.begin(), inside_.end(), [&](const Entry& e) { return e.car == car; });
+    const bool here = car && std::any_of(inside_.begin(), inside_.end(), [&](const Entry& e) { return e.car == car; });
     if (!here || !isActiveAndEnabled()) {
         refuelling_ = false;
         return;

@@ -40,7 +40,7 @@ private:
     void settle();
 
     std::vector<Entry> inside_;  // the vehicle's colliders now in the zone
-    double bill_ = 0.0;  // a sum of many small pours
+    double bill_ = 0.0;          // a sum of many small pours
     bool refuelling_ = false;
     bool shownFull_ = false;
 };

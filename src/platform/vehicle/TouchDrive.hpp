@@ -8,9 +8,9 @@
 namespace tb {
 
 struct TouchDrive {
-    static inline PerEngine<float> gas{0.0f}; // 0..1, the gas pedal button
-    static inline PerEngine<float> brake{0.0f}; // 0..1, the brake pedal button
-    static inline PerEngine<float> steer{0.0f}; // -1 (full left) .. 1 (full right), buttons or wheel
+    static inline PerEngine<float> gas{0.0f};    // 0..1, the gas pedal button
+    static inline PerEngine<float> brake{0.0f};  // 0..1, the brake pedal button
+    static inline PerEngine<float> steer{0.0f};  // -1 (full left) .. 1 (full right), buttons or wheel
     static void reset() {
         gas = 0.0f;
         brake = 0.0f;

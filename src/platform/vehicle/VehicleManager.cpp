@@ -11,7 +11,6 @@ PerEngine<MobileController> g_mobile{MobileController::TouchButtons};
 PerEngine<std::optional<ScriptedDrive>> g_script;
 }  // namespace
 
-
 std::vector<CarController*>& VehicleManager::vehicles() {
     static PerEngine<std::vector<CarController*>> list;
     return list.get();
@@ -41,8 +40,8 @@ MobileController VehicleManager::mobileController() { return g_mobile.get(); }
 void VehicleManager::setMobileController(MobileController type) { g_mobile = type; }
 
 void VehicleManager::setScriptedInput(float throttle, float steer, float brake) {
-    g_script = ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f),
-                             std::clamp(brake, 0.0f, 1.0f)};
+    g_script =
+        ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), std::clamp(brake, 0.0f, 1.0f)};
 }
 void VehicleManager::clearScriptedInput() { g_script.get().reset(); }
 std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script.get(); }

@@ -55,11 +55,11 @@ TEST(AdUnitIds, FormIsPrefixSixteenDigitsSlashTenDigits) {
         {"pbl-pub-1234567890123456/1234567890", true},
         {"other-net-pub-1234567890123456/1234567890", true},
         {"", false},
-        {"pbl-pub-123456789012345/1234567890", false},    // 15 digits
-        {"pbl-pub-1234567890123456/123456789", false},    // 9 digits
-        {"pbl-pub-1234567890123456-1234567890", false},   // no slash
-        {"PBL-pub-1234567890123456/1234567890", false},   // upper case prefix
-        {"-pub-1234567890123456/1234567890", false},      // no prefix
+        {"pbl-pub-123456789012345/1234567890", false},   // 15 digits
+        {"pbl-pub-1234567890123456/123456789", false},   // 9 digits
+        {"pbl-pub-1234567890123456-1234567890", false},  // no slash
+        {"PBL-pub-1234567890123456/1234567890", false},  // upper case prefix
+        {"-pub-1234567890123456/1234567890", false},     // no prefix
         {"pbl-pub-12345678901234x6/1234567890", false},
     };
     for (auto& c : cases) EXPECT_EQ(isUnitIdForm(c.id), c.ok) << c.id;

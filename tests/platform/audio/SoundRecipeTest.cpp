@@ -30,11 +30,15 @@ TEST(SoundRecipe, BrokenRecipesNameTheFilePlaceAndReasonInsteadOfThrowingTheLibr
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"tones": [{"freq": 1e400}]})", "sounds/x.json: /: not valid JSON at line 1, column 21: number overflow parsing '1e400'"},
-        {R"({"tones": [{"freq": 440, "at": -1e400}]})", "sounds/x.json: /: not valid JSON at line 1, column 32: number overflow parsing '-1e400'"},
+        {R"({"tones": [{"freq": 1e400}]})",
+         "sounds/x.json: /: not valid JSON at line 1, column 21: number overflow parsing '1e400'"},
+        {R"({"tones": [{"freq": 440, "at": -1e400}]})",
+         "sounds/x.json: /: not valid JSON at line 1, column 32: number overflow parsing '-1e400'"},
         {R"({"tones": [{"length": 1e30}]})", "sounds/x.json: /tones/0/length: must be between 0.001 and 600"},
-        {R"({"tracks": [{"notes": "C4", "repeat": 1e30}]})", "sounds/x.json: /tracks/0/repeat: must be between 1 and 1000"},
-        {R"({"tracks": [{"notes": "C4", "octave": -1e30}]})", "sounds/x.json: /tracks/0/octave: must be between -4 and 4"},
+        {R"({"tracks": [{"notes": "C4", "repeat": 1e30}]})",
+         "sounds/x.json: /tracks/0/repeat: must be between 1 and 1000"},
+        {R"({"tracks": [{"notes": "C4", "octave": -1e30}]})",
+         "sounds/x.json: /tracks/0/octave: must be between -4 and 4"},
         // A repeated track runs on far past the longest clip the game makes.
         {R"({"tracks": [{"notes": "C4 C4 C4 C4 C4 C4 C4 C4 C4 C4", "step": 10, "repeat": 1000}]})",
          "sounds/x.json: /: the tones add up to 100000 s of sound, more than 3600 s"},
@@ -42,9 +46,11 @@ TEST(SoundRecipe, BrokenRecipesNameTheFilePlaceAndReasonInsteadOfThrowingTheLibr
          "sounds/x.json: /: the tones end at 991 s, past the longest sound of 600 s"},
         {R"({"tones": [{"freq": 440}], "gain": [[[[1]]]]})", "sounds/x.json: /gain: expected a number"},
     };
-    for (const Case& c : cases) EXPECT_NE(recipeError(c.json).find(c.expected), std::string::npos) << recipeError(c.json);
+    for (const Case& c : cases)
+        EXPECT_NE(recipeError(c.json).find(c.expected), std::string::npos) << recipeError(c.json);
 
-    const std::string deep = R"({"tones": [{"freq": 440}], "gain": )" + std::string(10000, '[') + std::string(10000, ']') + "}";
+    const std::string deep =
+        R"({"tones": [{"freq": 440}], "gain": )" + std::string(10000, '[') + std::string(10000, ']') + "}";
     EXPECT_NE(recipeError(deep).find("nested deeper than 256 levels"), std::string::npos) << recipeError(deep);
 }
 

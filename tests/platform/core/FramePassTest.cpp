@@ -61,25 +61,39 @@ struct FramePasses : ::testing::Test {
 TEST_F(FramePasses, ChangesMadeDuringAPassTakeEffectAtTheirPlaceInCreationOrder) {
     struct Case {
         const char* what;
-        int caller;                         // whose Update makes the change
+        int caller;  // whose Update makes the change
         std::function<void(FramePasses&)> change;
         Names sameFrame, nextFrame;
     };
     const Case cases[] = {
-        {"a later one disabled is skipped at once", 0, [](FramePasses& f) { f.actors[2]->setEnabled(false); },
-         {"a", "b", "d"}, {"a", "b", "d"}},
-        {"an earlier one disabled has had its call", 2, [](FramePasses& f) { f.actors[0]->setEnabled(false); },
-         {"a", "b", "c", "d"}, {"b", "c", "d"}},
-        {"the caller disabling itself", 1, [](FramePasses& f) { f.actors[1]->setEnabled(false); },
-         {"a", "b", "c", "d"}, {"a", "c", "d"}},
-        {"a later object deactivated", 0, [](FramePasses& f) { f.actors[3]->object()->SetActive(false); },
-         {"a", "b", "c"}, {"a", "b", "c"}},
-        {"disabled and enabled again in one call keeps its place", 0,
+        {"a later one disabled is skipped at once",
+         0,
+         [](FramePasses& f) { f.actors[2]->setEnabled(false); },
+         {"a", "b", "d"},
+         {"a", "b", "d"}},
+        {"an earlier one disabled has had its call",
+         2,
+         [](FramePasses& f) { f.actors[0]->setEnabled(false); },
+         {"a", "b", "c", "d"},
+         {"b", "c", "d"}},
+        {"the caller disabling itself",
+         1,
+         [](FramePasses& f) { f.actors[1]->setEnabled(false); },
+         {"a", "b", "c", "d"},
+         {"a", "c", "d"}},
+        {"a later object deactivated",
+         0,
+         [](FramePasses& f) { f.actors[3]->object()->SetActive(false); },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"disabled and enabled again in one call keeps its place",
+         0,
          [](FramePasses& f) {
              f.actors[2]->setEnabled(false);
              f.actors[2]->setEnabled(true);
          },
-         {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+         {"a", "b", "c", "d"},
+         {"a", "b", "c", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

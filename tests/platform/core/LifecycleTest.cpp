@@ -53,8 +53,9 @@ TEST_F(Lifecycle, ActivationIsSynchronousParentsFirstAndDeactivationDisablesTheS
     EXPECT_TRUE(journal().empty()) << "nothing runs on an inactive object";
 
     root->SetActive(true);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable",
-                                                   "grand.Awake", "grand.OnEnable"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable", "grand.Awake",
+                                        "grand.OnEnable"}));
     journal().clear();
     root->SetActive(false);
     EXPECT_EQ(journal(), (std::vector<std::string>{"root.OnDisable", "child.OnDisable", "grand.OnDisable"}));
@@ -193,7 +194,6 @@ TEST(Time, GameDeltaIsCappedAndScaledPhysicsStepsFollowGameTime) {
     EXPECT_EQ(engine.time().time, t);
     EXPECT_GT(engine.time().unscaledTime, 1.0);
 }
-
 
 // A test that replaces its engine makes the new one before the old one ends. The old engine's
 // end must leave the new one current with its own values, and once the new one ends no engine

@@ -1,7 +1,7 @@
+#include "platform/core/Engine.hpp"
 #include "platform/core/Formats.hpp"
 #include "platform/core/Math.hpp"
 #include "platform/core/Transform.hpp"
-#include "platform/core/Engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@ TEST(Euler, PositiveYawTurnsForwardTowardRightAndAnglesReadBackInRange) {
     struct Case {
         tb::Vec3 in, out;
     };
-    for (const Case& c : {Case{{10, 20, 30}, {10, 20, 30}}, Case{{0, -90, 0}, {0, 270, 0}}, Case{{-10, 370, 0}, {350, 10, 0}},
-                          Case{{0, 0, 0}, {0, 0, 0}}, Case{{45, 135, 200}, {45, 135, 200}}}) {
+    for (const Case& c :
+         {Case{{10, 20, 30}, {10, 20, 30}}, Case{{0, -90, 0}, {0, 270, 0}}, Case{{-10, 370, 0}, {350, 10, 0}},
+          Case{{0, 0, 0}, {0, 0, 0}}, Case{{45, 135, 200}, {45, 135, 200}}}) {
         const tb::Vec3 e = tb::quatToEuler(tb::eulerToQuat(c.in));
         for (int i = 0; i < 3; ++i) {
             EXPECT_GE(e[i], 0);

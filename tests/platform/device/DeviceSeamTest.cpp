@@ -50,8 +50,8 @@ TEST(OpenUrl, OnlyHttpAndHttpsLinksOpenAndNeverThroughAShell) {
     Engine engine;  // whose URL opener it is
     std::vector<std::string> opened;
     Application::setUrlOpener([&](const std::string& u) { opened.push_back(u); });
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "http://x\n; rm -rf /",
-                            "market://details?id=x", "", "https://"})
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b",
+                            "http://x\n; rm -rf /", "market://details?id=x", "", "https://"})
         EXPECT_FALSE(Application::OpenURL(bad)) << bad;
     EXPECT_TRUE(Application::OpenURL("https://sister-games.example/store/apps/details?id=a.b"));
     EXPECT_TRUE(Application::OpenURL("HTTP://sister-games.example/"));

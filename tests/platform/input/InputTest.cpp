@@ -44,33 +44,36 @@ TEST_F(InputState, TouchPhasesFollowTheFingerFrameByFrame) {
          {"Began", "Stationary", "Moved", "Stationary", "Ended", "-"},
          {{0, 0}, {0, 0}, {5, 2}, {0, 0}, {0, 0}, {0, 0}}},
         {"several moves in one frame add up",
-         {down(0, 0), [] { InputFeed::touchMove(7, {3, 0}); InputFeed::touchMove(7, {8, -4}); }},
+         {down(0, 0),
+          [] {
+              InputFeed::touchMove(7, {3, 0});
+              InputFeed::touchMove(7, {8, -4});
+          }},
          {"Began", "Moved"},
          {{0, 0}, {8, -4}}},
         {"moving in the frame it began stays Began and moves the start",
-         {[] { InputFeed::touchDown(7, {0, 0}); InputFeed::touchMove(7, {4, 4}); }, move(6, 4)},
+         {[] {
+              InputFeed::touchDown(7, {0, 0});
+              InputFeed::touchMove(7, {4, 4});
+          },
+          move(6, 4)},
          {"Began", "Moved"},
          {{0, 0}, {2, 0}}},
         {"a tap inside one frame is seen over two",
-         {[] { InputFeed::touchDown(7, {5, 5}); InputFeed::touchUp(7, {5, 5}); }, none, none},
+         {[] {
+              InputFeed::touchDown(7, {5, 5});
+              InputFeed::touchUp(7, {5, 5});
+          },
+          none, none},
          {"Began", "Ended", "-"},
          {{0, 0}, {0, 0}, {0, 0}}},
-        {"lifting with movement reports it",
-         {down(0, 0), up(0, 9)},
-         {"Began", "Ended"},
-         {{0, 0}, {0, 9}}},
+        {"lifting with movement reports it", {down(0, 0), up(0, 9)}, {"Began", "Ended"}, {{0, 0}, {0, 9}}},
         {"cancel",
          {down(1, 1), [] { InputFeed::touchCancel(7); }, none},
          {"Began", "Canceled", "-"},
          {{0, 0}, {0, 0}, {0, 0}}},
-        {"a move of zero is no movement",
-         {down(3, 3), move(3, 3)},
-         {"Began", "Stationary"},
-         {{0, 0}, {0, 0}}},
-        {"events for a touch that never began are ignored",
-         {move(3, 3), up(3, 3)},
-         {"-", "-"},
-         {{0, 0}, {0, 0}}},
+        {"a move of zero is no movement", {down(3, 3), move(3, 3)}, {"Began", "Stationary"}, {{0, 0}, {0, 0}}},
+        {"events for a touch that never began are ignored", {move(3, 3), up(3, 3)}, {"-", "-"}, {{0, 0}, {0, 0}}},
     };
     for (const PhaseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,18 +135,27 @@ TEST_F(InputState, KeyAndButtonEdges) {
         std::vector<std::array<bool, 3>> expect;  // held, down, up after each frame
     };
     const std::vector<Script> scripts = {
-        {"press, hold, release", {key(true), {}, key(false), {}},
+        {"press, hold, release",
+         {key(true), {}, key(false), {}},
          {{{true, true, false}}, {{true, false, false}}, {{false, false, true}}, {{false, false, false}}}},
         {"press and release in one frame are split",
-         {[] { InputFeed::keyDown("Space"); InputFeed::keyUp("Space"); }, {}},
+         {[] {
+              InputFeed::keyDown("Space");
+              InputFeed::keyUp("Space");
+          },
+          {}},
          {{{true, true, false}}, {{false, false, true}}}},
-        {"repeats while held do nothing", {key(true), key(true)},
-         {{{true, true, false}}, {{true, false, false}}}},
+        {"repeats while held do nothing", {key(true), key(true)}, {{{true, true, false}}, {{true, false, false}}}},
         {"release and press again inside one frame: both edges, still held",
-         {key(true), [] { InputFeed::keyUp("Space"); InputFeed::keyDown("Space"); }},
+         {key(true),
+          [] {
+              InputFeed::keyUp("Space");
+              InputFeed::keyDown("Space");
+          }},
          {{{true, true, false}}, {{true, true, true}}}},
         {"release of a key never pressed", {key(false)}, {{{false, false, false}}}},
-        {"focus lost releases held keys", {key(true), {}, [] { InputFeed::releaseAllKeys(); }},
+        {"focus lost releases held keys",
+         {key(true), {}, [] { InputFeed::releaseAllKeys(); }},
          {{{true, true, false}}, {{true, false, false}}, {{false, false, true}}}},
     };
     for (const Script& s : scripts) {
@@ -186,10 +198,12 @@ TEST_F(InputState, KeyboardAxesRampFallBackAndSnapThroughZero) {
     EXPECT_EQ(Input::getAxis("Horizontal"), 1.0f);  // capped
 
     // Reversing jumps to zero first instead of sweeping back through the old direction.
-    frame([] {
-        InputFeed::keyUp("Right");
-        InputFeed::keyDown("A");
-    }, dt);
+    frame(
+        [] {
+            InputFeed::keyUp("Right");
+            InputFeed::keyDown("A");
+        },
+        dt);
     EXPECT_NEAR(Input::getAxis("Horizontal"), -0.3f, 1e-5f);
 
     frame([] { InputFeed::keyUp("A"); }, dt);
@@ -197,11 +211,13 @@ TEST_F(InputState, KeyboardAxesRampFallBackAndSnapThroughZero) {
     EXPECT_EQ(Input::getAxisRaw("Horizontal"), 0.0f);
 
     // Both directions held cancel out; W and Up both drive forward.
-    frame([] {
-        InputFeed::keyDown("Left");
-        InputFeed::keyDown("Right");
-        InputFeed::keyDown("W");
-    }, dt);
+    frame(
+        [] {
+            InputFeed::keyDown("Left");
+            InputFeed::keyDown("Right");
+            InputFeed::keyDown("W");
+        },
+        dt);
     EXPECT_EQ(Input::getAxisRaw("Horizontal"), 0.0f);
     EXPECT_EQ(Input::getAxisRaw("Vertical"), 1.0f);
 }
@@ -209,7 +225,7 @@ TEST_F(InputState, KeyboardAxesRampFallBackAndSnapThroughZero) {
 TEST_F(InputState, AnalogAxesWinWhenTheyArePushedFurther) {
     InputFeed::setAnalogAxis("Horizontal", -0.6f);
     frame([] { InputFeed::keyDown("D"); }, 0.1f);
-    EXPECT_NEAR(Input::getAxis("Horizontal"), -0.6f, 1e-5f);   // keys only at 0.3 yet
+    EXPECT_NEAR(Input::getAxis("Horizontal"), -0.6f, 1e-5f);    // keys only at 0.3 yet
     EXPECT_NEAR(Input::getAxisRaw("Horizontal"), 1.0f, 1e-5f);  // raw keys are at full
     InputFeed::setAnalogAxis("Vertical", 3.0f);
     frame({}, 0.1f);

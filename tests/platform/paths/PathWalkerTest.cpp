@@ -87,15 +87,14 @@ TEST_P(Routes, WalksTheWaypointsFromTheStartPointInItsDirectionAndStopsOnTheLast
     expectNear(pos(), waypoint(c.endsOn));  // and stays there
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, Routes,
-    ::testing::Values(RouteCase{"ForwardFromTheFirst", 0, false, {0, 1, 2, 3}, 3},
-                      RouteCase{"ForwardFromTheMiddle", 2, false, {2, 3}, 3},
-                      RouteCase{"BackwardFromTheCount", 4, true, {3, 2, 1, 0}, 0},
-                      RouteCase{"BackwardFromTheMiddle", 1, true, {1, 0}, 0},
-                      RouteCase{"StartPointPastTheEndForward", 9, false, {3}, 3},
-                      RouteCase{"NegativeStartPointBackward", -2, true, {0}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, Routes,
+                         ::testing::Values(RouteCase{"ForwardFromTheFirst", 0, false, {0, 1, 2, 3}, 3},
+                                           RouteCase{"ForwardFromTheMiddle", 2, false, {2, 3}, 3},
+                                           RouteCase{"BackwardFromTheCount", 4, true, {3, 2, 1, 0}, 0},
+                                           RouteCase{"BackwardFromTheMiddle", 1, true, {1, 0}, 0},
+                                           RouteCase{"StartPointPastTheEndForward", 9, false, {3}, 3},
+                                           RouteCase{"NegativeStartPointBackward", -2, true, {0}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Walk, KeepsItsSpeedAcrossWaypointsAndFacesWhereItGoes) {
     // Dense waypoints 0.01 m apart along +X: more than one is passed in every frame.
@@ -106,7 +105,6 @@ TEST_F(Walk, KeepsItsSpeedAcrossWaypointsAndFacesWhereItGoes) {
     frames(60);
     EXPECT_NEAR(pos().x, 2.0f, 0.02f) << "2 m/s for one second";
     EXPECT_NEAR(figure->transform().forward().x, 1.0f, 1e-4f);
-
 }
 
 TEST_F(Walk, TurnsAtItsTurnSpeed) {

@@ -29,8 +29,9 @@ void expectEnterStaysExit(const Lines& lines) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "TriggerEnter");
     EXPECT_EQ(lines.back(), "TriggerExit");
-    EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 1, [](const std::string& l) { return l == "TriggerStay"; }))
-        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 1, [](const std::string& l) {
+        return l == "TriggerStay";
+    })) << ::testing::PrintToString(lines);
 }
 
 struct BusCase {

@@ -24,12 +24,33 @@ struct ChainChange {
 // elsewhere: nothing touches until the change brings the zone onto the probe.
 TEST_F(PhysicsTest, AChangeAnywhereOnAZonesChainReachesTheWorldByTheNextStep) {
     const ChainChange cases[] = {
-        {"the root moves", {6, 0.5f, 0}, [](World& w) { w.root->transform().setPosition({6, 0, -6}); }},
-        {"the holder turns", {6, 0.5f, 0}, [](World& w) { w.holder->transform().setLocalEulerAngles({0, 90, 0}); }},
-        {"the root flattens", {0, 0.5f, 0}, [](World& w) { w.root->transform().setLocalScale({1, 1, 0.05f}); }},
-        {"the zone grows", {0, 0.5f, 0}, [](World& w) { w.zone->size = {1, 1, 14}; }},
-        {"the zone's centre moves", {0, 0.5f, 0}, [](World& w) { w.zone->center = {0, 0, -6}; }},
-        {"the zone goes under another parent", {0, 0.5f, 0},
+        {"the root moves",
+         {6, 0.5f, 0},
+         [](World& w) {
+             w.root->transform().setPosition({6, 0, -6});
+         }},
+        {"the holder turns",
+         {6, 0.5f, 0},
+         [](World& w) {
+             w.holder->transform().setLocalEulerAngles({0, 90, 0});
+         }},
+        {"the root flattens",
+         {0, 0.5f, 0},
+         [](World& w) {
+             w.root->transform().setLocalScale({1, 1, 0.05f});
+         }},
+        {"the zone grows",
+         {0, 0.5f, 0},
+         [](World& w) {
+             w.zone->size = {1, 1, 14};
+         }},
+        {"the zone's centre moves",
+         {0, 0.5f, 0},
+         [](World& w) {
+             w.zone->center = {0, 0, -6};
+         }},
+        {"the zone goes under another parent",
+         {0, 0.5f, 0},
          [](World& w) { w.zone->object()->transform().setParent(&w.other->transform(), false); }},
     };
     for (const ChainChange& c : cases) {

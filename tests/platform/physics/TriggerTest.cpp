@@ -66,7 +66,7 @@ TEST_F(PhysicsTest, WithinAStepExitsComeFirstThenEntersThenStaysInTheOrderThePai
     take();
 
     m[3]->transform().setPosition({-20, 0, 0});  // E leaves
-    enterZone(m[2]);                               // C arrives
+    enterZone(m[2]);                             // C arrives
     step();
     EXPECT_EQ(of(take(), "zone"), (Lines{"TriggerExit:E", "TriggerEnter:C", "TriggerStay:B", "TriggerStay:A"}));
 }
@@ -141,17 +141,16 @@ TEST_P(LeaveTest, SwitchingEitherColliderOffEndsThePairWithOneExit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EitherSide, LeaveTest,
-    ::testing::Values(LeaveCase{"ZoneDeactivated", Side::Zone, How::DeactivateObject},
-                      LeaveCase{"ZoneColliderDisabled", Side::Zone, How::DisableCollider},
-                      LeaveCase{"ZoneDestroyed", Side::Zone, How::DestroyObject},
-                      LeaveCase{"ZoneColliderDestroyed", Side::Zone, How::DestroyCollider},
-                      LeaveCase{"MoverDeactivated", Side::Mover, How::DeactivateObject},
-                      LeaveCase{"MoverColliderDisabled", Side::Mover, How::DisableCollider},
-                      LeaveCase{"MoverDestroyed", Side::Mover, How::DestroyObject},
-                      LeaveCase{"MoverColliderDestroyed", Side::Mover, How::DestroyCollider}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EitherSide, LeaveTest,
+                         ::testing::Values(LeaveCase{"ZoneDeactivated", Side::Zone, How::DeactivateObject},
+                                           LeaveCase{"ZoneColliderDisabled", Side::Zone, How::DisableCollider},
+                                           LeaveCase{"ZoneDestroyed", Side::Zone, How::DestroyObject},
+                                           LeaveCase{"ZoneColliderDestroyed", Side::Zone, How::DestroyCollider},
+                                           LeaveCase{"MoverDeactivated", Side::Mover, How::DeactivateObject},
+                                           LeaveCase{"MoverColliderDisabled", Side::Mover, How::DisableCollider},
+                                           LeaveCase{"MoverDestroyed", Side::Mover, How::DestroyObject},
+                                           LeaveCase{"MoverColliderDestroyed", Side::Mover, How::DestroyCollider}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, AZoneOnABodysChildReportsToTheChildTheBodyAndTheOtherSide) {
     auto* bus = object("Bus", {0, 0, 0});

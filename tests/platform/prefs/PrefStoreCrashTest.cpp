@@ -11,11 +11,11 @@
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/prefs/PrefTestDir.hpp"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cstdint>
@@ -40,10 +40,8 @@ void expectStateOfFlush(const PrefStore& s, int m) {
     EXPECT_EQ(s.GetInt("n", -1), m);
     for (int slot = 0; slot < kSlots; ++slot) {
         int last = m - ((m - slot) % kSlots + kSlots) % kSlots;  // newest n <= m in this slot
-        if (last >= 1)
-            EXPECT_EQ(s.GetInt(slotKey(slot), -1), last) << "slot " << slot;
-        else
-            EXPECT_FALSE(s.HasKey(slotKey(slot))) << "slot " << slot;
+        if (last >= 1) EXPECT_EQ(s.GetInt(slotKey(slot), -1), last) << "slot " << slot;
+        else EXPECT_FALSE(s.HasKey(slotKey(slot))) << "slot " << slot;
     }
     EXPECT_EQ(s.GetFloat("f", -1.0f), float(m) * 0.25f);
     EXPECT_EQ(s.GetString("s"), payload(m));
@@ -69,10 +67,8 @@ struct Mode {
         s.SetInt(slotKey(n), n);
         s.SetFloat("f", float(n) * 0.25f);
         s.SetString("s", payload(n));
-        if (n % 2)
-            s.SetInt("odd", 1);
-        else
-            s.DeleteKey("odd");
+        if (n % 2) s.SetInt("odd", 1);
+        else s.DeleteKey("odd");
         if (n % flushEvery) {
             s.save();
             continue;

@@ -73,7 +73,8 @@ struct OddFile {
 
 const OddFile kOdd[] = {
     {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "it is a FIFO, not a file"},
-    {"link to dev zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "it is a character device, not a file"},
+    {"link to dev zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+     "it is a character device, not a file"},
     {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is a folder, not a file"},
     {"huge file",
      [](const fs::path& p) {

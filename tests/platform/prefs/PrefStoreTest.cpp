@@ -46,12 +46,12 @@ TEST(PrefStoreValues, AKeyHoldsOneValueAndAnotherTypeReplacesIt) {
     PrefStore s;
     s.SetInt("k", 42);
     EXPECT_EQ(s.GetInt("k", -1), 42);
-    EXPECT_EQ(s.GetFloat("k", 2.5f), 2.5f);       // wrong type: the default, not 42.0
+    EXPECT_EQ(s.GetFloat("k", 2.5f), 2.5f);  // wrong type: the default, not 42.0
     EXPECT_EQ(s.GetString("k", "def"), "def");
 
     s.SetString("k", "text");
     EXPECT_EQ(s.GetString("k"), "text");
-    EXPECT_EQ(s.GetInt("k", -1), -1);             // the int is gone
+    EXPECT_EQ(s.GetInt("k", -1), -1);  // the int is gone
     EXPECT_TRUE(s.HasKey("k"));
 
     s.SetFloat("k", 0.25f);
@@ -94,10 +94,13 @@ TEST(PrefStoreValues, OnlyRealChangesMakeTheStoreDirty) {
     const Case cases[] = {
         {"same int", [](PrefStore& s) { s.SetInt("k", 5); }, [](PrefStore& s) { s.SetInt("k", 5); }, false},
         {"other int", [](PrefStore& s) { s.SetInt("k", 5); }, [](PrefStore& s) { s.SetInt("k", 6); }, true},
-        {"same string", [](PrefStore& s) { s.SetString("k", "a"); }, [](PrefStore& s) { s.SetString("k", "a"); }, false},
-        {"-0.0 over 0.0", [](PrefStore& s) { s.SetFloat("k", 0.0f); }, [](PrefStore& s) { s.SetFloat("k", -0.0f); }, true},
+        {"same string", [](PrefStore& s) { s.SetString("k", "a"); }, [](PrefStore& s) { s.SetString("k", "a"); },
+         false},
+        {"-0.0 over 0.0", [](PrefStore& s) { s.SetFloat("k", 0.0f); }, [](PrefStore& s) { s.SetFloat("k", -0.0f); },
+         true},
         {"same NaN", [](PrefStore& s) { s.SetFloat("k", NAN); }, [](PrefStore& s) { s.SetFloat("k", NAN); }, false},
-        {"int 1 over float 1", [](PrefStore& s) { s.SetFloat("k", 1.0f); }, [](PrefStore& s) { s.SetInt("k", 1); }, true},
+        {"int 1 over float 1", [](PrefStore& s) { s.SetFloat("k", 1.0f); }, [](PrefStore& s) { s.SetInt("k", 1); },
+         true},
         {"delete absent key", [](PrefStore&) {}, [](PrefStore& s) { s.DeleteKey("k"); }, false},
         {"delete present key", [](PrefStore& s) { s.SetInt("k", 1); }, [](PrefStore& s) { s.DeleteKey("k"); }, true},
         {"delete all of nothing", [](PrefStore&) {}, [](PrefStore& s) { s.DeleteAll(); }, false},
@@ -175,19 +178,42 @@ TEST_F(PrefStoreDisk, ValuesPersistAcrossInstancesOnlyOnceFlushed) {
 
 TEST_F(PrefStoreDisk, ExactValuesRoundTrip) {
     const float floats[] = {
-        0.1f, 1e-45f, -1e-45f, 3.4028235e38f, -3.4028235e38f, -0.0f, 0.0f, 1.0f, 1.0f / 3.0f,
-        3.14159265f, 16777216.0f, 123456.789f, 1e10f, 3e-39f /* subnormal */,
-        std::numeric_limits<float>::min(), std::numeric_limits<float>::epsilon(),
-        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+        0.1f,
+        1e-45f,
+        -1e-45f,
+        3.4028235e38f,
+        -3.4028235e38f,
+        -0.0f,
+        0.0f,
+        1.0f,
+        1.0f / 3.0f,
+        3.14159265f,
+        16777216.0f,
+        123456.789f,
+        1e10f,
+        3e-39f /* subnormal */,
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::epsilon(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+        -std::numeric_limits<float>::quiet_NaN(),
         std::bit_cast<float>(0x7fa00001u) /* NaN with a payload */,
         std::bit_cast<float>(0x7f800001u) /* signalling NaN */,
     };
     const int ints[] = {INT_MIN, INT_MAX, 0, -1, 1, 100};
     const std::string strings[] = {
-        "", "Yes", "say \"hi\"", "line one\nline two\r\n", "back\\slash", "tab\there",
-        std::string("nul\0inside", 10), "\x01\x1f control", "caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x9a\x8c",
-        "{\"values\": 1}", std::string(5000, 'x'),
+        "",
+        "Yes",
+        "say \"hi\"",
+        "line one\nline two\r\n",
+        "back\\slash",
+        "tab\there",
+        std::string("nul\0inside", 10),
+        "\x01\x1f control",
+        "caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x9a\x8c",
+        "{\"values\": 1}",
+        std::string(5000, 'x'),
     };
 
     PrefStore a;
@@ -204,11 +230,9 @@ TEST_F(PrefStoreDisk, ExactValuesRoundTrip) {
     for (size_t i = 0; i < std::size(floats); ++i) {
         const std::string key = "f" + std::to_string(i);
         ASSERT_TRUE(b.HasKey(key));
-        EXPECT_EQ(bits(b.GetFloat(key, 99.0f)), bits(floats[i]))
-            << key << " written as " << floats[i];
+        EXPECT_EQ(bits(b.GetFloat(key, 99.0f)), bits(floats[i])) << key << " written as " << floats[i];
     }
-    for (size_t i = 0; i < std::size(ints); ++i)
-        EXPECT_EQ(b.GetInt("i" + std::to_string(i), 12345), ints[i]);
+    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(b.GetInt("i" + std::to_string(i), 12345), ints[i]);
     for (size_t i = 0; i < std::size(strings); ++i)
         EXPECT_EQ(b.GetString("s" + std::to_string(i), "?"), strings[i]) << "s" << i;
     EXPECT_EQ(b.GetString("key with \"quotes\"\nand a newline"), "v");
@@ -514,13 +538,11 @@ TEST_P(PrefStoreBroken, WithoutAGoodCopyTheGameStartsEmpty) {
     EXPECT_EQ(again.GetInt("CASH_TOTAL"), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreBroken, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char c : std::string(info.param.what))
-                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreBroken, ::testing::ValuesIn(kBroken), [](const auto& info) {
+    std::string n;
+    for (char c : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+});
 
 TEST_F(PrefStoreDisk, AnUnreadableBackupToo) {
     write(file("prefs.json"), "{");
@@ -567,11 +589,10 @@ TEST_F(PrefStoreDisk, BadEntriesAreReportedAndEveryGoodOneKept) {
     EXPECT_EQ(s.GetInt("good_int"), 7);
     EXPECT_EQ(s.GetFloat("good_float"), 0.5f);
     EXPECT_EQ(s.GetString("good_string"), "Yes");
-    for (const char* bad : {"bare_number", "fractional_int", "huge_int", "tiny_int", "bad_float",
-                            "bool_float", "number_string", "no_type", "two_types"}) {
+    for (const char* bad : {"bare_number", "fractional_int", "huge_int", "tiny_int", "bad_float", "bool_float",
+                            "number_string", "no_type", "two_types"}) {
         EXPECT_FALSE(s.HasKey(bad)) << bad;
-        EXPECT_TRUE(Log::contains(std::string("skipped entry in ") + file("prefs.json").string() +
-                                  ": " + bad + ":"))
+        EXPECT_TRUE(Log::contains(std::string("skipped entry in ") + file("prefs.json").string() + ": " + bad + ":"))
             << bad;
     }
     auto aside = corruptFiles();

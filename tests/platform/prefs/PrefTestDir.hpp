@@ -38,8 +38,7 @@ protected:
     std::vector<std::filesystem::path> corruptFiles() const {
         std::vector<std::filesystem::path> found;
         for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0)
-                found.push_back(e.path());
+            if (e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) found.push_back(e.path());
         return found;
     }
 

@@ -61,8 +61,8 @@ TEST_F(RenderContent, ABadShapeNamesTheFileThePlaceAndTheChoices) {
                           Case{R"("Box")", "expected one of box"},  // names are exact
                           Case{"2", "expected a shape name"}}) {
         SCOPED_TRACE(c.shape);
-        std::string error = load(std::string(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": )") +
-                                 c.shape + "}]}]");
+        std::string error =
+            load(std::string(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": )") + c.shape + "}]}]");
         EXPECT_NE(error.find("S.json"), std::string::npos) << error;
         EXPECT_NE(error.find("/objects/0/components/0/shape"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -79,7 +79,7 @@ TEST_F(RenderContent, TheRenderingCameraIsTheEnabledActiveOneOfHighestDepth) {
     auto cam = [&](const char* name) { return engine.find(name)->GetComponent<tb::Camera>(); };
     tb::Camera* high = cam("High");
     EXPECT_EQ(tb::Camera::rendering(engine), high);  // the first of a tie wins
-    EXPECT_EQ(tb::Camera::main(), cam("Low"));        // the tagged one, whatever its depth
+    EXPECT_EQ(tb::Camera::main(), cam("Low"));       // the tagged one, whatever its depth
 
     high->setEnabled(false);
     EXPECT_EQ(tb::Camera::rendering(engine), cam("Tie"));

@@ -172,12 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/count: expected a whole number"},
         BadCase{"DanglingReference", R"([{"name": "X", "components": [{"type": "Gadget", "target": "@X/Gone"}]}])",
                 "scenes/Bad.json: /objects/0/components/0/target: reference \"@X/Gone\" resolves to nothing"},
-        BadCase{"MissingComponentOnTarget", R"([{"name": "X", "components": [{"type": "Gadget", "buddy": "@Y"}]}, {"name": "Y"}])",
+        BadCase{"MissingComponentOnTarget",
+                R"([{"name": "X", "components": [{"type": "Gadget", "buddy": "@Y"}]}, {"name": "Y"}])",
                 "/objects/0/components/0/buddy: reference \"@Y\": object Y has no Gadget component"},
         BadCase{"BadArrayElement", R"([{"name": "X", "components": [{"type": "Gadget", "rates": [1, "two"]}]}])",
                 "/objects/0/components/0/rates/1: expected a number, got a string"},
         BadCase{"UnknownObjectField", R"([{"name": "X", "colour": 1}])", "/objects/0/colour: unknown object field"},
-        BadCase{"ShortVector", R"([{"name": "X", "position": [1, 2]}])", "/objects/0/position: expected an array of 3 numbers"},
+        BadCase{"ShortVector", R"([{"name": "X", "position": [1, 2]}])",
+                "/objects/0/position: expected an array of 3 numbers"},
         BadCase{"MissingTemplate", R"([{"name": "X", "components": [{"type": "Gadget", "prefab": "template:Nope"}]}])",
                 "/objects/0/components/0/prefab: there is no template named \"Nope\""},
         BadCase{"SyntaxError", R"([{"name": "X",}])", "scenes/Bad.json: /: invalid JSON at line 1, column"},
@@ -188,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "scenes/Bad.json: /: invalid JSON at line 1, column 44: number overflow parsing '-1e400'"},
         BadCase{"HugeFloatForInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": 1e30}]}])",
                 "scenes/Bad.json: /objects/0/components/0/count: integer 1e+30 is out of range"},
-        BadCase{"HugeWholeNumberForInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": 18446744073709551615}]}])",
+        BadCase{"HugeWholeNumberForInt",
+                R"([{"name": "X", "components": [{"type": "Gadget", "count": 18446744073709551615}]}])",
                 "scenes/Bad.json: /objects/0/components/0/count: integer 18446744073709551615 is out of range"},
         BadCase{"NegativeBeyondInt", R"([{"name": "X", "components": [{"type": "Gadget", "count": -2147483649}]}])",
                 "scenes/Bad.json: /objects/0/components/0/count: integer -2147483649 is out of range"},
@@ -198,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "scenes/Bad.json: /objects/0/scale: expected an array of 3 numbers"},
         BadCase{"VectorElementBeyondFloat", R"([{"name": "X", "scale": [1, 4e38, 1]}])",
                 "scenes/Bad.json: /objects/0/scale: element 1: number 4e+38 is out of range"},
-        BadCase{"BadUtf8", "[{\"name\": \"X\xff\"}]", "scenes/Bad.json: /: invalid JSON at line 1, column 23: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"}),
+        BadCase{"BadUtf8", "[{\"name\": \"X\xff\"}]",
+                "scenes/Bad.json: /: invalid JSON at line 1, column 23: syntax error while parsing value - invalid "
+                "string: ill-formed UTF-8 byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string nestedChildren(int depth, const std::string& innermost) {
@@ -243,7 +248,8 @@ TEST_F(Content, ANumberBeyondADoubleInATemplateNamesTheTemplateAndCheckListsIt) 
 }
 
 TEST_F(Content, CheckListsEveryProblemNotJustTheFirst) {
-    dir.write("scenes/One.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}, {"type": "Gadget", "speed": true}]}]})");
+    dir.write("scenes/One.json",
+              R"({"objects": [{"name": "X", "components": [{"type": "Nope"}, {"type": "Gadget", "speed": true}]}]})");
     dir.write("scenes/Two.json", R"({"objects": [{"name": "Y", "components": [{"type": "Gadget", "target": "@Z"}]}]})");
     dir.write("scenes/Fine.json", R"({"objects": [{"name": "F"}]})");
     const auto problems = lib->check();
@@ -268,7 +274,8 @@ TEST_F(Content, BuildingAwakensActiveObjectsInHierarchyOrderAfterEveryReferenceI
         {"name": "Off", "active": false, "components": [{"type": "Recorder", "label": "off"}]}]},
       {"name": "R", "components": [{"type": "Recorder", "label": "r"}]}]})");
     engine.loadFirstScene("A");
-    EXPECT_EQ(journal(), (std::vector<std::string>{"p.Awake", "p.OnEnable", "q.Awake", "q.OnEnable", "r.Awake", "r.OnEnable"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"p.Awake", "p.OnEnable", "q.Awake", "q.OnEnable", "r.Awake", "r.OnEnable"}));
 }
 
 TEST_F(Content, ReplacingLoadDestroysAllButPersistentObjectsAndADuplicateSingletonRemovesItself) {

@@ -160,7 +160,8 @@ TEST(SpriteSheet, BrokenSheetsNameTheFilePlaceAndReason) {
     };
     const Case cases[] = {
         {R"({"sprites": {"a": {"size": [8, 8]}}})", "sheet.json: /sprites/a/shapes: expected a list of shapes"},
-        {R"({"sprites": {"a": {"size": [8], "shapes": [{"circle": [1, 1, 1]}]}}})", "/sprites/a/size: expected 2 numbers"},
+        {R"({"sprites": {"a": {"size": [8], "shapes": [{"circle": [1, 1, 1]}]}}})",
+         "/sprites/a/size: expected 2 numbers"},
         {R"({"sprites": {"a": {"size": [8, 8], "shapes": [{"blob": 1}]}}})", "/sprites/a/shapes/0/blob: unknown field"},
         {R"({"sprites": {"a": {"size": [8, 8], "shapes": [{"circle": [1, 1, 1], "box": [0, 0, 1, 1]}]}}})",
          "/sprites/a/shapes/0: a shape needs exactly one of"},
@@ -197,12 +198,14 @@ TEST(SpriteSheet, BrokenSheetsNameTheFilePlaceAndReason) {
 
 TEST(SpriteSheet, AValueNestedFarTooDeepIsRefusedBeforeTheSheetCopiesIt) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const std::string text = R"({"sprites": {"a": {"size": [8, 8], "shade": )" + deep + R"(, "shapes": [{"box": [0, 0, 8, 8]}]}}})";
+    const std::string text =
+        R"({"sprites": {"a": {"size": [8, 8], "shade": )" + deep + R"(, "shapes": [{"box": [0, 0, 8, 8]}]}}})";
     try {
         tb::SpriteSheet::parse(text, "sheet.json");
         ADD_FAILURE() << "accepted";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("sheet.json: /: not valid JSON at line 1, column 298: nested deeper than 256 levels"),
+        EXPECT_NE(std::string(e.what()).find(
+                      "sheet.json: /: not valid JSON at line 1, column 298: nested deeper than 256 levels"),
                   std::string::npos)
             << e.what();
     }
@@ -211,9 +214,9 @@ TEST(SpriteSheet, AValueNestedFarTooDeepIsRefusedBeforeTheSheetCopiesIt) {
 TEST(SpriteSheet, TheShippedSheetPacksEverySpriteApart) {
     const tb::SpriteSheet sheet = tb::SpriteSheet::loadFile(std::string(TB_SOURCE_CONTENT) + "/sprites/sheet.json");
     ASSERT_GT(sheet.sprites.size(), 20u);
-    for (const char* name : {"button", "panel", "icon_fuel", "icon_pause", "icon_settings", "icon_arrow_left",
-                             "icon_arrow_right", "icon_arrow_up", "icon_star", "icon_door", "icon_camera",
-                             "steering_wheel", "pedal_gas", "pedal_brake"})
+    for (const char* name :
+         {"button", "panel", "icon_fuel", "icon_pause", "icon_settings", "icon_arrow_left", "icon_arrow_right",
+          "icon_arrow_up", "icon_star", "icon_door", "icon_camera", "steering_wheel", "pedal_gas", "pedal_brake"})
         EXPECT_NE(sheet.find(name), nullptr) << name;
     for (size_t i = 0; i < sheet.sprites.size(); ++i) {
         const tb::SpriteInfo& a = sheet.sprites[i];
@@ -222,7 +225,8 @@ TEST(SpriteSheet, TheShippedSheetPacksEverySpriteApart) {
         EXPECT_FALSE(a.x < 2 && a.y < 2) << "the top-left corner is kept white for plain rects";
         for (size_t j = i + 1; j < sheet.sprites.size(); ++j) {
             const tb::SpriteInfo& b = sheet.sprites[j];
-            const bool apart = a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y;
+            const bool apart =
+                a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y;
             EXPECT_TRUE(apart) << a.name << " touches " << b.name;
         }
     }

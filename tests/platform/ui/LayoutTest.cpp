@@ -19,8 +19,8 @@ class Layout : public UiScene, public ::testing::WithParamInterface<LayoutCase> 
 TEST_P(Layout, RectLandsWhereItsAnchorsPivotAndSizeSay) {
     const LayoutCase& c = GetParam();
     tb::InputFeed::setScreen(c.screenW, c.screenH, 96);
-    load("[" + tbtest::canvas(std::string(R"([{"name": "E", "components": [{"type": "RectTransform", )") + c.rect +
-                              "}]}]") +
+    load("[" +
+         tbtest::canvas(std::string(R"([{"name": "E", "components": [{"type": "RectTransform", )") + c.rect + "}]}]") +
          "]");
     const tb::ScreenRect r = obj("Canvas/E")->GetComponent<tb::RectTransform>()->screenRect();
     EXPECT_NEAR(r.x, c.expected.x, 0.01) << c.what;
@@ -34,24 +34,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Layout,
     ::testing::Values(
         LayoutCase{"centred by default", 1280, 720, R"("sizeDelta": [300, 150])", {540, 310, 200, 100}},
-        LayoutCase{"pinned bottom-left with its pivot there", 1280, 720,
-                   R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [30, 60], "sizeDelta": [300, 150])",
-                   {20, 580, 200, 100}},
-        LayoutCase{"pinned top-right, pivot top-right, offset inwards", 1280, 720,
-                   R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-30, -60], "sizeDelta": [300, 150])",
-                   {1060, 40, 200, 100}},
-        LayoutCase{"stretched over the whole canvas with a margin", 1280, 720,
-                   R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-60, -60])", {20, 20, 1240, 680}},
-        LayoutCase{"stretched along the bottom, fixed height", 1280, 720,
+        LayoutCase{
+            "pinned bottom-left with its pivot there",
+            1280,
+            720,
+            R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [30, 60], "sizeDelta": [300, 150])",
+            {20, 580, 200, 100}},
+        LayoutCase{
+            "pinned top-right, pivot top-right, offset inwards",
+            1280,
+            720,
+            R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-30, -60], "sizeDelta": [300, 150])",
+            {1060, 40, 200, 100}},
+        LayoutCase{"stretched over the whole canvas with a margin",
+                   1280,
+                   720,
+                   R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-60, -60])",
+                   {20, 20, 1240, 680}},
+        LayoutCase{"stretched along the bottom, fixed height",
+                   1280,
+                   720,
                    R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 150])",
                    {0, 620, 1280, 100}},
         // A wider window keeps the height match: the canvas becomes wider than 1920.
-        LayoutCase{"right edge of a 21:9 window", 2520, 1080,
+        LayoutCase{"right edge of a 21:9 window",
+                   2520,
+                   1080,
                    R"("anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "sizeDelta": [200, 100])",
                    {2320, 490, 200, 100}},
-        LayoutCase{"same authored rect, smaller window", 640, 360,
-                   R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [30, 60], "sizeDelta": [300, 150])",
-                   {10, 290, 100, 50}}));
+        LayoutCase{
+            "same authored rect, smaller window",
+            640,
+            360,
+            R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [30, 60], "sizeDelta": [300, 150])",
+            {10, 290, 100, 50}}));
 
 TEST_F(UiScene, ChildrenFollowTheirParentRectAndItsScaleAndRotation) {
     load("[" + tbtest::canvas(R"([
@@ -60,7 +76,8 @@ TEST_F(UiScene, ChildrenFollowTheirParentRectAndItsScaleAndRotation) {
                      "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [60, 30]}]}]},
       {"name": "Big", "scale": [2, 2, 1], "components": [{"type": "RectTransform", "sizeDelta": [60, 30]}]},
       {"name": "Turned", "rotation": [0, 0, 90], "components": [{"type": "RectTransform", "sizeDelta": [60, 30]}]}
-    ])") + "]");
+    ])") +
+         "]");
     // The panel's top-right corner is at canvas (1260, 690), window (840, 260).
     const tb::ScreenRect corner = obj("Canvas/Panel/Corner")->GetComponent<tb::RectTransform>()->screenRect();
     EXPECT_NEAR(corner.x, 800, 0.01);
@@ -90,13 +107,14 @@ TEST_F(UiScene, DrawOrderIsCanvasSortingOrderThenHierarchyParentsFirst) {
 
 TEST_F(UiScene, PointsAreInsideOnlyWithinTheTurnedRect) {
     load("[" + tbtest::canvas(R"([{"name": "Bar", "rotation": [0, 0, 45],
-        "components": [{"type": "RectTransform", "sizeDelta": [400, 40]}]}])") + "]");
+        "components": [{"type": "RectTransform", "sizeDelta": [400, 40]}]}])") +
+         "]");
     tb::UiPlacement p;
     ASSERT_TRUE(tb::placementOf(*obj("Canvas/Bar"), tb::UiFrame::current(), p));
     const tb::Vec2 centre{960, 540};
-    EXPECT_TRUE(p.containsCanvasPoint(centre + tb::Vec2(100, 100)));   // along the turned bar
-    EXPECT_FALSE(p.containsCanvasPoint(centre + tb::Vec2(100, -100))); // across it
-    EXPECT_FALSE(p.containsCanvasPoint(centre + tb::Vec2(190, 0)));    // inside the unturned box only
+    EXPECT_TRUE(p.containsCanvasPoint(centre + tb::Vec2(100, 100)));    // along the turned bar
+    EXPECT_FALSE(p.containsCanvasPoint(centre + tb::Vec2(100, -100)));  // across it
+    EXPECT_FALSE(p.containsCanvasPoint(centre + tb::Vec2(190, 0)));     // inside the unturned box only
 }
 
 }  // namespace

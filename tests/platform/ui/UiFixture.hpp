@@ -101,14 +101,14 @@ struct UiScene : ::testing::Test {
 // A root canvas with the given children (a JSON array text).
 inline std::string canvas(const std::string& children, int sortingOrder = 0) {
     return R"({"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": )" + std::to_string(sortingOrder) +
-           R"(}], "children": )" + children + "}";
+        R"(}], "children": )" + children + "}";
 }
 
 // A pinned rect: centre (x, y) in reference pixels from the canvas's bottom-left, size w x h.
 inline std::string rect(float x, float y, float w, float h) {
     return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [)" +
-           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
-           std::to_string(h) + "]}";
+        std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+        std::to_string(h) + "]}";
 }
 
 }  // namespace tbtest

@@ -58,57 +58,55 @@ TEST_P(TapsIgnored, NothingRuns) {
     EXPECT_TRUE(calls().empty()) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TapsIgnored,
-    ::testing::Values(
-        NoTapCase{"inactive button",
-                  [](Taps& t) {
-                      t.go->object()->SetActive(false);
-                      t.tap(200, 520);
-                  }},
-        NoTapCase{"inactive parent",
-                  [](Taps& t) {
-                      t.obj("Canvas")->SetActive(false);
-                      t.tap(200, 520);
-                  }},
-        NoTapCase{"not interactable",
-                  [](Taps& t) {
-                      t.go->interactable = false;
-                      t.tap(200, 520);
-                  }},
-        NoTapCase{"button component disabled",
-                  [](Taps& t) {
-                      t.go->setEnabled(false);
-                      t.tap(200, 520);
-                  }},
-        NoTapCase{"released outside",
-                  [](Taps& t) {
-                      t.press(200, 520);
-                      t.move(600, 100);
-                      t.release(600, 100);
-                  }},
-        NoTapCase{"pressed outside, released over it",
-                  [](Taps& t) {
-                      t.press(600, 100);
-                      t.move(200, 520);
-                      t.release(200, 520);
-                  }},
-        NoTapCase{"made non-interactable while held",
-                  [](Taps& t) {
-                      t.press(200, 520);
-                      t.go->interactable = false;
-                      t.release(200, 520);
-                  }},
-        NoTapCase{"touch cancelled",
-                  [](Taps& t) {
-                      t.press(200, 520);
-                      t.frame([] { tb::InputFeed::touchCancel(1); });
-                      t.step();
-                  }},
-        NoTapCase{"a script tap on an inactive button", [](Taps& t) {
-                      t.go->object()->SetActive(false);
-                      EXPECT_FALSE(t.go->tap());
-                  }}));
+INSTANTIATE_TEST_SUITE_P(Cases, TapsIgnored,
+                         ::testing::Values(NoTapCase{"inactive button",
+                                                     [](Taps& t) {
+                                                         t.go->object()->SetActive(false);
+                                                         t.tap(200, 520);
+                                                     }},
+                                           NoTapCase{"inactive parent",
+                                                     [](Taps& t) {
+                                                         t.obj("Canvas")->SetActive(false);
+                                                         t.tap(200, 520);
+                                                     }},
+                                           NoTapCase{"not interactable",
+                                                     [](Taps& t) {
+                                                         t.go->interactable = false;
+                                                         t.tap(200, 520);
+                                                     }},
+                                           NoTapCase{"button component disabled",
+                                                     [](Taps& t) {
+                                                         t.go->setEnabled(false);
+                                                         t.tap(200, 520);
+                                                     }},
+                                           NoTapCase{"released outside",
+                                                     [](Taps& t) {
+                                                         t.press(200, 520);
+                                                         t.move(600, 100);
+                                                         t.release(600, 100);
+                                                     }},
+                                           NoTapCase{"pressed outside, released over it",
+                                                     [](Taps& t) {
+                                                         t.press(600, 100);
+                                                         t.move(200, 520);
+                                                         t.release(200, 520);
+                                                     }},
+                                           NoTapCase{"made non-interactable while held",
+                                                     [](Taps& t) {
+                                                         t.press(200, 520);
+                                                         t.go->interactable = false;
+                                                         t.release(200, 520);
+                                                     }},
+                                           NoTapCase{"touch cancelled",
+                                                     [](Taps& t) {
+                                                         t.press(200, 520);
+                                                         t.frame([] { tb::InputFeed::touchCancel(1); });
+                                                         t.step();
+                                                     }},
+                                           NoTapCase{"a script tap on an inactive button", [](Taps& t) {
+                                                         t.go->object()->SetActive(false);
+                                                         EXPECT_FALSE(t.go->tap());
+                                                     }}));
 
 TEST_F(Taps, ActionsChangedDuringATapApplyFromTheNextTap) {
     // A screen switch run by the button replaces the button's own actions.
@@ -278,7 +276,7 @@ class ListenerErrors : public UiScene, public ::testing::WithParamInterface<List
 TEST_P(ListenerErrors, NameThePlaceAndTheReason) {
     const std::string scene = std::string(R"([{"name": "Probe", "components": [{"type": "UiProbe"}]},
       {"name": "B", "components": [{"type": "Button", "onClick": )") +
-                              GetParam().onClick + "}]}]";
+        GetParam().onClick + "}]}]";
     const std::string err = loadError(scene);
     EXPECT_NE(err.find("T.json"), std::string::npos) << err;
     EXPECT_NE(err.find(GetParam().pointerAndReason), std::string::npos) << err;

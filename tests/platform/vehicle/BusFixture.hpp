@@ -26,8 +26,7 @@ struct BusTest : ::testing::Test {
         ground->transform().setPosition({0, -0.5f, 0});
         ground->AddComponent<tb::BoxCollider>()->size = {600, 1, 600};
     }
-    void TearDown() override {
-    }
+    void TearDown() override {}
 
     // A bus standing on the ground at (x, z), nose along +Z.
     tb::CarController* bus(const char* name, float x = 0, float z = 0, bool kinematic = false) {

@@ -62,7 +62,7 @@ const LeverCase kLever[] = {
 INSTANTIATE_TEST_SUITE_P(Gears, Lever, ::testing::Combine(::testing::ValuesIn(kLever), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_Driving" : "_BeforeFirstStep");
+                                 (std::get<1>(info.param) ? "_Driving" : "_BeforeFirstStep");
                          });
 
 TEST_F(BusTest, InReverseTheGasBacksTheBusUpAndShiftingUpDrivesItForwardAgain) {

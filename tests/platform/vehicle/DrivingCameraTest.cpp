@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       ModeCase{"ByRegistry",
                                [](tb::DrivingCamera& c) {
-                                   EXPECT_EQ(tb::TypeRegistry::get().invoke(c, "SetMode", tb::Value(std::string("TopView"))), "");
+                                   EXPECT_EQ(
+                                       tb::TypeRegistry::get().invoke(c, "SetMode", tb::Value(std::string("TopView"))),
+                                       "");
                                },
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -251,7 +253,9 @@ TEST_F(CameraTest, PullsInFrontOfTheTownsTreeCrownsAndLampsOnItsLine) {
     auto& scene = engine.scratchScene("street");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const nlohmann::json thing = {{{"template", c.templ}, {"name", "Thing"}, {"position", {c.at.x, c.at.y, c.at.z}},
+        const nlohmann::json thing = {{{"template", c.templ},
+                                       {"name", "Thing"},
+                                       {"position", {c.at.x, c.at.y, c.at.z}},
                                        {"rotation", {0, c.yaw, 0}}}};
         auto built = tb::buildObjects(engine, scene, nullptr, thing, "street.json", "", &lib, false, true);
         ASSERT_EQ(built.roots.size(), 1u);
@@ -309,7 +313,8 @@ TEST_F(CameraTest, TheTopViewTurnsWithTheStreetNotWithTheSteering) {
 TEST_F(CameraTest, DragsOrbitTheThirdPersonCameraOnlyWhenAllowedAndNotOverTheUi) {
     auto drag = [&](glm::vec2 from, float dx) {
         frameWith([&] { tb::InputFeed::touchDown(1, from); });
-        for (int i = 1; i <= 10; ++i) frameWith([&] { tb::InputFeed::touchMove(1, from + glm::vec2(dx * float(i) / 10.0f, 0)); });
+        for (int i = 1; i <= 10; ++i)
+            frameWith([&] { tb::InputFeed::touchMove(1, from + glm::vec2(dx * float(i) / 10.0f, 0)); });
         frameWith([&] { tb::InputFeed::touchUp(1, from + glm::vec2(dx, 0)); });
     };
     frames(1);

@@ -64,7 +64,7 @@ struct BillCase {
     const char* name;
     float fuel, capacity, refuelSpeed, seconds;
     float fuelAfter;  // once it has left
-    int cash;  // 0: nothing is charged
+    int cash;         // 0: nothing is charged
 };
 
 struct Bill : StationTest, ::testing::WithParamInterface<BillCase> {};
@@ -92,14 +92,13 @@ TEST_P(Bill, TheBusPaysATenthOfTheFuelItGotWhenItDrivesOut) {
     EXPECT_NEAR(car->fuelAmount, c.fuelAfter, 1e-3f) << "no fuel outside the zone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stays, Bill,
-    ::testing::Values(BillCase{"HalfTankFilledUp", 50, 100, 20, 5, 100, 5},
-                      BillCase{"EmptyBigTank", 0, 200, 25, 10, 200, 20},
-                      BillCase{"LeftBeforeFull", 10, 100, 20, 2, 50, 4},
-                      BillCase{"BillTruncatedToWholeCash", 90, 100, 20, 0.46f, 99.2f, 0},
-                      BillCase{"FullTankPaysNothing", 100, 100, 20, 5, 100, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stays, Bill,
+                         ::testing::Values(BillCase{"HalfTankFilledUp", 50, 100, 20, 5, 100, 5},
+                                           BillCase{"EmptyBigTank", 0, 200, 25, 10, 200, 20},
+                                           BillCase{"LeftBeforeFull", 10, 100, 20, 2, 50, 4},
+                                           BillCase{"BillTruncatedToWholeCash", 90, 100, 20, 0.46f, 99.2f, 0},
+                                           BillCase{"FullTankPaysNothing", 100, 100, 20, 5, 100, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StationTest, ThePictureShowsWhileFuelFlowsAndGoesOffOnceTheTankIsFull) {
     station->refuelSpeed = 25;

@@ -93,9 +93,11 @@ TEST_P(AtWalkingPace, TheBusClimbsTheKerbAndComesOffItWithoutAKnockOrGettingStuc
     ASSERT_TRUE(drive(5, [&] { return rearZ(car) > kKerbZ + 0.5f; })) << "stuck at z " << car->transform().position().z;
     EXPECT_NEAR(car->transform().position().y - onRoad, c.height, 0.03f) << "it stands on the pavement";
     if (c.backOff) {
-        ASSERT_TRUE(drive(-4, [&] { return frontZ(car) < kKerbZ - 0.5f; })) << "stuck backing off at z " << car->transform().position().z;
+        ASSERT_TRUE(drive(-4, [&] { return frontZ(car) < kKerbZ - 0.5f; }))
+            << "stuck backing off at z " << car->transform().position().z;
     } else {
-        ASSERT_TRUE(drive(5, [&] { return rearZ(car) > kFarZ + 0.5f; })) << "stuck coming off at z " << car->transform().position().z;
+        ASSERT_TRUE(drive(5, [&] { return rearZ(car) > kFarZ + 0.5f; }))
+            << "stuck coming off at z " << car->transform().position().z;
     }
     EXPECT_EQ(car->kerbContacts, 8) << "each wheel once up and once down";
     EXPECT_EQ(car->impacts, 0) << "no knock at walking pace";
@@ -108,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Kerbs, AtWalkingPace,
                                            WalkingCase{0.15f, 20, true}),
                          [](const auto& info) {
                              const WalkingCase& c = info.param;
-                             return fmt::format("{}cm_{}deg{}{}", int(std::lround(c.height * 100)), int(std::abs(c.degrees)),
-                                                c.degrees < 0 ? "Left" : "", c.backOff ? "_BackingOff" : "_Across");
+                             return fmt::format("{}cm_{}deg{}{}", int(std::lround(c.height * 100)),
+                                                int(std::abs(c.degrees)), c.degrees < 0 ? "Left" : "",
+                                                c.backOff ? "_BackingOff" : "_Across");
                          });
 
 TEST_F(KerbTest, FasterEachAxleGoingOverTheKerbKnocksAndTakesALittleSpeedOff) {

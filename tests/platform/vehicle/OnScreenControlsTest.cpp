@@ -25,27 +25,24 @@ std::string controlsScene(bool enabled = true) {
     const std::string on = enabled ? "true" : "false";
     auto button = [&](const char* name, float x, const char* action) {
         return std::string(R"({"name": ")") + name + R"(", "components": [)" + rect(x, 200, 200, 200) +
-               R"(, {"type": "Image"}, {"type": "OnScreenButton", "enabled": )" + on + R"(, "action": ")" + action +
-               R"("}]})";
+            R"(, {"type": "Image"}, {"type": "OnScreenButton", "enabled": )" + on + R"(, "action": ")" + action +
+            R"("}]})";
     };
     return "[" +
-           canvas("[" + button("Left", 200, "Left") + ", " + button("Right", 450, "Right") + ", " +
-                  button("Brake", 1450, "Brake") + ", " + button("Gas", 1700, "Gas") + R"(,
-        {"name": "Wheel", "components": [)" + rect(960, 400, 300, 300) +
-                  R"(, {"type": "Image"}, {"type": "OnScreenSteeringWheel", "enabled": )" + on + R"(}]}])") +
-           "]";
+        canvas("[" + button("Left", 200, "Left") + ", " + button("Right", 450, "Right") + ", " +
+               button("Brake", 1450, "Brake") + ", " + button("Gas", 1700, "Gas") + R"(,
+        {"name": "Wheel", "components": [)" +
+               rect(960, 400, 300, 300) + R"(, {"type": "Image"}, {"type": "OnScreenSteeringWheel", "enabled": )" + on +
+               R"(}]}])") +
+        "]";
 }
 
 // Window pixels of a reference point.
 glm::vec2 px(float x, float y) { return {x * 720.0f / 1080.0f, 720.0f - y * 720.0f / 1080.0f}; }
 
 struct Controls : tbtest::UiScene {
-    void SetUp() override {
-        UiScene::SetUp();
-    }
-    void TearDown() override {
-        UiScene::TearDown();
-    }
+    void SetUp() override { UiScene::SetUp(); }
+    void TearDown() override { UiScene::TearDown(); }
     void pressAt(glm::vec2 p, long long id = 1) { press(p.x, p.y, id); }
     void moveTo(glm::vec2 p, long long id = 1) { move(p.x, p.y, id); }
     void releaseAt(glm::vec2 p, long long id = 1) { release(p.x, p.y, id); }
@@ -55,7 +52,9 @@ struct Controls : tbtest::UiScene {
     void turnWheel(float fromDeg, float toDeg, long long id = 1) {
         const glm::vec2 c = px(960, 400);
         const float r = 120.0f * 720.0f / 1080.0f;
-        auto at = [&](float deg) { return c + r * glm::vec2(std::cos(glm::radians(deg)), std::sin(glm::radians(deg))); };
+        auto at = [&](float deg) {
+            return c + r * glm::vec2(std::cos(glm::radians(deg)), std::sin(glm::radians(deg)));
+        };
         pressAt(at(fromDeg), id);
         const int steps = int(std::ceil(std::fabs(toDeg - fromDeg) / 10.0f));
         for (int i = 1; i <= steps; ++i) moveTo(at(fromDeg + (toDeg - fromDeg) * float(i) / float(steps)), id);

@@ -16,8 +16,8 @@ TEST(PackCarController, SixSoundsUnderTheContainerEachTakingItsOwnVolume) {
 
     tb::SceneObject* container = van->findChild("All Audio Sources");
     ASSERT_NE(container, nullptr);
-    tb::AudioSource* sources[] = {pack->crashSound,     pack->idleEngineSound, pack->hornSound,
-                                  pack->nitroSound,     pack->closeDoorSound,  pack->openDoorSound};
+    tb::AudioSource* sources[] = {pack->crashSound, pack->idleEngineSound, pack->hornSound,
+                                  pack->nitroSound, pack->closeDoorSound,  pack->openDoorSound};
     for (tb::AudioSource* s : sources) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->object()->transform().parent(), &container->transform());
