@@ -24,10 +24,17 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace tb {
 
 namespace {
+
+// A command line the game cannot run: one line naming what is wrong, a pointer to --help, exit 2.
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "townbus: %s\nRun \"townbus --help\" to see the options.\n", what.c_str());
+    return kUsageExit;
+}
 
 int checkContent(const std::string& dirArg) {
     const std::filesystem::path dir = dirArg.empty() ? Paths::contentDir() : std::filesystem::path(dirArg);
@@ -71,27 +78,11 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     std::string seedText;
     unsigned long long seed = 0;
     int frames = 0;
-    app.add_flag("--headless", headless,
-                 "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible");
-    app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")
-        ->check(CLI::ExistingFile);
-    std::vector<std::string> scriptArgs;
-    app.add_option("--script-arg", scriptArgs, "NAME=VALUE: the script's ${NAME} reads VALUE (may be given again)");
-    app.add_option("--start-scene", startScene, "The first scene to open")->capture_default_str();
-    app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
-    app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from");
-    // Read as text: the library would take "-1" as the largest seed and cut seeds past 64 bits.
-    auto* seedOpt =
-        app.add_option("--seed", seedText, "Seed for every random draw, to repeat a run exactly (0 to 2^64-1)")
-            ->check([&seed](const std::string& text) -> std::string {
-                const char* end = text.data() + text.size();
-                auto r = std::from_chars(text.data(), end, seed);
-                if (text.empty() || r.ec != std::errc() || r.ptr != end)
-                    return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
-                return {};
-            });
-    app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
+
+    // ---- what a player uses
+    app.add_flag("--fullscreen", fullscreen, "Open the window full screen (for this run; the settings keep their own)");
     int windowWidth = 1280, windowHeight = 720;
+    bool windowSizeGiven = false;
     app.add_option_function<std::string>(
            "--window-size",
            [&](const std::string& text) {
@@ -106,45 +97,110 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                    !part(std::string_view(text).substr(x + 1), windowHeight))
                    throw CLI::ValidationError("--window-size",
                                               "expected WIDTHxHEIGHT, each from 320 to 7680, got \"" + text + "\"");
+               windowSizeGiven = true;
            },
-           "The window's size as WIDTHxHEIGHT (default 1280x720)")
+           "The window's size as WIDTHxHEIGHT for this run (default: as last set in the game, or 1280x720)")
         ->type_name("WxH");
-    app.add_option("--screenshot", screenshot, "Write a PNG of frame --frames and exit");
-    app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
-        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"));
-    app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)");
+    app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
     app.add_flag("--verbose", verbose,
                  "Also echo the game's log to the terminal (it always goes to townbus.log in the data folder)");
     app.add_flag("--quiet", quiet, "Echo nothing of the log to the terminal, even with --verbose");
-    // The simulated ad network and the device the game believes it runs on.
+
+    // ---- tests, scripts and content
+    app.add_flag("--headless", headless,
+                 "Run without a window or sound, with a fixed 1/60 s frame, as fast as possible")
+        ->group(kTestingOptions);
+    app.add_option("--script", script, "Run a scenario script; the exit code tells whether it passed")
+        ->check(CLI::ExistingFile)
+        ->group(kTestingOptions);
+    std::vector<std::string> scriptArgs;
+    app.add_option("--script-arg", scriptArgs, "NAME=VALUE: the script's ${NAME} reads VALUE (may be given again)")
+        ->check([](const std::string& arg) -> std::string {
+            const size_t eq = arg.find('=');
+            const std::string name = arg.substr(0, eq);
+            const bool named = !name.empty() &&
+                std::all_of(name.begin(), name.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; });
+            if (eq == std::string::npos || !named)
+                return "expected NAME=VALUE, NAME of letters, digits and _, got \"" + arg + "\"";
+            return {};
+        })
+        ->group(kTestingOptions);
+    app.add_option("--start-scene", startScene, "The first scene to open")
+        ->capture_default_str()
+        ->group(kTestingOptions);
+    app.add_option("--content-dir", contentDir, "Where scenes, templates, sprites and sounds are read from")
+        ->group(kTestingOptions);
+    // Read as text: the library would take "-1" as the largest seed and cut seeds past 64 bits.
+    auto* seedOpt =
+        app.add_option("--seed", seedText, "Seed for every random draw, to repeat a run exactly (0 to 2^64-1)")
+            ->check([&seed](const std::string& text) -> std::string {
+                const char* end = text.data() + text.size();
+                auto r = std::from_chars(text.data(), end, seed);
+                if (text.empty() || r.ec != std::errc() || r.ptr != end)
+                    return "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+                return {};
+            })
+            ->group(kTestingOptions);
+    app.add_option("--screenshot", screenshot, "Write a PNG of frame --frames and exit")->group(kTestingOptions);
+    app.add_option("--frames", frames, "Frames to run (with --screenshot: the frame to capture)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description("at least 1"))
+        ->group(kTestingOptions);
+    app.add_flag("--fresh-data", freshData, "Start from an empty data folder (for tests)")->group(kTestingOptions);
+
+    // ---- the simulated ad network and the device the game believes it runs on
     double adsFill = -1, adsLatency = -1, adsInitDelay = -1, rewardedLength = -1, interstitialCountdown = -1;
     bool adsOffline = false, offline = false;
     std::string adsViewer, deviceModel, androidApi, remoteDeps;
     int deviceMemory = -1;
     app.add_option("--ads-fill", adsFill, "Share of ad loads that bring an ad, 0 to 1 (default 0.9)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(CLI::Range(0.0, 1.0))
+        ->group(kSimulationOptions);
     app.add_option("--ads-latency", adsLatency, "Seconds every ad load takes (default 0.35 to 1.2)")
-        ->check(CLI::Range(0.0, 60.0));
+        ->check(CLI::Range(0.0, 60.0))
+        ->group(kSimulationOptions);
     app.add_option("--ads-init-delay", adsInitDelay, "Seconds the ads SDK takes to initialise (default 0.8)")
-        ->check(CLI::Range(0.0, 60.0));
+        ->check(CLI::Range(0.0, 60.0))
+        ->group(kSimulationOptions);
     app.add_option("--ads-rewarded-length", rewardedLength, "Seconds a rewarded video plays (default 15)")
-        ->check(CLI::Range(0.0, 600.0));
+        ->check(CLI::Range(0.0, 600.0))
+        ->group(kSimulationOptions);
     app.add_option("--ads-countdown", interstitialCountdown, "Seconds before an interstitial can be closed (default 5)")
-        ->check(CLI::Range(0.0, 600.0));
-    app.add_flag("--ads-offline", adsOffline,
-                 "The ad servers cannot be reached: every load fails with a network error");
+        ->check(CLI::Range(0.0, 600.0))
+        ->group(kSimulationOptions);
+    app.add_flag("--ads-offline", adsOffline, "The ad servers cannot be reached: every load fails with a network error")
+        ->group(kSimulationOptions);
     app.add_option("--ads-viewer", adsViewer,
                    "Who closes full-screen ads: player, watch (to the end) or skip (default: player in the window, "
                    "watch otherwise)")
-        ->check(CLI::IsMember({"player", "watch", "skip"}));
-    app.add_flag("--offline", offline, "The device has no network at all (implies --ads-offline)");
-    app.add_option("--device-model", deviceModel, "The device model name the game reads");
-    app.add_option("--device-memory", deviceMemory, "The device's system memory in MB")->check(CLI::Range(0, 1 << 30));
+        ->check(CLI::IsMember({"player", "watch", "skip"}))
+        ->group(kSimulationOptions);
+    app.add_flag("--offline", offline, "The device has no network at all (implies --ads-offline)")
+        ->group(kSimulationOptions);
+    app.add_option("--device-model", deviceModel, "The device model name the game reads")->group(kSimulationOptions);
+    app.add_option("--device-memory", deviceMemory, "The device's system memory in MB")
+        ->check(CLI::Range(0, 1 << 30))
+        ->group(kSimulationOptions);
+    std::optional<int> androidApiLevel = 34;
     app.add_option("--android-api", androidApi,
-                   "The Android API level the bridge reports, or \"none\" for a failing read (default 34)");
+                   "The Android API level the bridge reports, or \"none\" for a failing read (default 34)")
+        ->check([&androidApiLevel](const std::string& text) -> std::string {
+            if (text == "none") {
+                androidApiLevel.reset();
+                return {};
+            }
+            int level = 0;
+            auto r = std::from_chars(text.data(), text.data() + text.size(), level);
+            if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+                return "expected a number or \"none\", got \"" + text + "\"";
+            androidApiLevel = level;
+            return {};
+        })
+        ->group(kSimulationOptions);
     app.add_option("--remote-analytics-deps", remoteDeps,
                    "What the remote analytics dependency check reports: available or missing")
-        ->check(CLI::IsMember({"available", "missing"}));
+        ->check(CLI::IsMember({"available", "missing"}))
+        ->group(kSimulationOptions);
+
     std::string checkDir;
     auto* check = app.add_subcommand("check-content", "Check every scene and template and the game's authoring rules");
     check->add_option("DIR", checkDir, "The content folder (default: the game's)");
@@ -153,7 +209,9 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help and --version print what they were asked for and end the run well.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        return usageError(e.what());
     }
     if (!contentDir.empty()) Paths::setContentDir(contentDir);
     if (*check) return checkContent(checkDir);
@@ -198,31 +256,15 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     if (offline) DeviceInfo::setInternetReachability(NetworkReachability::NotReachable);
     if (!deviceModel.empty()) DeviceInfo::setDeviceModel(deviceModel);
     if (deviceMemory >= 0) DeviceInfo::setSystemMemorySize(deviceMemory);
-    if (androidApi == "none") AndroidBridge::setApiLevel(std::nullopt);
-    else if (!androidApi.empty()) {
-        try {
-            AndroidBridge::setApiLevel(std::stoi(androidApi));
-        } catch (const std::exception&) {
-            std::fprintf(stderr, "--android-api: expected a number or \"none\", got \"%s\"\n", androidApi.c_str());
-            return 2;
-        }
-    }
+    if (!androidApi.empty()) AndroidBridge::setApiLevel(androidApiLevel);
     openLogFile(Paths::dataDir());
 
     std::unique_ptr<ScenarioRunner> runner;
     if (!script.empty()) {
         runner = std::make_unique<ScenarioRunner>(game.engine());
         for (const std::string& arg : scriptArgs) {
-            const size_t eq = arg.find('=');
-            const std::string name = arg.substr(0, eq);
-            const bool named = !name.empty() &&
-                std::all_of(name.begin(), name.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; });
-            if (eq == std::string::npos || !named) {
-                std::fprintf(stderr, "--script-arg %s: expected NAME=VALUE, NAME of letters, digits and _\n",
-                             arg.c_str());
-                return 2;
-            }
-            runner->setArgument(name, arg.substr(eq + 1));
+            const size_t eq = arg.find('=');  // checked while the command line was read
+            runner->setArgument(arg.substr(0, eq), arg.substr(eq + 1));
         }
         if (!runner->load(script)) {
             std::fprintf(stderr, "%s\n", runner->error().c_str());
@@ -253,6 +295,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         } else {
             WindowRun run;
             run.fullscreen = fullscreen;
+            run.sizeGiven = windowSizeGiven;
             run.width = windowWidth;
             run.height = windowHeight;
             run.screenshotFile = screenshot;
@@ -261,6 +304,11 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
             run.beforeFrame = beforeFrame;
             run.scripted = runner != nullptr;
             code = windowRunner(game.engine(), run);
+        }
+        if (code == kWindowExit) {
+            game.shutdown();
+            Log::setFile({});
+            return code;  // the window runner said why on stderr
         }
     } catch (const ContentError& e) {
         crash = std::string("the content is broken:\n") + e.what();

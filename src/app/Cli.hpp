@@ -6,9 +6,21 @@ namespace tb {
 
 class Engine;
 
+// The groups of --help after the options a player uses: a new option goes into the one it
+// belongs to, so the player's options stay short and first.
+inline constexpr const char* kTestingOptions = "Tests, scripts and content";
+inline constexpr const char* kSimulationOptions = "Simulated ads, device and analytics";
+
+// Exit codes of a run: 0 it went well; 1 a script failed (or the screenshot was not written);
+// 2 the command line or the content is wrong; 3 the window could not open.
+inline constexpr int kUsageExit = 2;
+inline constexpr int kWindowExit = 3;
+
 // What the window host needs from the command line.
 struct WindowRun {
+    // Given on the command line, these win over the game's display settings for this run.
     bool fullscreen = false;
+    bool sizeGiven = false;
     int width = 1280, height = 720;  // the window's size when not full screen
     std::string screenshotFile;
     int frames = 0;

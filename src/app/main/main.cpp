@@ -6,6 +6,9 @@
 #include "app/ScenarioHooks.hpp"
 #include "platform/core/Log.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     tb::DesktopOptions o;
     o.fullscreen = run.fullscreen;
@@ -25,7 +28,10 @@ static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     std::string error;
     if (!host.open(o, error)) {
         tb::logf("desktop: {}", error);
-        return 1;
+        std::fprintf(stderr, "townbus: cannot open the game's window: %s\n", error.c_str());
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            std::fprintf(stderr, "townbus: no display to open it on; --headless runs without one\n");
+        return tb::kWindowExit;
     }
     tb::ScenarioHooks::screenshot() = [&host](const std::string& file) { return host.saveNextFrame(file); };
     while (host.step()) {}
