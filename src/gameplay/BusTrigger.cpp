@@ -38,25 +38,50 @@ void freezeBus(SceneObject* bus) {
 
 }  // namespace
 
+namespace {
+
+// The bay, the stop and the drop point wait while the fuel-ended panel stands: a bus that rolled
+// on empty has not reached them until the player has fuel again.
+bool levelZonesWait(SceneObject* zone) {
+    return hud() && hud()->fuelEnded() &&
+        (zone->CompareTag("parkpoint") || zone->CompareTag("pickpoint") || zone->CompareTag("droppoint"));
+}
+
+}  // namespace
+
 void BusTrigger::OnTriggerEnter(Collider* other) {
     SceneObject* zone = other->object();
+    if (levelZonesWait(zone)) {
+        if (zone->CompareTag("parkpoint")) bayEntryWaiting_ = true;
+        return;
+    }
     if (zone->CompareTag("checkpoint")) {
         zone->SetActive(false);
         CheckpointDetected();
     } else if (zone->CompareTag("parkpoint")) {
-        Parked = true;
-        waittime = 0;
-        timei = 2;
-        if (hud()) hud()->FillParking(0);
-        setNoHints(true);
-        _Complete = true;
+        enterBay();
     }
+}
+
+void BusTrigger::enterBay() {
+    bayEntryWaiting_ = false;
+    Parked = true;
+    waittime = 0;
+    timei = 2;
+    if (hud()) hud()->FillParking(0);
+    setNoHints(true);
+    _Complete = true;
 }
 
 void BusTrigger::OnTriggerStay(Collider* other) {
     SceneObject* zone = other->object();
+    if (levelZonesWait(zone)) return;
     const float step = Time::deltaTime();
-    if (zone->CompareTag("parkpoint")) parkingHold(zone, step);
+    if (zone->CompareTag("parkpoint")) {
+        // Entered while the fuel-ended panel stood: the bus arrives now.
+        if (bayEntryWaiting_) enterBay();
+        parkingHold(zone, step);
+    }
     else if (zone->CompareTag("pickpoint")) atBusStop(zone, step);
     else if (zone->CompareTag("droppoint")) atDropPoint(zone, step);
     else if (zone->CompareTag("chowk") && !Parked) atJunction(zone);
@@ -122,7 +147,10 @@ void BusTrigger::atJunction(SceneObject* zone) {
 
 void BusTrigger::OnTriggerExit(Collider* other) {
     SceneObject* zone = other->object();
-    if (zone->CompareTag("parkpoint")) waittime = 0;
+    if (zone->CompareTag("parkpoint")) {
+        waittime = 0;
+        bayEntryWaiting_ = false;
+    }
     if (zone->CompareTag("chowk")) {
         if (DirectionUI::instance) DirectionUI::instance->OffAllDirections();
         setNoHints(false);
@@ -162,6 +190,7 @@ void BusTrigger::CheckpointDetected() {
 
 void BusTrigger::BusParked() {
     if (CallOnce) return;
+    VehicleLink::holdFuelUse();
     if (hud()) hud()->FillParking(0);
     if (LevelManager::Instance) LevelManager::Instance->PlayCheers();
     StartCoroutine(CallAds());

@@ -47,6 +47,9 @@ public:
     void OnTriggerExit(tb::Collider* other) override;
 
 private:
+    // The bus entered the bay while the fuel-ended panel stood; it arrives once the panel goes.
+    bool bayEntryWaiting_ = false;
+    void enterBay();
     void parkingHold(tb::SceneObject* bay, float step);
     void atBusStop(tb::SceneObject* zone, float step);
     void atDropPoint(tb::SceneObject* zone, float step);

@@ -77,6 +77,8 @@ namespace {
 // Absolute fuel amounts, not fractions of the tank.
 constexpr float kFuelEmpty = 0.5f;
 constexpr float kFuelLow = 30.0f;
+// How hard the bus is stopped once the tank is empty, in m/s² (from town speed in about 2 s).
+constexpr float kFuelEndedBraking = 7.0f;
 
 void enableAnimator(SceneObject* o, bool on) {
     if (!o) return;
@@ -116,7 +118,9 @@ void ParkingUI::ShowFuel(float amount, float totalAmount) {
     if (amount <= kFuelEmpty) {
         // A bus that rolls into the bay (or to the drop point) on an empty tank has made it: the
         // result follows, so no refill-or-restart panel stands over it.
-        setActive(panel_OnFuelENd, !drivingOver());
+        const bool ended = !drivingOver();
+        setActive(panel_OnFuelENd, ended);
+        if (ended) holdBusForFuel();
         return;
     }
     if (amount > kFuelLow) {
@@ -144,6 +148,27 @@ void ParkingUI::RefillFuel() {
     enableAnimator(FuelIcon, false);
     VehicleLink::startEngineAndFillTank();
     setActive(panel_OnFuelENd, false);
+    releaseBusAfterFuel();
+}
+
+bool ParkingUI::fuelEnded() const { return panel_OnFuelENd && panel_OnFuelENd->activeInHierarchy(); }
+
+void ParkingUI::holdBusForFuel() {
+    if (!fuelHold_.held) {
+        // What the game had made of the bus before (a stop holds it for the doors) comes back
+        // with the fuel.
+        fuelHold_ = {true, VehicleLink::canControl(), VehicleLink::bodyHeld()};
+    }
+    VehicleLink::setCanControl(false);
+    // A firm stop rather than a roll on into whatever lies ahead.
+    VehicleLink::brakeToStandstill(Time::fixedDeltaTime(), kFuelEndedBraking);
+}
+
+void ParkingUI::releaseBusAfterFuel() {
+    if (!fuelHold_.held) return;
+    if (!fuelHold_.bodyWasHeld) VehicleLink::releaseBody();
+    VehicleLink::setCanControl(fuelHold_.hadControl);
+    fuelHold_ = {};
 }
 
 Routine ParkingUI::TimeOut() {
@@ -210,6 +235,7 @@ void ParkingUI::RESUME_BTN_panel() {
 void ParkingUI::RestartScene() { object()->engine().loadScene(Playerprefz::SCN_Gameplay1); }
 
 void ParkingUI::NextLevel() {
+    VehicleLink::resumeFuelUse();
     if (LevelManager* levels = LevelManager::Instance) {
         levels->StartNextLevel();
         levels->Initial();

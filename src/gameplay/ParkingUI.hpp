@@ -60,6 +60,8 @@ public:
     void ShowFuel(float amount, float totalAmount);
     void ShowRefillingIMG(bool status);
     void RefillFuel();
+    // The fuel-ended panel is up: the bus stands, and no zone completes the level meanwhile.
+    bool fuelEnded() const;
 
     // The level clock.
     tb::Routine TimeOut();
@@ -97,4 +99,14 @@ public:
 private:
     // The bus has entered the parking bay or the drop point: the level's driving is over.
     bool drivingOver() const;
+    // With the tank empty the player loses the bus, which is braked to a standstill and held;
+    // refuelling gives back what the game had before.
+    struct FuelHold {
+        bool held = false;
+        bool hadControl = false;
+        bool bodyWasHeld = false;
+    };
+    FuelHold fuelHold_;
+    void holdBusForFuel();
+    void releaseBusAfterFuel();
 };

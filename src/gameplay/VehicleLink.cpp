@@ -3,6 +3,7 @@
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/core/SceneObject.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/CarController.hpp"
@@ -10,6 +11,8 @@
 #include "platform/vehicle/OnScreenControl.hpp"
 #include "platform/vehicle/PackCarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+
+#include <algorithm>
 
 using namespace tb;
 
@@ -64,6 +67,31 @@ void releaseBody() {
     if (Rigidbody* body = c->body()) body->isKinematic = false;
 }
 
+bool brakeToStandstill(float dt, float deceleration) {
+    CarController* c = player();
+    Rigidbody* body = c ? c->body() : nullptr;
+    if (!body) return false;
+    if (body->isKinematic) return true;
+    // Below walking pace the last bit of speed goes at once.
+    constexpr float kCrawl = 0.5f;  // m/s
+    const Vec3 v = body->velocity();
+    const Vec3 flat{v.x, 0.0f, v.z};
+    const float speed = glm::length(flat);
+    if (speed <= kCrawl) {
+        body->isKinematic = true;
+        return true;
+    }
+    const float slower = std::max(0.0f, speed - deceleration * dt);
+    body->setVelocity(flat * (slower / speed) + Vec3{0.0f, v.y, 0.0f});
+    return false;
+}
+
+bool bodyHeld() {
+    CarController* c = player();
+    Rigidbody* body = c ? c->body() : nullptr;
+    return body && body->isKinematic;
+}
+
 void shiftGearUp() {
     if (CarController* c = player()) c->ShiftUp();
 }
@@ -75,6 +103,28 @@ void shiftGearDown() {
 bool hasCarController() { return sceneController() != nullptr; }
 
 void setFuelConsumptionRate(float rate) {
+    if (CarController* c = sceneController()) c->SetFuelConsumptionRate(rate);
+}
+
+namespace {
+// The rate a finished level took off the bus; negative while none is held.
+PerEngine<float>& heldFuelRate() {
+    static PerEngine<float> rate{-1.0f};
+    return rate;
+}
+}  // namespace
+
+void holdFuelUse() {
+    CarController* c = sceneController();
+    if (!c || heldFuelRate().get() >= 0.0f) return;
+    heldFuelRate() = c->fuelConsumptionRate;
+    c->SetFuelConsumptionRate(0);
+}
+
+void resumeFuelUse() {
+    const float rate = heldFuelRate().get();
+    if (rate < 0.0f) return;
+    heldFuelRate() = -1.0f;
     if (CarController* c = sceneController()) c->SetFuelConsumptionRate(rate);
 }
 

@@ -23,6 +23,12 @@ void placeActivePlayerVehicle(const tb::Vec3& position, const tb::Quat& rotation
 bool startEngineAndFillTank();
 // Makes the active player vehicle's body take part in the simulation again.
 void releaseBody();
+// Brings the active player vehicle to a stop: its horizontal speed falls by `deceleration`
+// (m/s²) over `dt` seconds, and once it is down to a crawl its body is held still (kinematic).
+// True once the body is held.
+bool brakeToStandstill(float dt, float deceleration);
+// Whether the active player vehicle's body is held still (kinematic).
+bool bodyHeld();
 // One gear up or down on the active player vehicle (down from first is reverse).
 void shiftGearUp();
 void shiftGearDown();
@@ -30,6 +36,10 @@ void shiftGearDown();
 // The scene's car controller (the chosen bus is the only active one when the scene starts).
 bool hasCarController();
 void setFuelConsumptionRate(float rate);
+// A finished level burns no more fuel; the next level played in the same scene burns it again at
+// the rate the bus had.
+void holdFuelUse();
+void resumeFuelUse();
 // Idle volume, minimum and maximum pitch, minimum and maximum volume of the engine sound, all to v.
 void setEngineSoundAll(float v);
 

@@ -3,6 +3,7 @@
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/GamePlayManager.hpp"
 #include "gameplay/ParkingUI.hpp"
+#include "gameplay/VehicleLink.hpp"
 #include "passengers/DropPassenger.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "persistence/_AudioManagerF.hpp"
@@ -83,6 +84,7 @@ void busDoors::Delay() { OnDoorclose(); }
 
 void busDoors::OnDoorclose() {
     if (!Playerprefz::GameCompleted) return;
+    VehicleLink::holdFuelUse();
     if (!Playerprefz::RandomMode) Playerprefz::setUnlockNextLevel();
     Playerprefz::PassengerPicked = false;
     playExtra(clip_OnReachedDestination);

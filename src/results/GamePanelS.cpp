@@ -70,6 +70,9 @@ void GamePanelS::OnEnable() {
     Invoke("Delay", 2.0f);
     if (TXT_Time) TXT_Time->SetText(timeText);
 
+    // Only the panel a level's completion opens keeps a record: the pause panel carries this
+    // component too, and a paused run has earned neither a time nor the level's progress.
+    if (!showsCompletion()) return;
     const int mode = Playerprefz::getCurrentMode();
     if (mode == int(Mode::ParkingMode)) {
         // Written before the completion callback opens the next level, so only the newest
@@ -88,9 +91,7 @@ void GamePanelS::OnEnable() {
         if (advanced) Playerprefz::setCurrentLevel(Playerprefz::getCurrentLevel() + 1);
         _ischeck = true;
         // The doors have already opened the next level, and the level was just advanced, so the
-        // level played is the one below the current one. Without the advance that would be the
-        // level before it: a pause panel shown on the newest level would put this level's
-        // unfinished time into the previous level's record, so nothing is recorded then.
+        // level played is the one below the current one.
         if (advanced && Playerprefz::getCurrentLevel() >= Playerprefz::getUnlockedLevel(2)) {
             log("Onenable2");
             const int n = prefs().GetInt(Playerprefz::LVL_Current) - 1;
@@ -101,6 +102,11 @@ void GamePanelS::OnEnable() {
         }
         prefs().SetString("_Modedrop_", "Yes");
     }
+}
+
+bool GamePanelS::showsCompletion() const {
+    const ParkingUI* hud = ParkingUI::Instance;
+    return hud && hud->GameCompletePanel == object();
 }
 
 void GamePanelS::OnLevel_Over(int MissionReward, int /*HeadShotRewad*/, bool /*use_ShowStar*/, callback StartAds,

@@ -30,7 +30,8 @@ public:
     int _CurrentLevelTotal = 0;             // reward collected by this panel since the scene loaded
     bool _ischeck = false;                  // pick and drop: the level was already advanced
 
-    // Activation: time text, level-time record, the delayed volume step.
+    // Activation: time text, the delayed volume step and, on the complete panel only, the
+    // level-time record.
     void OnEnable() override;
 
     void OnLevel_Over(int MissionReward, int HeadShotRewad, bool use_ShowStar, callback StartAds, int Starwin);
@@ -59,7 +60,10 @@ public:
     tb::Routine ShowAds();
 
 private:
-    bool bonusPaid_ = false;  // the rewarded bonus pays once per showing of the panel
+    bool bonusPaid_ = false;
+    // This panel is the one the level's completion opens (the HUD's complete panel), not the
+    // pause panel.
+    bool showsCompletion() const;  // the rewarded bonus pays once per showing of the panel
     // A level-leaving button was pressed already: the level loader is counting down.
     bool leaving() const;
     void loadThrough(const std::string& sceneName);

@@ -158,6 +158,56 @@ TEST_F(Hud, AnEmptyTankInTheBayLeavesTheResultUncovered) {
     EXPECT_EQ(hud().IMG_RefillBar->fillAmount, 0) << "the gauge still shows the empty tank";
 }
 
+// The tank ran dry short of the bay and the bus came to stand in it under the fuel-ended panel:
+// it has not parked. The clock runs on, the gauge stays empty, no completion comes; once the
+// player has fuel again the bus arrives in the bay and the level ends as usual.
+TEST_F(Hud, NoBayCompletesTheLevelWhileTheFuelEndedPanelStands) {
+    loadParking(1);
+    car().SetCanControl(true);
+    hud().ShowFuel(0.2f, 200);
+    ASSERT_TRUE(shown("HUD/FuelEnded"));
+    EXPECT_FALSE(car().canControl) << "the player no longer drives an empty bus";
+    moveBus(obj("ParkingMode/Levels/Level1/Bay1")->transform().position());
+    seconds(8);
+    EXPECT_FALSE(trigger()._Complete);
+    EXPECT_FALSE(trigger().CallOnce);
+    EXPECT_EQ(gauge(), 0);
+    EXPECT_FALSE(shown("HUD/Status"));
+    EXPECT_FALSE(shown("HUD/Complete"));
+    EXPECT_TRUE(shown("HUD/FuelEnded"));
+    EXPECT_GE(hud().count, 7) << "the level clock runs on";
+
+    hud().RefillFuel();
+    EXPECT_TRUE(car().canControl) << "the bus is the player's again";
+    step();
+    EXPECT_TRUE(trigger()._Complete) << "the bus arrives in the bay it stands in";
+    seconds(2 + 3 + 0.1f);
+    EXPECT_TRUE(trigger().CallOnce);
+    seconds(2.1f);
+    EXPECT_TRUE(shown("HUD/Complete"));
+}
+
+// A finished level burns no more fuel while its result shows; the next level played in the same
+// scene burns it at the level's rate again.
+TEST_F(Hud, AFinishedLevelBurnsNoMoreFuel) {
+    loadParking(1);
+    car().StartEngine();
+    const float atStart = car().fuelAmount;
+    seconds(1);
+    EXPECT_LT(car().fuelAmount, atStart) << "an idling engine burns a little";
+    moveBus(obj("ParkingMode/Levels/Level1/Bay1")->transform().position());
+    stepUntil([&] { return trigger().CallOnce; });
+    ASSERT_TRUE(trigger().CallOnce);
+    const float parked = car().fuelAmount;
+    seconds(10);
+    EXPECT_TRUE(shown("HUD/Complete"));
+    EXPECT_EQ(car().fuelAmount, parked);
+    EXPECT_TRUE(car().engineRunning) << "the engine idles on under the result";
+
+    hud().NextLevel();
+    EXPECT_FLOAT_EQ(car().fuelConsumptionRate, 0.75f);
+}
+
 TEST_F(Hud, AnEmptyTankReportAgainstNoTankDoesNotDivideByZero) {
     loadParking(0);
     hud().ShowFuel(0, 0);

@@ -22,9 +22,11 @@ using tbtest::GameScene;
 
 // The driving scene as far as the result panel sees it: the HUD with its level clock and driving
 // controls, the bus trigger zone, the doors, a complete panel with three star slots, a time and a
-// total text, the rate dialog, and the level-loading object.
+// total text, the rate dialog, the pause panel that carries the same component, and the
+// level-loading object.
 const char* kDriving = R"([
-  {"name": "HUD", "components": [{"type": "ParkingUI", "GameplayUI": "@HUD/GameplayUI"}],
+  {"name": "HUD", "components": [{"type": "ParkingUI", "GameplayUI": "@HUD/GameplayUI",
+      "GameCompletePanel": "@Canvas/Complete", "GamePausePanel": "@Canvas/Pause"}],
    "children": [{"name": "GameplayUI", "active": false}]},
   {"name": "Bus", "components": [{"type": "BusTrigger"}, {"type": "busDoors"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -39,7 +41,10 @@ const char* kDriving = R"([
        {"name": "Star2", "components": [{"type": "Image", "sprite": "ring"}]},
        {"name": "Time", "components": [{"type": "Text"}]},
        {"name": "Total", "components": [{"type": "Text"}]}]},
-    {"name": "RateUs", "active": false}]},
+    {"name": "RateUs", "active": false},
+    {"name": "Pause", "active": false, "components": [
+       {"type": "GamePanelS", "TXT_Time": "@Canvas/Pause/Time#Text", "gameloding": "@Loading"}],
+     "children": [{"name": "Time", "components": [{"type": "Text"}]}]}]},
   {"name": "Loading", "active": false, "components": [{"type": "LoadingGame"}]},
   {"name": "DrivingMarker"}
 ])";
@@ -341,30 +346,69 @@ TEST_F(ResultPanel, PickAndDropRestartReplaysTheLevelJustPlayed) {
     }
 }
 
-// Once the pause button has been used, a pick-and-drop level is not advanced on showing the panel
-// and gets no record, and next replays it. That holds for the complete panel (the doors opened
-// the next level) and for the pause panel on the newest level (they have not): there the level
-// before it keeps its own record.
+// Once the pause button has been used, a pick-and-drop level is not advanced when the complete
+// panel shows and gets no record, and next replays it.
 TEST_F(ResultPanel, APausedPickAndDropLevelIsNeitherAdvancedNorRecordedAndNextReplaysIt) {
-    for (int frontier : {4, 3}) {
-        SCOPED_TRACE(frontier == 4 ? "complete panel" : "pause panel");
+    store.SetInt("MODE_Current", 2);
+    store.SetInt("LVL_Current", 3);
+    store.SetInt("LVL_Unlocked2", 4);  // the doors opened the next level
+    store.SetString("Level22Time2", "1:23");
+    openDriving();
+    hud()->pusecheck = true;
+    hud()->count = 10;
+    panelObject->SetActive(true);
+    EXPECT_EQ(store.GetInt("LVL_Current"), 3);
+    EXPECT_FALSE(store.HasKey("TimeLevel2"));
+    EXPECT_EQ(store.GetString("Level22Time2"), "1:23");
+    EXPECT_FALSE(store.HasKey("Level23Time2"));
+    EXPECT_EQ(store.GetString("_Modedrop_"), "Yes");
+    panel->NEXT_BTN_panel();
+    EXPECT_EQ(store.GetInt("LVL_Current"), 3);
+    EXPECT_EQ(loader()->sceneName, "1");
+}
+
+// The pause panel carries the complete panel's component, but a run that was only paused has
+// earned nothing: no level time, no mark of a completed mode, no move to the next level, however
+// long it ran and whichever level it was. Completing the level afterwards records its time.
+TEST_F(ResultPanel, APauseWritesNoRecordOnlyTheCompletedRunDoes) {
+    struct Case {
+        int mode, level, frontier;
+        const char* recordKey;
+        const char* modeKey;
+    };
+    const Case cases[] = {
+        {0, 1, 1, "Level1Time", "_Parking_"},    // the newest parking level
+        {0, 0, 0, "Level0Time", "_Parking_"},    // a fresh store
+        {2, 2, 2, "Level22Time2", "_Modedrop_"}, // the newest pick-and-drop level
+        {2, 0, 0, "Level20Time2", "_Modedrop_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << c.level);
         store.DeleteAll();
-        store.SetInt("MODE_Current", 2);
-        store.SetInt("LVL_Current", 3);
-        store.SetInt("LVL_Unlocked2", frontier);
-        store.SetString("Level22Time2", "1:23");
+        store.SetInt("MODE_Current", c.mode);
+        store.SetInt("LVL_Current", c.level);
+        store.SetInt("LVL_Unlocked" + std::to_string(c.mode), c.frontier);
         reopenDriving();
-        hud()->pusecheck = true;
-        hud()->count = 10;
-        panelObject->SetActive(true);
-        EXPECT_EQ(store.GetInt("LVL_Current"), 3);
-        EXPECT_FALSE(store.HasKey("TimeLevel2"));
-        EXPECT_EQ(store.GetString("Level22Time2"), "1:23");
-        EXPECT_FALSE(store.HasKey("Level23Time2"));
-        EXPECT_EQ(store.GetString("_Modedrop_"), "Yes");
-        panel->NEXT_BTN_panel();
-        EXPECT_EQ(store.GetInt("LVL_Current"), 3);
-        EXPECT_EQ(loader()->sceneName, "1");
+        hud()->count = 424;
+        hud()->PauseGame();  // no ad manager: the pause panel opens at once
+        tb::SceneObject* pause = obj("Canvas/Pause");
+        ASSERT_TRUE(pause->activeSelf());
+        EXPECT_EQ(text("Canvas/Pause/Time"), "7:04") << "the pause panel shows the clock";
+        for (const char* key : {c.recordKey, "TimeLevel", "TimeLevel2", c.modeKey})
+            EXPECT_FALSE(store.HasKey(key)) << key;
+        EXPECT_EQ(store.GetInt("LVL_Current"), c.level);
+        EXPECT_FALSE(pause->GetComponent<GamePanelS>()->_ischeck);
+
+        // Paused again, then the run goes on and the parking level is finished: its time is kept.
+        pause->GetComponent<GamePanelS>()->RESUME_BTN_panel();
+        hud()->PauseGame();
+        pause->GetComponent<GamePanelS>()->RESUME_BTN_panel();
+        EXPECT_FALSE(store.HasKey(c.recordKey));
+        if (c.mode != 0) continue;
+        hud()->count = 95;
+        complete();
+        EXPECT_EQ(store.GetString(c.recordKey), "1:35");
+        EXPECT_EQ(store.GetString(c.modeKey), "Yes");
     }
 }
 
