@@ -1,6 +1,6 @@
-// The autopilot through a whole parking level, headless: how many seconds of game the host
-// simulates per second of wall clock, from the first frame of the driving scene to the complete
-// panel. Building the scenes is not counted (bench_core measures that).
+// The autopilot through whole levels, headless: how many seconds of game the host simulates per
+// second of wall clock, from the first frame of the driving scene to the complete panel. One
+// row per level benchmarked; each is named after its mode and takes the level as its argument.
 #include "BenchLevels.hpp"
 #include "BenchMain.hpp"
 
@@ -8,40 +8,27 @@
 
 namespace {
 
-void AutopilotParkingLevel(benchmark::State& state) {
-    const int level = int(state.range(0));
-    tb::bench::LevelGame game("autopilot");
-    if (!game.hasDrivingScene()) {
-        state.SkipWithError("there is no driving scene \"1\" in the content");
-        return;
-    }
-    double simulated = 0;
-    long long frames = 0;
-    size_t components = 0;  // live in the driving scene and the town: what each frame walks
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.startLevel(tb::bench::LevelGame::kParking, level, level);
-        components = game.engine().allComponents().size();
-        state.ResumeTiming();
+struct LevelBench {
+    const char* name;
+    int mode;
+    int level;
+};
 
-        const long long n = game.driveToEnd();
+constexpr LevelBench kLevels[] = {
+    {"AutopilotParkingLevel", tbtest::kParking, 1},
+    {"AutopilotPickDropLevel", tbtest::kPickDrop, 0},
+};
 
-        state.PauseTiming();
-        const bool done = game.finishLevel();
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("the autopilot did not complete the level");
-            break;
-        }
-        frames += n;
-        simulated += double(n) * tb::HeadlessHost::kFrame;
-    }
-    state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
-    state.counters["speedup"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    state.counters["components"] = double(components);
-}
-BENCHMARK(AutopilotParkingLevel)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+const bool registered = [] {
+    for (const LevelBench& b : kLevels)
+        benchmark::RegisterBenchmark(
+            b.name, [b](benchmark::State& state) { tb::bench::autopilotLevel(state, b.mode, int(state.range(0))); })
+            ->Arg(b.level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    return true;
+}();
 
 }  // namespace
 

@@ -1,11 +1,9 @@
-// Pick-and-drop mode, headless.
-// - CrowdBoarding: a crowd of ten (the game's own figures) walking the door paths of a bus that
-//   rolls on for two seconds and then stands, until all ten have boarded: the cost of one frame of
-//   their walkers, animators and trigger capsules against the door zones.
-// - AutopilotPickDropLevel: the autopilot through a whole pick-and-drop level, from the first
-//   frame of the driving scene to the complete panel: seconds of game per second of wall clock.
-#include "BenchLevels.hpp"
+// Pick-and-drop mode, headless: a crowd of ten (the game's own figures) walking the door paths
+// of a bus that rolls on for two seconds and then stands, until all ten have boarded: the cost of
+// one frame of their walkers, animators and trigger capsules against the door zones. The
+// autopilot through a whole pick-and-drop level is in bench_autopilot.
 #include "BenchMain.hpp"
+#include "app/HeadlessHost.hpp"
 #include "gameplay/busDoors.hpp"
 #include "passengers/passengerController.hpp"
 #include "persistence/Playerprefz.hpp"
@@ -140,29 +138,6 @@ void CrowdBoarding(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 BENCHMARK(CrowdBoarding)->Unit(benchmark::kMicrosecond);
-
-void AutopilotPickDropLevel(benchmark::State& state) {
-    const int level = int(state.range(0));
-    tb::bench::LevelGame game("pickdrop");
-    double simulated = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.startLevel(tb::bench::LevelGame::kPickDrop, level, level);
-        state.ResumeTiming();
-        const long long n = game.driveToEnd();
-        state.PauseTiming();
-        const bool done = game.finishLevel();
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("the autopilot did not complete the level");
-            break;
-        }
-        simulated += double(n) * tb::HeadlessHost::kFrame;
-    }
-    state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
-    state.counters["speedup"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-}
-BENCHMARK(AutopilotPickDropLevel)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 //
 // Levels go 0..9 of a mode, then the next mode. Prints one line per level and a verdict; exits 1
 // when a level is not completed or memory after warm-up grows by more than 2 MB.
-#include "BenchLevels.hpp"
 #include "platform/core/Log.hpp"
+#include "support/LevelRun.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -40,14 +40,15 @@ int main(int argc, char** argv) {
     const int levels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const std::string modes = argc > 2 ? argv[2] : "both";
     std::vector<int> modeList;
-    if (modes == "parking" || modes == "both") modeList.push_back(tb::bench::LevelGame::kParking);
-    if (modes == "pickdrop" || modes == "both") modeList.push_back(tb::bench::LevelGame::kPickDrop);
+    if (modes == "parking" || modes == "both") modeList.push_back(tbtest::kParking);
+    if (modes == "pickdrop" || modes == "both") modeList.push_back(tbtest::kPickDrop);
     if (modeList.empty()) {
         std::fprintf(stderr, "usage: soak_autopilot [LEVELS] [parking|pickdrop|both]\n");
         return 2;
     }
     tb::Log::setEcho(false);
-    tb::bench::LevelGame game("soak");
+    tbtest::LevelGame game;
+    game.start("Splash");
 
     std::vector<long> peaks;
     int failed = 0;
@@ -63,9 +64,8 @@ int main(int argc, char** argv) {
         if (!done) ++failed;
         const long peak = statusKb("VmHWM:");
         peaks.push_back(peak);
-        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1,
-                    mode == tb::bench::LevelGame::kParking ? "park" : "pick", index, n, peak / 1024.0,
-                    statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
+        std::printf("%5d  %-4s  %5d  %6lld  %11.1f  %6.1f%s\n", i + 1, mode == tbtest::kParking ? "park" : "pick",
+                    index, n, peak / 1024.0, statusKb("VmRSS:") / 1024.0, done ? "" : "  NOT COMPLETED");
         std::fflush(stdout);
     }
 

@@ -1,6 +1,6 @@
 // The ad manager: one instance from its template, the device gate, the preload sequence, the
 // loading overlay, the backdrops, and every format's show, reload and reward.
-#include "ads/AdsFixture.hpp"
+#include "support/AdsFixture.hpp"
 
 #include "platform/scene/Instantiate.hpp"
 

@@ -1,6 +1,6 @@
 // The placement components: level-win and pause-panel interstitials, the rewarded-video button,
 // the house ads' rotation and links, and the analytics hooks with their exact event names.
-#include "ads/AdsFixture.hpp"
+#include "support/AdsFixture.hpp"
 
 #include "persistence/Playerprefz.hpp"
 #include "platform/ui/Button.hpp"

@@ -8,12 +8,8 @@
 // - the level's start event has been sent exactly once for each start of the driving scene;
 // - the chosen bus stands straight in the middle of the bay.
 // The tightest level is also driven with each of the other buses of the garage.
-#include "support/TempDir.hpp"
+#include "support/LevelRun.hpp"
 
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "app/ScenarioRunner.hpp"
 #include "gameplay/GamePlayManager.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
@@ -52,28 +48,14 @@ std::string clockText(float seconds) {
 
 TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
     const int level = GetParam().level;
-    const std::string script = std::string(TB_TEST_DATA) + "/../scenarios/levels/parking_level.tbs";
+    const int bus = GetParam().bus;
     const std::string startEvent = "Parking Mode" + std::to_string(level);
 
-    tbtest::TempDir data;
-    tb::GameOptions o;
-    o.dataDir = data.path;
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = 1;
-    o.seedGiven = true;
-    tb::Game game(o);
-    tb::PrefStore::current().SetInt(Playerprefz::STR_CurrentGun, GetParam().bus);
-    tb::ScenarioRunner runner(game.engine());
-    runner.setArgument("LEVEL", std::to_string(level));
-    runner.setArgument("NEXT", std::to_string(level + 1));
-    ASSERT_TRUE(runner.load(script)) << runner.error();
-    game.start("Splash");
-
-    const size_t eventsBefore = tb::EngineAnalytics::sent().size();
+    size_t eventsBefore = 0;
     int panels = 0;
     bool shown = false;
-    auto watch = [&] {
-        ParkingUI* hud = game.engine().findObjectOfType<ParkingUI>();
+    auto watch = [&](tb::Engine& engine) {
+        ParkingUI* hud = engine.findObjectOfType<ParkingUI>();
         const bool now = hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy();
         if (now && !shown) {
             ++panels;
@@ -83,14 +65,14 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
             const std::string text = panel->TXT_Time->text;
             EXPECT_EQ(text, clockText(hud->count)) << "the clock reads " << hud->count << " s";
             EXPECT_GT(hud->count, 0.0f) << "the clock never ran";
-            const auto* manager = game.engine().findObjectOfType<GamePlayManager>();
+            const auto* manager = engine.findObjectOfType<GamePlayManager>();
             const auto* car = tb::VehicleManager::activePlayerVehicle();
             ASSERT_TRUE(manager && car);
-            ASSERT_LT(size_t(GetParam().bus), manager->AllVehicles.size());
-            EXPECT_EQ(car->object(), manager->AllVehicles[size_t(GetParam().bus)]) << "parked another bus";
+            ASSERT_LT(size_t(bus), manager->AllVehicles.size());
+            EXPECT_EQ(car->object(), manager->AllVehicles[size_t(bus)]) << "parked another bus";
             // It stands in the bay, straight and in the middle (the bay object sits at the middle
             // of its painted lines).
-            const auto* levels = game.engine().findObjectOfType<LevelManager>();
+            const auto* levels = engine.findObjectOfType<LevelManager>();
             ASSERT_TRUE(levels && levels->CurrentLevel && levels->CurrentLevel->Parkingpoint);
             const tb::Transform& bay = levels->CurrentLevel->Parkingpoint->transform();
             const tb::Vec3 off = car->transform().position() - bay.position();
@@ -115,17 +97,20 @@ TEST_P(AutopilotParking, CompletesTheLevelFromTheMissionPanelToTheReward) {
         shown = now;
     };
 
-    tb::HeadlessHost::run(game.engine(), [&] {
-        if (!runner.step()) return false;
-        watch();
-        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
-        return true;
-    });
-    tb::ScenarioHooks::autopilot()(false);
-    game.shutdown();
+    const tbtest::LevelRunResult run =
+        tbtest::runLevel({.mode = tbtest::kParking,
+                          .level = level,
+                          .firstScene = "Splash",
+                          .script = tbtest::levelScenario(tbtest::kParking),
+                          .setUp =
+                              [&](tb::Game&) {
+                                  tb::PrefStore::current().SetInt(Playerprefz::STR_CurrentGun, bus);
+                                  eventsBefore = tb::EngineAnalytics::sent().size();
+                              }},
+                         watch);
 
-    EXPECT_FALSE(runner.failed()) << runner.error();
-    EXPECT_TRUE(runner.finished());
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    EXPECT_TRUE(run.finished);
     EXPECT_EQ(panels, 2) << "the level and its replay";
 }
 

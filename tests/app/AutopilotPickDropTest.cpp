@@ -12,12 +12,8 @@
 // - the level's start event is sent once per start;
 // - the level's time record holds the time the complete panel shows;
 // - in random mode the level pays but unlocks nothing.
-#include "support/TempDir.hpp"
+#include "support/LevelRun.hpp"
 
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "app/ScenarioRunner.hpp"
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "gameplay/busDoors.hpp"
@@ -34,12 +30,11 @@
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/ui/Text.hpp"
 #include "results/GamePanelS.hpp"
-#include "support/TempDir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -51,23 +46,7 @@ class AutopilotPickDrop : public ::testing::TestWithParam<int> {};
 
 TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     const int level = GetParam();
-    const std::string script = std::string(TB_TEST_DATA) + "/../scenarios/levels/pickdrop_level.tbs";
     const std::string startEvent = "Pick&Drop Mode" + std::to_string(level);
-
-    tbtest::TempDir data;
-    tb::GameOptions o;
-    o.dataDir = data.path;
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = uint32_t(11 + level);
-    o.seedGiven = true;
-    tb::Game game(o);
-    tb::ScenarioRunner runner(game.engine());
-    runner.setArgument("LEVEL", std::to_string(level));
-    runner.setArgument("NEXT", std::to_string(level + 1));
-    ASSERT_TRUE(runner.load(script)) << runner.error();
-    game.start("Splash");
-    tb::Engine& engine = game.engine();
-    const size_t eventsBefore = tb::EngineAnalytics::sent().size();
 
     // What happened, run by run (the script plays the level and then restarts it).
     struct Seen {
@@ -86,7 +65,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     } seen;
     int panels = 0;
 
-    auto watch = [&] {
+    auto watch = [&](tb::Engine& engine) {
         ParkingUI* hud = ParkingUI::Instance;
         busDoors* doors = busDoors::instance;
         PublicManager* crowd = PublicManager::instance;
@@ -148,7 +127,7 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     // Each of the four who got off, where it stood on arriving, against its drop position (which
     // rides with the bus, and the bus settles a little once it is released).
     std::map<size_t, float> arrivedOff;
-    auto watchDrops = [&] {
+    auto watchDrops = [&](tb::Engine& engine) {
         auto* trigger = engine.findObjectOfType<BusTrigger>();
         if (!trigger || (seen.panel && arrivedOff.size() == 4)) return;
         for (size_t k = 0; k < trigger->characterlistl.size() && k < trigger->DropPoint.size(); ++k) {
@@ -159,18 +138,24 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
         }
     };
 
-    tb::HeadlessHost::run(engine, [&] {
-        if (!runner.step()) return false;
-        watch();
-        watchDrops();
-        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
-        return true;
-    });
-    tb::ScenarioHooks::autopilot()(false);
-    game.shutdown();
+    size_t eventsBefore = 0;
+    int starts = 0;
+    const tbtest::LevelRunResult run = tbtest::runLevel(
+        {.mode = tbtest::kPickDrop,
+         .level = level,
+         .seed = unsigned(11 + level),
+         .firstScene = "Splash",
+         .script = tbtest::levelScenario(tbtest::kPickDrop),
+         .setUp = [&](tb::Game&) { eventsBefore = tb::EngineAnalytics::sent().size(); }},
+        [&](tb::Engine& engine) {
+            watch(engine);
+            watchDrops(engine);
+            const auto& sent = tb::EngineAnalytics::sent();
+            starts = int(std::count(sent.begin() + std::ptrdiff_t(eventsBefore), sent.end(), startEvent));
+        });
 
-    EXPECT_FALSE(runner.failed()) << runner.error();
-    EXPECT_TRUE(runner.finished());
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    EXPECT_TRUE(run.finished);
     EXPECT_EQ(panels, 1);
     ASSERT_EQ(arrivedOff.size(), 4u) << "the four who got off all arrive";
     for (auto [k, off] : arrivedOff) EXPECT_LT(off, 0.01f) << "passenger " << k << " stops off its drop position";
@@ -185,10 +170,6 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
     EXPECT_EQ(seen.hidden, (std::vector<int>{seen.n, seen.n - 1, seen.n - 2, seen.n - 3}));
     ASSERT_GE(seen.camOffReal, 0) << "the door camera goes off after the close at the stop";
     EXPECT_NEAR(seen.camOffReal - seen.closeReal, 3.0, 0.1) << "the door camera goes off 3 s after a close";
-    int starts = 0;
-    const auto& sent = tb::EngineAnalytics::sent();
-    for (size_t i = eventsBefore; i < sent.size(); ++i)
-        if (sent[i] == startEvent) ++starts;
     EXPECT_EQ(starts, 2) << "one start event for the level and one for its restart";
     EXPECT_FALSE(seen.timeShown.empty());
     EXPECT_EQ(seen.timeStored, seen.timeShown) << "the level's record is the time the panel shows";
@@ -197,35 +178,19 @@ TEST_P(AutopilotPickDrop, PlaysTheLevelFromTheStopToTheDropOff) {
 // A pick-and-drop level started from the menu's random button: the reward is paid, the frontier
 // stays where it was.
 TEST(AutopilotPickDropRandom, ALevelPlayedInRandomModePaysAndUnlocksNothing) {
-    tbtest::TempDir data;
-    const std::string script = (data.path / "run.tbs").string();
-    std::ofstream(script) << "prefs MODE_Current int 2\nprefs LVL_Current int 0\nprefs LVL_Unlocked2 int 0\n"
-                             "prefs CASH_TOTAL int 1000\nscene 1\nautopilot on\n"
-                             "until enabled Canvas/MissionPanel/Card/TapButton#Button within 1\n"
-                             "tap Canvas/MissionPanel/Card/TapButton\n"
-                             "until active ParkingUI.GameCompletePanel within 900\n"
-                             "until text GamePanelS.TXT_Total == \"100\" within 6\nrun 1\n"
-                             "expect pref CASH_TOTAL == 1100\nexpect pref LVL_Unlocked2 == 0\n"
-                             "expect not log \"Unlocked Level\"\nexpect field Playerprefz.RandomMode == true\n";
-    tb::GameOptions o;
-    o.dataDir = data.path / "data";
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = 5;
-    o.seedGiven = true;
-    tb::Game game(o);
-    tb::ScenarioRunner runner(game.engine());
-    ASSERT_TRUE(runner.load(script)) << runner.error();
-    Playerprefz::RandomMode = true;  // what the menu's random button leaves behind
-    game.start("Splash");
-    tb::HeadlessHost::run(game.engine(), [&] {
-        if (!runner.step()) return false;
-        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
-        return true;
-    });
-    tb::ScenarioHooks::autopilot()(false);
-    game.shutdown();
-    EXPECT_FALSE(runner.failed()) << runner.error();
-    EXPECT_TRUE(runner.finished());
+    const tbtest::LevelRunResult run =
+        tbtest::runLevel({.mode = tbtest::kPickDrop,
+                          .level = 0,
+                          .seed = 5,
+                          .firstScene = "Splash",
+                          .before = "prefs CASH_TOTAL int 1000",
+                          .after = "until text GamePanelS.TXT_Total == \"100\" within 6\nrun 1\n"
+                                   "expect pref CASH_TOTAL == 1100\nexpect pref LVL_Unlocked2 == 0\n"
+                                   "expect not log \"Unlocked Level\"\nexpect field Playerprefz.RandomMode == true",
+                          // What the menu's random button leaves behind.
+                          .setUp = [](tb::Game&) { Playerprefz::RandomMode = true; }});
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    EXPECT_TRUE(run.finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotPickDrop, ::testing::Range(0, 10),

@@ -2,12 +2,8 @@
 // the careful driver in a 1280 x 720 window, from 25 m out until the game takes the bus, no
 // point of the bay's painted floor that is on screen lies under an on-screen control or gauge,
 // in the chase camera or the top view, with either control scheme's controls.
-#include "support/TempDir.hpp"
+#include "support/LevelRun.hpp"
 
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "app/ScenarioRunner.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
@@ -27,7 +23,6 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,29 +90,11 @@ struct Seen {
 };
 
 Seen drive(int level) {
-    tbtest::TempDir data;
-    const std::string script = (data.path / "run.tbs").string();
-    std::ofstream(script) << fmt::format(
-        "prefs MODE_Current int 0\nprefs LVL_Current int {0}\nprefs LVL_Unlocked0 int {0}\nscene 1\nautopilot human\n"
-        "tap Canvas/MissionPanel/Card/TapButton\nuntil field CarController.canControl == true within 20\n"
-        "until active ParkingUI.GameCompletePanel within 900\n",
-        level);
-    tb::GameOptions o;
-    o.dataDir = data.path / "data";
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = 1;
-    o.seedGiven = true;
-    tb::Game game(o);
-    tb::ScenarioRunner runner(game.engine());
-    EXPECT_TRUE(runner.load(script)) << runner.error();
-    game.start("1");
-
     Seen seen;
     const tb::UiFrame frame = tb::UiFrame::forScreen(kWidth, kHeight);
     tb::SceneObject* probe = nullptr;
     tb::DrivingCamera* topView = nullptr;  // a second driving camera, in the top view, that draws nothing
-    auto watch = [&] {
-        tb::Engine& engine = game.engine();
+    auto watch = [&](tb::Engine& engine) {
         tb::CarController* car = tb::VehicleManager::activePlayerVehicle();
         LevelManager* set = LevelManager::Instance;
         tb::DrivingCamera* chase = tb::DrivingCamera::current();
@@ -152,16 +129,9 @@ Seen drive(int level) {
                 }
         }
     };
-    tb::HeadlessHost::run(game.engine(), [&] {
-        watch();
-        if (!runner.step()) return false;
-        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
-        return true;
-    });
-    tb::ScenarioHooks::autopilot()(false);
-    if (auto& p = tb::ScenarioHooks::autopilotProfile()) p("standard");
-    game.shutdown();
-    EXPECT_FALSE(runner.failed()) << runner.error();
+    const tbtest::LevelRunResult run =
+        tbtest::runLevel({.mode = tbtest::kParking, .level = level, .driver = "human"}, watch);
+    EXPECT_TRUE(run.error.empty()) << run.error;
     return seen;
 }
 

@@ -8,12 +8,8 @@
 // waits there while four get off. And the level's fuel lasts a slower driver: twice the standard
 // autopilot's time, burning at the harder rate of the two drivers, still leaves a fifth of the
 // tank.
-#include "support/TempDir.hpp"
+#include "support/LevelRun.hpp"
 
-#include "app/Game.hpp"
-#include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "app/ScenarioRunner.hpp"
 #include "gameplay/LevelRoute.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "platform/core/Engine.hpp"
@@ -26,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,33 +39,13 @@ struct Result {
 };
 
 Result drive(int mode, int level, const char* profile) {
-    tbtest::TempDir data;
-    const std::string script = (data.path / "run.tbs").string();
-    std::ofstream(script) << fmt::format(
-        "prefs MODE_Current int {2}\nprefs LVL_Current int {0}\nprefs LVL_Unlocked{2} int {0}\nscene 1\nautopilot {1}\n"
-        "tap Canvas/MissionPanel/Card/TapButton\nuntil field CarController.canControl == true within 20\n"
-        "until active ParkingUI.GameCompletePanel within 900\n",
-        level, profile, mode);
-    tb::GameOptions o;
-    o.dataDir = data.path / "data";
-    o.contentDir = TB_SOURCE_CONTENT;
-    o.seed = 1;
-    o.seedGiven = true;
-    tb::Game game(o);
-    tb::ScenarioRunner runner(game.engine());
-    EXPECT_TRUE(runner.load(script)) << runner.error();
-    game.start("1");
-
     Result r;
-    double handedOver = -1;
     float fuelAtStart = -1;
     bool wasOff[4] = {false, false, false, false};
-    auto watch = [&] {
+    auto watch = [&](tb::Engine&) {
         tb::CarController* car = tb::VehicleManager::activePlayerVehicle();
         if (!car) return;
-        const double now = game.engine().time().time;
         if (fuelAtStart < 0) fuelAtStart = car->fuelAmount;
-        if (handedOver < 0 && car->canControl) handedOver = now;
         if (car->kerbContacts > r.kerbContacts) {
             if (r.kerbAt.empty())
                 r.kerbAt = fmt::format("bus at ({:.1f}, {:.1f})", car->transform().position().x,
@@ -91,21 +66,13 @@ Result drive(int mode, int level, const char* profile) {
         ParkingUI* hud = ParkingUI::Instance;
         if (!r.completed && hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy()) {
             r.completed = true;
-            r.seconds = now - handedOver;
             r.fuelLeft = car->fuelAmount / car->tankCapacity;
             r.fuelUsed = (fuelAtStart - car->fuelAmount) / car->tankCapacity;
         }
     };
-    tb::HeadlessHost::run(game.engine(), [&] {
-        watch();
-        if (!runner.step()) return false;
-        if (auto& hook = tb::ScenarioHooks::beforeFrame()) hook();
-        return true;
-    });
-    tb::ScenarioHooks::autopilot()(false);
-    if (auto& p = tb::ScenarioHooks::autopilotProfile()) p("standard");
-    game.shutdown();
-    EXPECT_FALSE(runner.failed()) << runner.error();
+    const tbtest::LevelRunResult run = tbtest::runLevel({.mode = mode, .level = level, .driver = profile}, watch);
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    if (run.completed) r.seconds = run.seconds();
     return r;
 }
 

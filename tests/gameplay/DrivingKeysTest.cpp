@@ -2,7 +2,6 @@
 // topmost panel (the pause panel resumes, the settings panel goes back to driving); the gear
 // button's picture and the speedometer's letter follow a reverse made with the Down key; the
 // controls hint shows on the first run only.
-#include "DrivingSceneFixture.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
@@ -18,6 +17,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The HUD: the level clock, pause and the settings panel against the game time scale, the fuel
 // gauge's thresholds and refuelling.
-#include "DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Leaving a level: next reloads the driving scene with the following level, restart replays the
 // same level from a fresh scene, home opens the menu; all through the result and pause panels'
 // loading object, and the HUD's own restart straight away.
-#include "DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 using namespace tbtest;
 using tb::Vec3;

@@ -1,7 +1,7 @@
 // One parking level driven by hand: checkpoints revealed one at a time from the end of the list,
 // the bay's two seconds of settling, the hold against Parkwait, leaving the bay early, and the
 // completion up to the result panel's reward action.
-#include "DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 using namespace tbtest;
 using tb::Vec3;

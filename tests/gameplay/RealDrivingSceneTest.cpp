@@ -1,7 +1,6 @@
 // The game's own driving scene "1" and its town "2" opened from a stored progress, broken or not:
 // the chosen bus and level come to life, and a bus, mode or level the scene does not have falls
 // back to something playable that the mission panel names, with a log line, without crashing.
-#include "DrivingSceneFixture.hpp"
 #include "gameplay/BusArrow.hpp"
 #include "gameplay/DirectionUI.hpp"
 #include "gameplay/GamePlayManager.hpp"
@@ -22,6 +21,7 @@
 #include "platform/ui/Text.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Setting the driving scene up from the stored progress: the chosen bus, the chosen mode and its
 // level, the analytics event, the stored sound and control settings, and what happens when the
 // store holds a bus, mode or level the scene does not have.
-#include "DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 #include "platform/anim/Animator.hpp"
 #include "platform/ui/Button.hpp"

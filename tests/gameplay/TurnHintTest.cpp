@@ -1,7 +1,7 @@
 // Turn hints at junctions: the arrow on the bus turns toward the target while the bus is in a
 // junction zone, the hint shows right, left or straight with the distance of the previous step,
 // goes away within 7 m of the junction, and never comes back once the bus has been in the bay.
-#include "DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 using namespace tbtest;
 using tb::Vec3;

@@ -1,6 +1,6 @@
 // Leaving the game from the menu, the links its buttons open, and the level start without an ad
 // manager.
-#include "menus/GameSceneFixture.hpp"
+#include "support/GameSceneFixture.hpp"
 
 #include "app/Game.hpp"
 #include "menus/LoadingGame.hpp"

@@ -1,6 +1,6 @@
 // The splash, the level-loading object, the persistent loading screen, the fake progress bar and
 // the additive load of the town.
-#include "menus/GameSceneFixture.hpp"
+#include "support/GameSceneFixture.hpp"
 
 #include "menus/LoadingGame.hpp"
 #include "menus/MainMenuController.hpp"

@@ -1,6 +1,6 @@
 // Point authoring on a lerp owner: spawning, renumbering, deleting and re-parenting the points
 // and editing the per-point times.
-#include "motion/LerpFixture.hpp"
+#include "support/LerpFixture.hpp"
 
 #include "motion/LerpPointData.hpp"
 #include "platform/render/MeshRenderer.hpp"

@@ -1,5 +1,5 @@
 // check-content on lerp paths: each broken path is reported with its file, place and reason.
-#include "motion/LerpFixture.hpp"
+#include "support/LerpFixture.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a time per point, ping-pong and its return leg, speed, look-at, pause and the failures.
 // Frames are 1/64 s: a segment of T seconds with the test "at most" lasts T x 64 + 1 frames, one
 // with "below" T x 64 frames.
-#include "motion/LerpFixture.hpp"
+#include "support/LerpFixture.hpp"
 
 #include <functional>
 

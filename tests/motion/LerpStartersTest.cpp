@@ -1,6 +1,6 @@
 // How lerp runs begin: ExecuteLerp, StartLerp with and without the loop, the contact starts with
 // their tag, the pause switch, and what happens when the owner or the rider goes away.
-#include "motion/LerpFixture.hpp"
+#include "support/LerpFixture.hpp"
 
 #include "motion/ExecuteLerp.hpp"
 #include "platform/physics/Collider.hpp"

@@ -2,7 +2,7 @@
 // stop and the drop point driven by hand: boarding once per figure, how many set off, idle roles,
 // the seated figures going from the back at the drop point, the doors' completion coming from the
 // end of their "close" clip (and doing nothing at the stop), and the drop walk's end.
-#include "gameplay/DrivingSceneFixture.hpp"
+#include "support/DrivingSceneFixture.hpp"
 
 #include "gameplay/BusArrow.hpp"
 #include "gameplay/BusTrigger.hpp"

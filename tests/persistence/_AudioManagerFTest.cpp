@@ -1,5 +1,5 @@
 // The persistent audio manager: music per screen, clicks and jingles, and its stored switches.
-#include "menus/GameSceneFixture.hpp"
+#include "support/GameSceneFixture.hpp"
 
 #include "platform/core/Random.hpp"
 

@@ -1,6 +1,6 @@
 // The result and pause panel: the reward count, the stars, the cash, the level-time records and
 // the buttons that leave the driving scene.
-#include "menus/GameSceneFixture.hpp"
+#include "support/GameSceneFixture.hpp"
 
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/ParkingUI.hpp"

@@ -1,6 +1,6 @@
 // A passenger walking a door path carried by a bus that is still rolling: its trigger collider
 // goes into the door zone (a trigger on the bus's body) and out again, and both sides hear it.
-#include "platform/physics/PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 #include "platform/paths/PathContainer.hpp"
 #include "platform/paths/PathWalker.hpp"

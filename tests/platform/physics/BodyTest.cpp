@@ -1,6 +1,6 @@
 // Bodies: dynamic ones fall and write their pose back, kinematic and frozen ones stay where the
 // game puts them, and placing a body by its transform teleports it.
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 using namespace tbtest;
 using tb::Vec3;

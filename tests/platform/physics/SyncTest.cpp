@@ -1,7 +1,7 @@
 // The physics world follows every change the game makes to a collider's transforms or fields,
 // however far up the chain it is made, by the next step; writing a pose a body already has
 // changes nothing.
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Trigger zones and contacts as the game relies on them: one Enter, a Stay per step, one Exit;
 // Exits before Enters before Stays; an Exit as soon as either side is switched off or destroyed;
 // messages to both sides and to the body that owns a collider.
-#include "PhysicsFixture.hpp"
+#include "support/PhysicsFixture.hpp"
 
 #include "platform/paths/PathContainer.hpp"
 #include "platform/paths/PathWalker.hpp"

@@ -9,7 +9,7 @@
 // flushes reported) must leave one of the states it saved since the last reported flush.
 #include "platform/core/Log.hpp"
 #include "platform/prefs/PrefStore.hpp"
-#include "platform/prefs/PrefTestDir.hpp"
+#include "support/PrefTestDir.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

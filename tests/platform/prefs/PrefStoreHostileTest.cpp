@@ -3,7 +3,7 @@
 #include "platform/prefs/PrefStore.hpp"
 
 #include "platform/core/Log.hpp"
-#include "platform/prefs/PrefTestDir.hpp"
+#include "support/PrefTestDir.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.hpp"
 #include "platform/prefs/PrefFile.hpp"
-#include "platform/prefs/PrefTestDir.hpp"
+#include "support/PrefTestDir.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

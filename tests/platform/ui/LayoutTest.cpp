@@ -1,4 +1,4 @@
-#include "UiFixture.hpp"
+#include "support/UiFixture.hpp"
 
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiTree.hpp"

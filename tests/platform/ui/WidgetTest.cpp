@@ -1,4 +1,4 @@
-#include "UiFixture.hpp"
+#include "support/UiFixture.hpp"
 
 #include "platform/core/Log.hpp"
 #include "platform/scene/Register.hpp"

@@ -1,7 +1,7 @@
 // The car controller as the game drives it: the gear lever into and out of reverse, fuel burnt
 // with engine load until an empty tank stops the engine, the can-control flag, which vehicle
 // takes the player's inputs, and the engine sound following the engine.
-#include "BusFixture.hpp"
+#include "support/BusFixture.hpp"
 
 #include "platform/audio/AudioSource.hpp"
 #include "platform/scene/TypeRegistry.hpp"

@@ -1,7 +1,7 @@
 // Fuel stations: the player's bus fills up while it stands in the zone, the refuelling picture is
 // shown while fuel flows, and the bill for the fuel actually delivered is charged when the bus
 // leaves, however it leaves.
-#include "BusFixture.hpp"
+#include "support/BusFixture.hpp"
 
 #include "platform/core/Log.hpp"
 #include "platform/vehicle/FuelStation.hpp"

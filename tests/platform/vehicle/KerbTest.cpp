@@ -2,7 +2,7 @@
 // again, forward or backing up, without a knock and without ever getting stuck; faster, each
 // wheel going over it knocks (a thud, a shake, a little speed taken off). A dropped kerb's ramp
 // takes it up without either.
-#include "BusFixture.hpp"
+#include "support/BusFixture.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/UiFixture.hpp"
+#include "support/UiFixture.hpp"
 
 #include "platform/core/Log.hpp"
 #include "platform/ui/Image.hpp"

@@ -2,7 +2,7 @@
 // A headless engine with the real "AdsController" template, a quick simulated network and a
 // device that the case sets up. Frames are the headless host's 1/60 s; after each one the SDK's
 // workers settle, so what falls due arrives in the next frame, as it would on a fast phone.
-#include "menus/GameSceneFixture.hpp"
+#include "support/GameSceneFixture.hpp"
 
 #include "ads/AdsController.hpp"
 #include "ads/Placements.hpp"
