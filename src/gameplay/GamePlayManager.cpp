@@ -144,6 +144,7 @@ void GamePlayManager::Start() {
         case Playerprefz::VAL_SteeringButtons: ArrowFun(); break;
         default: break;
     }
+    VehicleLink::setSteeringSensitivity(float(Playerprefz::getSteeringSensitivity()) / 100.0f);
     GameStart();
     if (_AudioManagerF* audio = _AudioManagerF::_Ins()) audio->_PlayBG_music(_AudioManagerF::BGscreen::Gameplay);
 }
@@ -207,6 +208,11 @@ void GamePlayManager::SteeringFun() {
         ui->countNumber = 1;
     }
     prefs().SetInt(Playerprefz::SET_Steering, Playerprefz::VAL_SteeringWheel);
+}
+
+void GamePlayManager::SetSteeringSensitivity(int percent) {
+    Playerprefz::setSteeringSensitivity(percent);
+    VehicleLink::setSteeringSensitivity(float(Playerprefz::getSteeringSensitivity()) / 100.0f);
 }
 
 void GamePlayManager::ArrowFun() {
@@ -290,6 +296,7 @@ TB_REGISTER_TYPE(GamePlayManager) {
     TB_OP(SfxOff);
     TB_OP(SteeringFun);
     TB_OP(ArrowFun);
+    TB_OP(SetSteeringSensitivity);
     TB_OP(GameStart);
     TB_OP(OpenParkingLevel);
     TB_OP(OpenFreeMode);

@@ -52,6 +52,8 @@ public:
     void SfxOff();
     void SteeringFun();
     void ArrowFun();
+    // Stores the steering sensitivity (percent, kept within 50..150) and applies it at once.
+    void SetSteeringSensitivity(int percent);
     void GameStart();
     void OpenParkingLevel();
     void OpenFreeMode();

@@ -29,6 +29,14 @@ void Speedometer::Update() {
         if (auto* img = ui->ReverseForward_Btn->GetComponent<Image>()) img->SetSprite(ui->forwardImg[reverse ? 0 : 1]);
 }
 
+void SteerIndicator::Update() {
+    const CarController* car = VehicleManager::activePlayerVehicle();
+    const float degrees = car ? car->currentSteer * car->tuning.maxSteerDegrees * scale : 0.0f;
+    // Canvas space has y up: a turn to the right is clockwise, a negative angle about z.
+    for (SceneObject* w : Wheels)
+        if (w) w->transform().setLocalEulerAngles({0, 0, -degrees});
+}
+
 void ControlsHint::Start() {
     PrefStore& prefs = PrefStore::current();
     if (prefs.HasKey(kShownKey)) {
@@ -47,6 +55,11 @@ Routine ControlsHint::HideLater() {
 TB_REGISTER_TYPE(Speedometer) {
     TB_FIELD(SpeedText);
     TB_FIELD(GearText);
+}
+
+TB_REGISTER_TYPE(SteerIndicator) {
+    TB_FIELD(Wheels);
+    TB_FIELD(scale);
 }
 
 TB_REGISTER_TYPE(ControlsHint) { TB_FIELD(seconds); }

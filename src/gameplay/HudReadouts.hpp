@@ -3,9 +3,12 @@
 // hint of the first run.
 #include "platform/core/Component.hpp"
 
+#include <vector>
+
 namespace tb {
+class SceneObject;
 class Text;
-}
+}  // namespace tb
 
 // Speed in km/h and the direction the gearbox drives, "D" or "R", of the bus being driven. It
 // also keeps the gear button's picture (and the button's toggle position) on the direction the
@@ -16,6 +19,18 @@ class Speedometer : public tb::Component {
 public:
     tb::Text* SpeedText = nullptr;
     tb::Text* GearText = nullptr;
+
+    void Update() override;
+};
+
+// The wheel-angle indicator: a pair of front wheels seen from above, each turned as far as the
+// bus's front wheels point now, whatever steers them (keys, a stick, the on-screen controls, the
+// autopilot), so the player sees how much lock is on before the bus shows it.
+class SteerIndicator : public tb::Component {
+    TB_COMPONENT(SteerIndicator)
+public:
+    std::vector<tb::SceneObject*> Wheels;  // turned about their own middles
+    float scale = 1.0f;                    // the drawn turn per degree of the real one
 
     void Update() override;
 };

@@ -41,6 +41,7 @@ void registerGameplayTypes(TypeRegistry& types) {
     registerType<Minimap>(types);
     registerType<ModeText>(types);
     registerType<Speedometer>(types);
+    registerType<SteerIndicator>(types);
     registerType<ControlsHint>(types);
 }
 

@@ -159,6 +159,8 @@ void setSteeringWheelControls(bool wheel) {
     VehicleManager::setMobileController(wheel ? MobileController::SteeringWheel : MobileController::TouchButtons);
 }
 
+void setSteeringSensitivity(float share) { VehicleManager::setSteeringSensitivity(share); }
+
 void enableOnScreenControl(SceneObject* o) {
     if (!o) return;
     if (auto* control = o->GetComponent<OnScreenControl>()) control->setEnabled(true);

@@ -56,6 +56,8 @@ void setOrbitInThirdPerson(bool on);
 
 // Steering wheel (true) or touch buttons (false).
 void setSteeringWheelControls(bool wheel);
+// How quickly the keys and on-screen controls steer, as a share of the steering as built.
+void setSteeringSensitivity(float share);
 // The on-screen driving control component on `o` (a tutorial step object).
 void enableOnScreenControl(tb::SceneObject* o);
 

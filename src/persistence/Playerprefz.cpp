@@ -8,6 +8,7 @@
 #include "platform/core/Time.hpp"
 #include "platform/prefs/PrefStore.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -86,6 +87,14 @@ int Playerprefz::getTotalCash() { return prefs().GetInt(CASH_TOTAL, 0); }
 void Playerprefz::AddinTotalCash(int Cash) { prefs().SetInt(CASH_TOTAL, wrappingAdd(Cash, getTotalCash())); }
 
 void Playerprefz::RemoveinTotalCash(int Cash) { prefs().SetInt(CASH_TOTAL, wrappingSub(getTotalCash(), Cash)); }
+
+int Playerprefz::getSteeringSensitivity() {
+    return std::clamp(prefs().GetInt(SET_SteeringSensitivity, kSensitivityBuilt), kSensitivityMin, kSensitivityMax);
+}
+
+void Playerprefz::setSteeringSensitivity(int percent) {
+    prefs().SetInt(SET_SteeringSensitivity, std::clamp(percent, kSensitivityMin, kSensitivityMax));
+}
 
 int Playerprefz::getCurrrentGun() { return prefs().GetInt(STR_CurrentGun, 0); }
 

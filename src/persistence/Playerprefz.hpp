@@ -31,6 +31,10 @@ public:
     static constexpr int VAL_MusicOn = 1, VAL_MusicOff = 2;
     static constexpr int VAL_SfxOn = 3, VAL_SfxOff = 4;
     static constexpr int VAL_SteeringWheel = 5, VAL_SteeringButtons = 6;
+    // How quickly the keys and on-screen controls steer, in percent of the steering as built: an
+    // integer from 50 to 150, 100 when absent (a stored value out of range reads as its nearest end).
+    static inline const std::string SET_SteeringSensitivity = "SteeringSensitivity";
+    static constexpr int kSensitivityMin = 50, kSensitivityMax = 150, kSensitivityBuilt = 100;
 
     // Scene names.
     static inline const std::string SCN_Gameplay1 = "1";
@@ -73,6 +77,10 @@ public:
     // 1 when owned; callers compare with 1.
     static int getGunPurchased(int Guno);
     static void setGunPurchased(int Guno);
+
+    static int getSteeringSensitivity();
+    // Stores the sensitivity, kept within its range.
+    static void setSteeringSensitivity(int percent);
 
     // Remembers the game time scale, so pausing can set it to 0 and resuming put it back.
     static void SetTimeScale();

@@ -6,6 +6,8 @@
 #include "platform/anim/Animator.hpp"
 #include "platform/ui/Button.hpp"
 
+#include <optional>
+
 using namespace tbtest;
 using tb::Vec3;
 
@@ -150,6 +152,41 @@ TEST_F(SceneSetup, StoredSettingsAreAppliedBeforeTheFirstFrame) {
     EXPECT_EQ(car().maxEngineSoundVolume, 1);
     EXPECT_EQ(store.GetInt("AudioSfx"), 3);
     EXPECT_EQ(store.GetInt("Steering"), 6);
+}
+
+// The steering sensitivity is a percentage: read when the scene starts (the steering as built
+// without one, a value out of range as the nearest end of it) and stored and applied at once by
+// the operation the settings call.
+struct SensitivityCase {
+    const char* name;
+    std::optional<int> stored;
+    float applied;
+};
+struct StoredSensitivity : DrivingScene, ::testing::WithParamInterface<SensitivityCase> {};
+
+TEST_P(StoredSensitivity, IsAppliedBeforeTheFirstFrame) {
+    if (GetParam().stored) store.SetInt("SteeringSensitivity", *GetParam().stored);
+    loadParking(0);
+    step();
+    EXPECT_FLOAT_EQ(tb::VehicleManager::steeringSensitivity(), GetParam().applied);
+    EXPECT_EQ(store.HasKey("SteeringSensitivity"), GetParam().stored.has_value()) << "reading stores nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredSensitivity,
+                         ::testing::Values(SensitivityCase{"None", std::nullopt, 1.0f},
+                                           SensitivityCase{"Gentle", 60, 0.6f}, SensitivityCase{"Quick", 140, 1.4f},
+                                           SensitivityCase{"TooLow", -5, 0.5f}, SensitivityCase{"TooHigh", 900, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneSetup, SettingTheSteeringSensitivityStoresAndAppliesIt) {
+    loadParking(0);
+    step();
+    manager().SetSteeringSensitivity(120);
+    EXPECT_EQ(store.GetInt("SteeringSensitivity"), 120);
+    EXPECT_FLOAT_EQ(tb::VehicleManager::steeringSensitivity(), 1.2f);
+    manager().SetSteeringSensitivity(10);
+    EXPECT_EQ(store.GetInt("SteeringSensitivity"), 50) << "kept within its range";
+    EXPECT_FLOAT_EQ(tb::VehicleManager::steeringSensitivity(), 0.5f);
 }
 
 TEST_F(SceneSetup, DelayoffAndDelayonSwitchTheSoundsOfTheBusInUseOnly) {

@@ -4,6 +4,7 @@
 // state is cleared around every test.
 #include "platform/core/Engine.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/vehicle/CarController.hpp"
@@ -41,8 +42,14 @@ struct BusTest : ::testing::Test {
         return o->AddComponent<tb::CarController>();
     }
 
+    // One frame the way a host runs it: the input's frame begins (keys pressed and released since
+    // the last frame take effect), the engine's frame, the input's frame ends.
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(kStep);
+        for (int i = 0; i < n; ++i) {
+            tb::InputFeed::beginFrame();
+            engine.frame(kStep);
+            tb::InputFeed::endFrame(kStep);
+        }
     }
     void run(float seconds) { step(int(std::lround(seconds / kStep))); }
     // Steps until the condition holds, at most `seconds`; returns whether it held.

@@ -29,9 +29,11 @@ constexpr float kDt = tb::PhysicsWorld::kStep;
 constexpr float kRestHeight = 1.1f;
 constexpr float kBusHalfLength = 6.0f;  // the body box reaches 6 m ahead of the centre of mass
 
-// What a `drive THROTTLE STEER [BRAKE]` line holds.
+// What a `drive THROTTLE STEER [BRAKE]` line holds; `keys`: the steering is a key held (only its
+// sign counts), as the keyboard and the on-screen arrows give it.
 struct Drive {
     float throttle = 0, steer = 0, brake = 0;
+    bool keys = false;
 };
 
 // One bus on a large flat ground slab, one physics step per frame.
@@ -58,7 +60,7 @@ struct Run {
     ~Run() { VehicleManager::reset(); }
 
     void step(const Drive& in) {
-        VehicleManager::setScriptedInput(in.throttle, in.steer, in.brake);
+        VehicleManager::setScriptedInput(in.throttle, in.steer, in.brake, in.keys);
         engine.frame(kDt);
         time += kDt;
     }
@@ -83,6 +85,14 @@ struct Run {
     void reachKmh(float kmhWanted) {
         driveUntil({1, 0, 0}, 120, [&] { return kmh() >= kmhWanted; });
     }
+    // Gas that holds about this speed, steering as given.
+    Drive cruise(float kmhWanted, float steer, bool keys) const {
+        return {std::clamp((kmhWanted - kmh()) * 0.3f, 0.0f, 1.0f), steer, 0, keys};
+    }
+    void cruiseFor(float kmhWanted, float steer, float seconds) {
+        for (float t = 0; t < seconds; t += kDt) step(cruise(kmhWanted, steer, true));
+    }
+    float steer() const { return car->currentSteer; }
 };
 
 struct Figure {
@@ -243,6 +253,48 @@ void controlCleared() {
           "turned " + std::to_string(turned) + " deg");
 }
 
+// How the wheel answers: how long it takes from the centre to full lock standing, when the
+// wheel is turned at once (the on-screen wheel, a stick) and when a key is held; how far a short
+// tap of a key turns it and the bus; and how much the bus still turns after the key is let go.
+void steering() {
+    {
+        Run r;
+        r.driveUntil({0, 1, 1}, 5, [&] { return r.steer() >= 0.999f; });
+        report("standing: wheel to full lock", r.time, 0.1f, 0.4f, "s");
+    }
+    {
+        Run r;
+        r.driveUntil({0, 1, 1, true}, 5, [&] { return r.steer() >= 0.999f; });
+        report("standing: key held to full lock", r.time, 0.2f, 0.7f, "s");
+    }
+    {
+        Run r;
+        r.reachKmh(30);
+        const float from = r.time;
+        for (float t = 0; t < 5 && r.steer() < 0.999f; t += kDt) r.step(r.cruise(30, 1, true));
+        report("30 km/h: key held to full lock", r.time - from, 0.4f, 1.2f, "s");
+    }
+    // A tap and a hold at walking pace, the way a bus is put into a bay.
+    for (const float tap : {0.15f, 0.5f}) {
+        Run r;
+        r.cruiseFor(5, 0, 20);
+        const float heading = r.headingDegrees();
+        float most = 0;
+        for (float t = 0; t < tap; t += kDt) {
+            r.step(r.cruise(5, 1, true));
+            most = std::max(most, r.steer());
+        }
+        const float atRelease = r.headingDegrees();
+        r.cruiseFor(5, 0, 5);
+        char name[64];
+        std::snprintf(name, sizeof name, "5 km/h: %.2f s key, most wheel", double(tap));
+        report(name, most * 100.0f, tap < 0.2f ? 15.0f : 60.0f, tap < 0.2f ? 45.0f : 100.0f, "%");
+        std::snprintf(name, sizeof name, "  heading turned after the key is let go");
+        report(name, std::abs(r.headingDegrees() - atRelease), 0.0f, tap < 0.2f ? 1.5f : 4.0f, "deg");
+        std::printf("%-44s %8.2f deg\n", "  (heading turned in all)", double(std::abs(r.headingDegrees() - heading)));
+    }
+}
+
 struct Pose {
     float values[7];
 };
@@ -288,6 +340,7 @@ int main() {
     fullLockAtForty();
     wallAtTopSpeed();
     controlCleared();
+    steering();
     determinism();
     if (!failures.empty()) {
         std::printf("\n%zu figure(s) out of range\n", failures.size());

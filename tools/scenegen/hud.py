@@ -225,6 +225,21 @@ def speedometer():
     ])
 
 
+def steer_indicator():
+    """Where the front wheels point, beside the speedometer: the bus's nose seen from above with
+    its two front wheels, each turned as the real ones are (a little more, to read at a glance)."""
+    s = f"{C}/SteerIndicator"
+    wheel = lambda name, x: obj(name, comps=[rt(pos=(x, 22), size=(24, 50), pivot=(0.5, 0.5)),
+                                             image("rounded_small", "#FFFFFF", False)])
+    return obj("SteerIndicator", comps=[rt((1, 1), (-360, -350), (150, 150)), image("panel", "#1D3557D8"),
+                                        {"type": "SteerIndicator", "Wheels": [f"{s}/WheelL", f"{s}/WheelR"],
+                                         "scale": 1.25}], children=[
+        obj("Nose", comps=[rt(pos=(0, -18), size=(66, 96)), image("rounded_small", GOLD, False)]),
+        obj("Axle", comps=[rt(pos=(0, 22), size=(96, 8)), image("white", "#C7D3DD", False)]),
+        wheel("WheelL", -50), wheel("WheelR", 50),
+    ])
+
+
 CONTROLS_HINT = "Arrows/WASD drive \u00b7 Space brakes \u00b7 at a stop hold Down to reverse (or tap GEAR) \u00b7 Esc pauses"
 
 
@@ -521,6 +536,7 @@ def canvas():
         fuel_gauge(),
         parking_gauge(),
         speedometer(),
+        steer_indicator(),
         minimap(),
         controls_hint(),
         *door_controls(),

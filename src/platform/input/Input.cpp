@@ -200,6 +200,12 @@ bool Input::mousePresent() { return state().mousePresent; }
 
 float Input::getAxis(std::string_view name) { return axisValue(name, false); }
 float Input::getAxisRaw(std::string_view name) { return axisValue(name, true); }
+float Input::getAxisKeys(std::string_view name) {
+    const std::string key = lower(name);
+    for (const KeyAxis& a : state().keyAxes)
+        if (key == a.name) return keyAxisRaw(a);
+    return 0.0f;
+}
 
 bool Input::getKey(std::string_view name) {
     const ButtonState* b = findKey(name);

@@ -57,6 +57,10 @@ public:
 
     static float getAxis(std::string_view name);
     static float getAxisRaw(std::string_view name);  // unsmoothed: -1, 0 or 1 for keys
+    // Only the keys' part of a key axis, unsmoothed: -1, 0 or 1 (0 for any other axis). A reader
+    // that treats keys and sticks differently (the bus's steering) reads the keys here and the
+    // stick from getAxisRaw while no key is held.
+    static float getAxisKeys(std::string_view name);
 
     static bool getKey(std::string_view name);
     static bool getKeyDown(std::string_view name);

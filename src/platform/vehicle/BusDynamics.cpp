@@ -127,9 +127,12 @@ float BusDynamics::forwardSpeed() const {
 
 float BusDynamics::steerAngleDegrees() const { return steer_ * tuning_.maxSteerDegrees; }
 
-void BusDynamics::updateSteering(float dt, float wanted) {
+void BusDynamics::updateSteering(float dt, float wanted, float speed) {
     const bool returning = std::abs(wanted) < std::abs(steer_) || wanted * steer_ < 0.0f;
-    steer_ = approach(steer_, wanted, (returning ? tuning_.steerReturnRate : tuning_.steerRate) * dt);
+    float rate = returning ? tuning_.steerReturnRate : tuning_.steerRate;
+    const float fade = tuning_.steerAssistFadeKmh > 0.0f ? std::abs(speed) * 3.6f / tuning_.steerAssistFadeKmh : 1.0f;
+    if (fade < 1.0f) rate = std::max(rate, rate + (tuning_.lowSpeedSteerRate - rate) * (1.0f - fade));
+    steer_ = approach(steer_, wanted, rate * dt);
 
     // Ackermann: the inner wheel turns more, so both front wheels roll about the same centre.
     auto& v = *impl_->vehicle;
@@ -176,11 +179,11 @@ void BusDynamics::fixedStep(float dt) {
     in.brake = std::clamp(in.brake, 0.0f, 1.0f);
     in.steer = std::clamp(in.steer, -1.0f, 1.0f);
 
-    updateSteering(dt, in.steer);
+    const float v = forwardSpeed();
+    updateSteering(dt, in.steer, v);
     updateGearbox(dt, in.throttle);
 
     const auto& t = tuning_;
-    const float v = forwardSpeed();
     const float direction = gear_ == kReverse ? -1.0f : 1.0f;
     const float top = gearTopSpeed(gear_);
     const float ratio = std::max(0.0f, v * direction) / top;  // engine speed as a share of the governor's

@@ -50,8 +50,13 @@ struct BusTuning {
     float rollInfluence = 0.25f;
 
     float maxSteerDegrees = 36.0f;  // the angle of the imaginary middle front wheel at full lock
-    float steerRate = 1.6f;         // input units per second toward the wanted steer
-    float steerReturnRate = 2.5f;   // back toward the centre
+    float steerRate = 1.6f;         // input units per second toward the wanted steer, at speed
+    float steerReturnRate = 2.5f;   // back toward the centre, at speed
+    // Power steering: standing and at walking pace the wheels turn this fast (input units per
+    // second, toward the wanted steer and back), the assist fading out by steerAssistFadeKmh, so a
+    // bus lining up with a bay answers the wheel at once and stops turning when it is let go.
+    float lowSpeedSteerRate = 4.0f;
+    float steerAssistFadeKmh = 25.0f;
 
     // Road speed at which the governor cuts the engine, per forward gear, and in reverse.
     std::vector<float> gearTopSpeedKmh{20.0f, 34.0f, 48.0f, 66.0f};
@@ -113,7 +118,8 @@ public:
     // After the world step.
     float forwardSpeed() const;  // m/s along the bus's nose, negative when backing up
     float speedKmh() const { return forwardSpeed() * 3.6f; }
-    float steerAngleDegrees() const;  // the middle front wheel's current angle
+    float steerAngleDegrees() const;        // the middle front wheel's current angle
+    float steer() const { return steer_; }  // the same in input units, -1 (full left) .. 1
     // 0 at idle, 1 at the governor.
     float engineSpeed01() const { return rpm01_; }
     // How hard the engine works: 0 idling, 1 full pull at the governor.
@@ -131,7 +137,7 @@ public:
     btRigidBody& chassis() { return chassis_; }
 
 private:
-    void updateSteering(float dt, float wanted);
+    void updateSteering(float dt, float wanted, float speed);
     void updateGearbox(float dt, float throttle);
     float gearTopSpeed(int gear) const;  // m/s
 

@@ -90,6 +90,8 @@ private:
             {"maxSteerDegrees", &BusTuning::maxSteerDegrees},
             {"steerRate", &BusTuning::steerRate},
             {"steerReturnRate", &BusTuning::steerReturnRate},
+            {"lowSpeedSteerRate", &BusTuning::lowSpeedSteerRate},
+            {"steerAssistFadeKmh", &BusTuning::steerAssistFadeKmh},
             {"reverseTopSpeedKmh", &BusTuning::reverseTopSpeedKmh},
             {"enginePower", &BusTuning::enginePower},
             {"governorStart", &BusTuning::governorStart},
@@ -301,6 +303,8 @@ void CarController::OnDisable() {
     dynamics_.reset();
     builtFor_ = nullptr;
     applied_ = {};
+    keySteering_.reset();
+    currentSteer = 0.0f;
     for (WheelGround& g : wheelGround_) g = {};
     if (engineSound) engineSound->Stop();
 }
@@ -323,16 +327,25 @@ void CarController::ensureDynamics() {
     dynamics_->setAutomatic(automaticGearbox);
 }
 
-DriveInput CarController::gatherInput() {
+float CarController::keySteer(int direction, float dt) {
+    keySteering_.sensitivity = VehicleManager::steeringSensitivity();
+    return keySteering_.step(direction, forwardSpeed(), dt);
+}
+
+DriveInput CarController::gatherInput(float dt) {
     DriveInput in;
-    if (!isActivePlayerVehicle()) return in;
+    if (!isActivePlayerVehicle() || !canControl) {
+        keySteering_.reset();
+        return in;
+    }
     const float v = forwardSpeed();
     const bool still = std::abs(v) < kStandstill;
 
-    if (auto s = VehicleManager::scriptedInput(); s && canControl) {
+    if (auto s = VehicleManager::scriptedInput()) {
         // Scripted throttle below zero means "back up": reverse is selected at a standstill,
         // until then it brakes. Likewise forward out of reverse.
-        in.steer = s->steer;
+        in.steer = s->steerByKeys ? keySteer(s->steer > 0.0f ? 1 : s->steer < 0.0f ? -1 : 0, dt) : s->steer;
+        if (!s->steerByKeys) keySteering_.reset();
         in.brake = s->brake;
         if (s->throttle > 0.0f) {
             if (inReverse()) {
@@ -349,16 +362,21 @@ DriveInput CarController::gatherInput() {
         }
         return in;
     }
-    if (VehicleManager::scriptedInput()) return in;  // held, but the bus may not be driven now
 
-    // Keyboard and gamepad beside the on-screen controls; the stronger of each wins.
+    // Keyboard and gamepad beside the on-screen controls; the stronger of each wins. The keys
+    // and the arrows are directions for the key steering; a stick and the wheel are angles.
     const float vertical = Input::getAxis("Vertical");
     const float up = std::max(0.0f, vertical), down = std::max(0.0f, -vertical);
     const bool space = Input::getKey("Space");
-    in.steer = std::clamp(Input::getAxis("Horizontal") + TouchDrive::steer, -1.0f, 1.0f);
+    const bool arrows = VehicleManager::mobileController() == MobileController::TouchButtons;
+    const float keys = Input::getAxisKeys("Horizontal") + (arrows ? TouchDrive::steer.get() : 0.0f);
+    const int direction = keys > 0.0f ? 1 : keys < 0.0f ? -1 : 0;
+    const float stick = Input::getAxisKeys("Horizontal") == 0.0f ? Input::getAxisRaw("Horizontal") : 0.0f;
+    const float wheel = arrows ? 0.0f : TouchDrive::steer.get();
+    in.steer = std::clamp(keySteer(direction, dt) + stick + wheel, -1.0f, 1.0f);
 
     float keyGas = up, keyBrake = down;
-    if (keyboardAutoReverse && canControl) {
+    if (keyboardAutoReverse) {
         if (!inReverse() && down > 0.0f && still && TouchDrive::gas <= 0.0f) SetGear(BusDynamics::kReverse);
         else if (inReverse() && up > 0.0f && still && TouchDrive::gas <= 0.0f) SetGear(1);
         if (inReverse()) std::swap(keyGas, keyBrake);
@@ -373,7 +391,7 @@ void CarController::FixedUpdate() {
     const float dt = Time::fixedDeltaTime();
     feelKerbs();
     if (dynamics_) {
-        const DriveInput in = gatherInput();
+        const DriveInput in = gatherInput(dt);
         dynamics_->setAutomatic(automaticGearbox);
         dynamics_->setCanControl(canControl);
         dynamics_->setEngineRunning(engineRunning);
@@ -386,6 +404,7 @@ void CarController::FixedUpdate() {
     burnFuel(dt);
     currentGear = gear();
     currentSpeedKmh = speedKmh();
+    currentSteer = dynamics_ ? dynamics_->steer() : 0.0f;
     activePlayerVehicle = isActivePlayerVehicle();
 }
 
@@ -450,6 +469,7 @@ TB_REGISTER_TYPE(CarController) {
     TB_FIELD(tuning);
     TB_FIELD(currentGear);
     TB_FIELD(currentSpeedKmh);
+    TB_FIELD(currentSteer);
     TB_FIELD(activePlayerVehicle);
     TB_OP(StartEngine);
     TB_OP(StopEngine);

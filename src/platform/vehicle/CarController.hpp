@@ -8,6 +8,11 @@
 // together with the on-screen controls (TouchDrive). Non-player vehicles take no player input.
 // With canControl cleared every input reads as released and the bus rolls to a stop.
 //
+// Steering that only says left, nothing or right (the keys, the on-screen arrows, a script that
+// steers by keys) goes through KeySteering, at the player's sensitivity: a tap turns the wheel a
+// little, holding on turns it to full lock, letting go brings it back. A stick and the on-screen
+// wheel steer directly.
+//
 // Fuel is in the game's fuel units (the HUD's thresholds are absolute amounts). The engine uses
 // fuelConsumptionRate units per second at full load near the governor, less at lower revs, and a
 // twentieth of it idling; nothing is burnt while game time stands still (no physics steps run).
@@ -17,6 +22,7 @@
 // Gears follow BusDynamics: 1..N forward, -1 reverse, shifting down from first selects reverse.
 #include "platform/core/Component.hpp"
 #include "platform/vehicle/BusDynamics.hpp"
+#include "platform/vehicle/KeySteering.hpp"
 
 #include <memory>
 #include <string>
@@ -73,6 +79,9 @@ public:
     // Readouts for scripts and tools, written on every physics step; authoring them does nothing.
     int currentGear = 1;
     float currentSpeedKmh = 0.0f;
+    // Where the front wheels point, -1 full left .. 1 full right, whatever steers them; the HUD's
+    // wheel and its wheel-angle indicator show it.
+    float currentSteer = 0.0f;
     bool activePlayerVehicle = false;  // whether this is the vehicle the player drives
 
     // ---- operations
@@ -123,7 +132,8 @@ public:
     void Update() override;
 
 private:
-    DriveInput gatherInput();
+    DriveInput gatherInput(float dt);
+    float keySteer(int direction, float dt);
     void ensureDynamics();
     void burnFuel(float dt);
     void feelKerbs();
@@ -135,6 +145,7 @@ private:
     void* builtFor_ = nullptr;  // the Bullet body the wheel model was built on
     int pendingGear_ = 1;       // the lever before the wheel model exists
     DriveInput applied_;
+    KeySteering keySteering_;
     AudioSource* impactSound_ = nullptr;
     double lastImpactTime_ = -10.0;
     // What each wheel stood on at the latest step: where, and how high the ground was there.

@@ -5,6 +5,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ TB_REGISTER_TYPE(OnScreenSteeringWheel) {
 
 float OnScreenSteeringWheel::steer() const {
     if (VehicleManager::mobileController() != MobileController::SteeringWheel || maxAngle <= 0.0f) return 0.0f;
-    return std::clamp(angle_ / maxAngle, -1.0f, 1.0f);
+    return std::clamp(angle_ * VehicleManager::steeringSensitivity() / maxAngle, -1.0f, 1.0f);
 }
 
 // Window pixels have y down, so a growing atan2 angle goes round clockwise on screen.
@@ -73,8 +74,12 @@ void OnScreenSteeringWheel::OnDisable() {
 }
 
 void OnScreenSteeringWheel::show() {
+    if (held()) shown_ = angle_;
+    else if (const CarController* car = VehicleManager::activePlayerVehicle())
+        shown_ = car->currentSteer * maxAngle / VehicleManager::steeringSensitivity();
+    else shown_ = angle_;
     // Canvas space has y up, where a positive turn is anticlockwise.
-    transform().setLocalRotation(glm::angleAxis(glm::radians(-angle_), Vec3(0, 0, 1)));
+    transform().setLocalRotation(glm::angleAxis(glm::radians(-shown_), Vec3(0, 0, 1)));
 }
 
 }  // namespace tb

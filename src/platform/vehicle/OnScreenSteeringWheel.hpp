@@ -2,7 +2,11 @@
 // The on-screen steering wheel: a finger that begins on it turns it by going round its centre,
 // as a real wheel turns under the hand, up to maxAngle either way (clockwise steers right).
 // Let go, it springs back to the centre at returnSpeed. It steers only while the player uses the
-// steering-wheel scheme. The object's own rotation shows the wheel's angle.
+// steering-wheel scheme. At a higher steering sensitivity less of its turn gives full lock.
+//
+// The object's own rotation shows where the bus's wheels point, whatever steers them (keys, a
+// stick, the autopilot): full lock shows as the turn that gives it. While a finger holds it, it shows the
+// finger's turn, which the wheels follow.
 #include "platform/vehicle/OnScreenControl.hpp"
 
 namespace tb {
@@ -16,7 +20,8 @@ public:
     // wheel's radius) are not taken.
     float deadRadius = 0.15f;
 
-    float angle() const { return angle_; }  // degrees, positive clockwise
+    float angle() const { return angle_; }       // the finger's turn, degrees, positive clockwise
+    float shownAngle() const { return shown_; }  // the picture's turn, degrees, positive clockwise
     bool held() const { return finger() >= 0; }
     float steer() const override;
 
@@ -29,6 +34,7 @@ private:
     float fingerAngle(Vec2 p, Vec2 centre) const;
 
     float angle_ = 0.0f;
+    float shown_ = 0.0f;
     float lastFingerAngle_ = 0.0f;
     bool haveFingerAngle_ = false;
 };

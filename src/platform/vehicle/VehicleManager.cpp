@@ -4,11 +4,13 @@
 #include "platform/vehicle/CarController.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tb {
 namespace {
 PerEngine<MobileController> g_mobile{MobileController::TouchButtons};
 PerEngine<std::optional<ScriptedDrive>> g_script;
+PerEngine<float> g_sensitivity{1.0f};
 }  // namespace
 
 std::vector<CarController*>& VehicleManager::vehicles() {
@@ -39,12 +41,18 @@ void VehicleManager::disabled(CarController* c) {
 MobileController VehicleManager::mobileController() { return g_mobile.get(); }
 void VehicleManager::setMobileController(MobileController type) { g_mobile = type; }
 
-void VehicleManager::setScriptedInput(float throttle, float steer, float brake) {
-    g_script =
-        ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), std::clamp(brake, 0.0f, 1.0f)};
+void VehicleManager::setScriptedInput(float throttle, float steer, float brake, bool steerByKeys) {
+    g_script = ScriptedDrive{std::clamp(throttle, -1.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f),
+                             std::clamp(brake, 0.0f, 1.0f), steerByKeys};
 }
 void VehicleManager::clearScriptedInput() { g_script.get().reset(); }
 std::optional<ScriptedDrive> VehicleManager::scriptedInput() { return g_script.get(); }
+
+float VehicleManager::steeringSensitivity() { return g_sensitivity.get(); }
+void VehicleManager::setSteeringSensitivity(float share) {
+    // NaN and the like fall back to the steering as built.
+    g_sensitivity = std::isfinite(share) ? std::clamp(share, kMinSensitivity, kMaxSensitivity) : 1.0f;
+}
 
 void VehicleManager::reset() {
     vehicles().clear();
@@ -53,6 +61,7 @@ void VehicleManager::reset() {
     chargeFuelBill = nullptr;
     g_mobile = MobileController::TouchButtons;
     g_script.get().reset();
+    g_sensitivity = 1.0f;
 }
 
 }  // namespace tb

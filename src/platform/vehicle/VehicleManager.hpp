@@ -18,6 +18,9 @@ struct ScriptedDrive {
     float throttle = 0;  // -1..1; below zero the bus backs up (reverse is selected for it)
     float steer = 0;     // -1..1
     float brake = 0;     // 0..1
+    // The steering comes as a key would give it (only its sign counts: full left, none, full
+    // right) and goes through the same key steering the keyboard does.
+    bool steerByKeys = false;
 };
 
 class VehicleManager {
@@ -39,9 +42,16 @@ public:
     // Headless driving: `drive THROTTLE STEER [BRAKE]` holds these on the active player vehicle
     // until changed or cleared. They stand in for the player's own inputs and, like them, are
     // ignored while the vehicle's can-control flag is cleared.
-    static void setScriptedInput(float throttle, float steer, float brake = 0.0f);
+    static void setScriptedInput(float throttle, float steer, float brake = 0.0f, bool steerByKeys = false);
     static void clearScriptedInput();
     static std::optional<ScriptedDrive> scriptedInput();
+
+    // The player's steering sensitivity, as a share of the steering as built (1): how fast keys
+    // and the on-screen arrows turn the wheel, and how little of the on-screen wheel's turn gives
+    // full lock. Kept within kMinSensitivity .. kMaxSensitivity.
+    static constexpr float kMinSensitivity = 0.5f, kMaxSensitivity = 1.5f;
+    static float steeringSensitivity();
+    static void setSteeringSensitivity(float share);
 
     // Back to a fresh process: no vehicles, no hooks, no script input, touch buttons.
     static void reset();

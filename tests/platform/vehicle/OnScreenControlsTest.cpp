@@ -289,6 +289,50 @@ TEST_F(Controls, HeldControlsDriveTheBus) {
     EXPECT_LT(bus->currentSpeedKmh, 0.5f) << "the brake brings it to a stop";
 }
 
+// The wheel on screen shows where the bus's wheels point whatever steers them: the keys, with
+// the wheel left alone, turn it to the turn that gives full lock (less of a turn at a higher
+// sensitivity); a finger on it shows the finger's turn.
+TEST_F(Controls, TheWheelShowsWhereTheBusesWheelsPoint) {
+    tb::VehicleManager::setMobileController(MobileController::SteeringWheel);
+    std::string scene = controlsScene();
+    scene.pop_back();
+    scene += R"(,
+      {"name": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400], "components": [{"type": "BoxCollider"}]},
+      {"name": "Bus", "tag": "Player", "position": [0, 1.1, 0], "components": [
+        {"type": "Rigidbody", "mass": 12000},
+        {"type": "BoxCollider", "center": [0, 0.8, 0], "size": [2.55, 2.9, 12]},
+        {"type": "CarController"}]}])";
+    load(scene);
+    auto* bus = obj("Bus")->GetComponent<tb::CarController>();
+    auto drawn = [&] {
+        const tb::Vec3 r = obj("Canvas/Wheel")->transform().localRotation() * tb::Vec3(1, 0, 0);
+        return -glm::degrees(std::atan2(r.y, r.x));  // clockwise positive
+    };
+    tb::InputFeed::keyDown("Left");
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_NEAR(bus->currentSteer, -0.6f, 0.4f) << "on its way to the lock";
+    EXPECT_NEAR(wheel()->shownAngle(), bus->currentSteer * 200.0f, 0.5f);
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_EQ(bus->currentSteer, -1.0f);
+    EXPECT_NEAR(drawn(), -200.0f + 360.0f, 0.5f) << "drawn at full lock to the left";
+    EXPECT_EQ(TouchDrive::steer, 0.0f) << "showing is not steering";
+    tb::InputFeed::keyUp("Left");
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_EQ(wheel()->shownAngle(), 0.0f);
+
+    tb::VehicleManager::setSteeringSensitivity(1.25f);
+    tb::InputFeed::keyDown("Right");
+    for (int i = 0; i < 90; ++i) step();
+    EXPECT_NEAR(wheel()->shownAngle(), 160.0f, 0.5f);
+    tb::InputFeed::keyUp("Right");
+    for (int i = 0; i < 30; ++i) step();
+
+    turnWheel(-90, 0);
+    EXPECT_NEAR(wheel()->shownAngle(), 90.0f, 0.5f) << "held, the finger's turn";
+    EXPECT_NEAR(TouchDrive::steer, 90.0f * 1.25f / 200.0f, 0.01f) << "which steers more at a higher sensitivity";
+    releaseAt(px(1200, 400));
+}
+
 TEST_F(Controls, AnUnknownActionIsAContentErrorNamingThePlace) {
     const std::string err = loadError("[" +
                                       canvas(R"([{"name": "Gas", "components": [)" + rect(1700, 200, 200, 200) +
