@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh play
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_TESTS=OFF -DTOWNBUS_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOWNBUS_TESTS=OFF -DTOWNBUS_BENCH=OFF >/dev/null
 cmake --build build --target townbus -j"$(nproc)"
 exec ./build/townbus "$@"

@@ -6,12 +6,15 @@ set -euo pipefail
 want=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libepoxy-dev libopenal-dev libpng-dev
       libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+      librsvg2-bin)
 if [ "${1:-play}" = test ]; then
   # The window tests run on a virtual screen with Mesa's software renderer.
   want+=(xvfb xauth libgl1-mesa-dri libopenal1)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
   want+=(clang libclang-rt-dev)
+  # The Debian package and the validators distributions check it with (tools/check-package.sh).
+  want+=(dpkg-dev file lintian appstream appstream-compose desktop-file-utils)
 fi
 
 missing=()

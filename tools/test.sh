@@ -11,9 +11,16 @@ bash tools/setup-debian.sh test
 jobs=$(nproc)
 
 build=build-test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON >/dev/null
+# Laid out as a distribution installs it (/usr/games, data under /usr/share/games/townbus, the
+# system's DejaVu fonts), so the package built from it below is the one a distribution would make.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr -DTOWNBUS_INSTALL_BINDIR=games -DTOWNBUS_INSTALL_DATADIR=share/games/townbus \
+  -DTOWNBUS_SYSTEM_FONT=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+
+# ---- the Debian package, checked as a distribution checks it
+bash tools/check-package.sh "$build"
 
 # ---- the same suite under the sanitizers
 san=build-sanitize

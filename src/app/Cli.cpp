@@ -68,6 +68,17 @@ void openLogFile(const std::filesystem::path& dataDir) {
     Log::setFile(file.string());
 }
 
+// No folder the game looks in holds its content: say where it looked and how to point it there.
+int reportMissingContent() {
+    std::string tried;
+    for (const auto& p : Paths::contentCandidates()) tried += "\n  " + p.string();
+    std::fprintf(stderr,
+                 "townbus: cannot find the game's content (a folder holding scenes/); looked in:%s\n"
+                 "Give the folder with --content-dir or TOWNBUS_CONTENT_DIR.\n",
+                 tried.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv, WindowRunner windowRunner) {
@@ -214,6 +225,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         return usageError(e.what());
     }
     if (!contentDir.empty()) Paths::setContentDir(contentDir);
+    else if (!(*check && !checkDir.empty()) && !Paths::findContentDir()) return reportMissingContent();
     if (*check) return checkContent(checkDir);
     if (*lerp) return runLerpTool(lerpArgs, contentDir);
     if (freshData) {

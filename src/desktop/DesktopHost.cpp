@@ -6,14 +6,18 @@
 #include "desktop/InputMapper.hpp"
 #include "desktop/SceneCollector.hpp"
 #include "desktop/Window.hpp"
+#include "desktop/WindowIcon.hpp"
 #include "desktop/audio/AudioOutput.hpp"
 #include "desktop/gfx/SceneRenderer.hpp"
 #include "desktop/ui/UiRenderer.hpp"
 
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/device/Application.hpp"
 #include "platform/input/Input.hpp"
+
+#include "generated/InstallLayout.hpp"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -30,23 +34,12 @@ double now() {
 
 std::string findFont(const std::string& contentDir) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> candidates;
-    if (!contentDir.empty()) candidates.push_back(fs::path(contentDir) / "fonts/DejaVuSans.ttf");
-    candidates.push_back(fs::path(TB_SOURCE_CONTENT) / "fonts/DejaVuSans.ttf");
-    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const fs::path content = contentDir.empty() ? Paths::contentDir() : fs::path(contentDir);
+    const fs::path candidates[] = {content / "fonts/DejaVuSans.ttf", Paths::systemFontDir() / "DejaVuSans.ttf"};
     std::error_code ec;
     for (const fs::path& p : candidates)
         if (fs::exists(p, ec)) return p.string();
-    return candidates.front().string();
-}
-
-std::string findIcon(const std::string& contentDir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const fs::path& p :
-         {fs::path(contentDir) / "icons/townbus.png", fs::path(TB_SOURCE_CONTENT) / "icons/townbus.png"})
-        if (!p.empty() && fs::exists(p, ec)) return p.string();
-    return {};
+    return candidates[0].string();
 }
 
 bool altEnter(const SDL_KeyboardEvent& k) {
@@ -98,7 +91,8 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     ws.fullscreen = options_.fullscreen;
     ws.vsync = options_.vsync;
     ws.hidden = options_.hiddenWindow;
-    ws.iconFile = findIcon(options_.contentDir);
+    ws.iconPng = windowIconPng();
+    ws.windowClass = install::kAppId;
     UiRenderer::prepare();  // painted while the window and the GL driver start
     if (!parts_->window.open(ws, error) || !parts_->renderer.init(error)) {
         parts_.reset();

@@ -9,12 +9,12 @@
 namespace tb {
 namespace {
 
-// The icon is a small RGBA PNG; a missing or broken one only leaves the window without it.
-void setIcon(SDL_Window* window, const std::string& file) {
-    if (file.empty()) return;
+// The icon is a small RGBA PNG; a broken one only leaves the window without it.
+void setIcon(SDL_Window* window, std::span<const unsigned char> png) {
+    if (png.empty()) return;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return;
     image.format = PNG_FORMAT_RGBA;
     if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
         png_image_free(&image);
@@ -37,6 +37,11 @@ bool Window::open(const WindowSettings& s, std::string& error) {
     // Fingers already arrive as finger events; a mouse faked from them would tap twice.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window class is the application ID, so the desktop matches the window to its entry.
+    if (!s.windowClass.empty()) {
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", s.windowClass.c_str());
+        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", s.windowClass.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
@@ -80,7 +85,7 @@ bool Window::open(const WindowSettings& s, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    setIcon(window_, s.iconFile);
+    setIcon(window_, s.iconPng);
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available";

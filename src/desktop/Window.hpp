@@ -2,6 +2,7 @@
 // The SDL window with its OpenGL 3.3 core context.
 #include <SDL.h>
 
+#include <span>
 #include <string>
 
 namespace tb {
@@ -13,7 +14,8 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = false;
     bool hidden = false;   // benchmarks and tests may not need to see it
-    std::string iconFile;  // a PNG for the title bar and the task switcher; empty: none
+    std::span<const unsigned char> iconPng;  // a PNG for the title bar and the task switcher; empty: none
+    std::string windowClass;                 // the application ID the desktop knows the game by
 };
 
 class Window {

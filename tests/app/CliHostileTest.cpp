@@ -2,6 +2,8 @@
 // numbers, content folders the game could not run, data folders that hold other people's files.
 #include "support/TempDir.hpp"
 
+#include "generated/InstallLayout.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,18 +140,19 @@ TEST_F(CliHostile, CheckContentRefusesContentTheGameCannotRun) {
 }
 
 TEST_F(CliHostile, AnInstalledGameReadsItsInstalledContent) {
-    // The layout `cmake --install` makes: <prefix>/bin/townbus beside <prefix>/share/townbus/content.
+    // The layout `cmake --install` makes with this build's folders: by default
+    // <prefix>/bin/townbus beside <prefix>/share/townbus/content.
     tbtest::TempDir prefix;
     fs::create_directories(prefix.path / "bin");
     const fs::path exe = prefix.path / "bin/townbus";
     std::error_code ec;
     fs::create_hard_link(std::string(TB_BINARY_DIR) + "/townbus", exe, ec);
     if (ec) fs::copy_file(std::string(TB_BINARY_DIR) + "/townbus", exe);
-    const fs::path installed = prefix.path / "share/townbus/content";
+    const fs::path installed = (prefix.path / "bin" / tb::install::kContentFromBinDir).lexically_normal();
     fs::create_directories(installed / "scenes");
     fs::copy(content(), installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // A scene only the installed copy has, so the test sees which content the game read.
-    prefix.write("share/townbus/content/scenes/OnlyInstalled.json", R"({"objects": [{"name": "Installed"}]})");
+    std::ofstream(installed / "scenes/OnlyInstalled.json") << R"({"objects": [{"name": "Installed"}]})";
 
     auto r = run(exe.string(), "check-content");
     EXPECT_NE(r.output.find("in " + installed.string()), std::string::npos) << r.output;

@@ -1,4 +1,5 @@
 #include "app/Cli.hpp"
+#include "platform/core/Services.hpp"
 
 #ifdef TOWNBUS_HAS_DESKTOP
 #include "desktop/DesktopHost.hpp"
@@ -41,6 +42,9 @@ static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
 #endif
 
 int main(int argc, char** argv) {
+#ifdef TOWNBUS_WITHOUT_ADS
+    tb::Services::leaveOut();
+#endif
 #ifdef TOWNBUS_HAS_DESKTOP
     return tb::runCli(argc, argv, &runWindow);
 #else

@@ -8,6 +8,7 @@
 #include "platform/anim/AnimatorLooks.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -95,14 +96,14 @@ glm::mat3 rotate2(float degrees) {
 
 std::filesystem::path contentDir() {
     if (ContentLibrary* lib = ContentLibrary::current()) return lib->dir();
-    return TB_SOURCE_CONTENT;
+    return Paths::contentDir();
 }
 
+// The content's own copy of a font, else the system's (a build that uses the system's DejaVu).
 std::string fontFile(const char* name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const fs::path& p : {contentDir() / "fonts" / name, fs::path(TB_SOURCE_CONTENT) / "fonts" / name,
-                              fs::path("/usr/share/fonts/truetype/dejavu") / name})
+    for (const fs::path& p : {contentDir() / "fonts" / name, Paths::systemFontDir() / name})
         if (fs::exists(p, ec)) return p.string();
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSource.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Services.hpp"
 #include "platform/device/Application.hpp"
 #include "platform/input/Input.hpp"
 
@@ -181,6 +182,8 @@ MobileAds& MobileAds::of(Engine& engine) {
 }
 
 void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
+    // A build without the ad network: the SDK never comes up, as on a device with ads blocked.
+    if (!Services::builtIn()) return;
     const double delay = initialized_ ? 0.0 : settings_.initDelay;
     initStarted_ = true;
     schedule(delay, [this, cb = std::move(onComplete)] {

@@ -5,6 +5,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/PerEngine.hpp"
+#include "platform/core/Services.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -32,8 +33,9 @@ void EngineAnalytics::CustomEvent(const std::string& name) {
     line["event"] = name;
     line["time"] = analyticsTimestampMs();
     if (Engine* e = Engine::current()) line["frame"] = e->time().frameCount;
-    // Written on the writer's thread: sending never waits for the disk.
-    JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
+    // Written on the writer's thread: sending never waits for the disk. A build without the
+    // analytics services sends nothing.
+    if (Services::builtIn()) JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
 }
 
 const std::vector<std::string>& EngineAnalytics::sent() { return events(); }

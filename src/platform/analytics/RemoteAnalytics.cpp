@@ -4,6 +4,7 @@
 #include "platform/analytics/JsonLinesWriter.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/Services.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +59,8 @@ void RemoteAnalytics::CheckAndFixDependenciesAsync(std::function<void(Dependency
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.check.joinable()) s.check.join();  // one check at a time; the last finished long ago
-    const DependencyStatus result = s.result;
+    // A build without the remote analytics finds its dependencies missing, so nothing is collected.
+    const DependencyStatus result = Services::builtIn() ? s.result : DependencyStatus::UnavailableMissing;
     const double delay = s.delay;
     s.check = std::thread([result, delay, done = std::move(done)] {
         std::this_thread::sleep_for(std::chrono::duration<double>(delay));
@@ -78,7 +80,7 @@ void RemoteAnalytics::SetAnalyticsCollectionEnabled(bool enabled) { state().coll
 bool RemoteAnalytics::collectionEnabled() { return state().collecting; }
 
 void RemoteAnalytics::LogEvent(const std::string& name) {
-    if (!state().collecting) return;
+    if (!state().collecting || !Services::builtIn()) return;
     ++state().logged[name];
     nlohmann::json line;
     line["event"] = name;

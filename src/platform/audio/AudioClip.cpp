@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/core/Paths.hpp"
 #include "platform/scene/ContentLoader.hpp"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void AudioClips::ensureLoaded() {
     if (lib().loaded) return;
     std::string dir;
     if (ContentLibrary* content = ContentLibrary::current()) dir = (content->dir() / "sounds").string();
-    else dir = std::string(TB_SOURCE_CONTENT) + "/sounds";
+    else dir = (Paths::contentDir() / "sounds").string();
     lib().loaded = true;  // a broken folder is reported once, not on every lookup
     loadDirectory(dir);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/SpriteSheet.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/core/PerEngine.hpp"
 #include "platform/core/SafeFile.hpp"
 #include "platform/scene/ContentLoader.hpp"
@@ -235,7 +236,7 @@ const SpriteSheet& SpriteSheet::current() {
     if (!slot) {
         std::string path;
         if (ContentLibrary* lib = ContentLibrary::current()) path = (lib->dir() / "sprites" / "sheet.json").string();
-        else path = std::string(TB_SOURCE_CONTENT) + "/sprites/sheet.json";
+        else path = (Paths::contentDir() / "sprites" / "sheet.json").string();
         slot = std::make_shared<SpriteSheet>(loadFile(path));
     }
     return *slot;
