@@ -38,9 +38,10 @@ bool Window::open(const WindowSettings& s, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The window class is the application ID, so the desktop matches the window to its entry.
+    // SDL reads these from the environment when it makes the window; one already set wins.
     if (!s.windowClass.empty()) {
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", s.windowClass.c_str());
-        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", s.windowClass.c_str());
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", s.windowClass.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", s.windowClass.c_str(), 0);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
