@@ -40,6 +40,12 @@ struct State {
     float progress = 0;                                     // metres along the route driven so far
     std::deque<std::pair<double, AutopilotInput>> decided;  // waiting out the reaction time
     float steer = 0;                                        // the wheel as the driver has turned it
+    // The beginner: the steering key it holds, and its stop short of the final zone or stop.
+    int key = 0;  // -1 left, 0 none, 1 right
+    double keySince = -1;
+    enum class Short { Approaching, Stopping, Waiting, Done } shortStop = Short::Approaching;
+    double shortSince = 0;
+    Vec3 shortGoal{0, 0, 0};
 };
 
 // The careful driver's manner.
@@ -50,12 +56,31 @@ constexpr float kHumanCruise = 8.3f;  // m/s, 30 km/h
 constexpr float kHumanCorner = 3.0f;
 constexpr float kHumanDecel = 2.2f;  // it leaves its braking late, then brakes firmly
 
+// The beginner's manner.
+constexpr double kNoviceReaction = 0.35;
+constexpr double kNoviceKeyHold = 0.15;   // a key, once pressed or let go, stays so this long at least
+constexpr float kNoviceKeySlack = 0.12f;  // wheel this close to what it wants is close enough
+constexpr float kNoviceTurnIn = 5.0f;     // it turns in late, so it goes wide round the corners
+constexpr float kNoviceCruise = 7.0f;     // m/s, 25 km/h
+constexpr float kNoviceCorner = 3.0f;
+constexpr float kNoviceDecel = 3.0f;      // it brakes later still, and harder
+constexpr float kNoviceShortOf = 1.5f;    // it stops with its nose this far before the zone
+constexpr float kNoviceStopDecel = 2.5f;  // the braking it judges that stop with
+constexpr double kNoviceLook = 1.0;       // seconds it stands there before it goes on
+constexpr float kNoviceCreep = 1.0f;      // m/s, the last metres in
+
+bool followsRoute(Autopilot::Profile p) { return p == Autopilot::Profile::Human || p == Autopilot::Profile::Novice; }
+
 void useProfile(State& s) {
     AutopilotDriver fresh;
     if (s.profile == Autopilot::Profile::Human) {
         fresh.cruiseSpeed = kHumanCruise;
         fresh.cornerSpeed = kHumanCorner;
         fresh.planningDecel = kHumanDecel;
+    } else if (s.profile == Autopilot::Profile::Novice) {
+        fresh.cruiseSpeed = kNoviceCruise;
+        fresh.cornerSpeed = kNoviceCorner;
+        fresh.planningDecel = kNoviceDecel;
     }
     s.driver = fresh;
 }
@@ -96,6 +121,15 @@ void zoneAxis(const SceneObject& zone, AutopilotGoal& goal) {
     goal.halfLength = std::max(sx, sz) * 0.5f;
 }
 
+// How far the bus's solid body reaches ahead of its centre.
+float busHalfLength(const CarController& car) {
+    float half = 0;
+    for (const Collider* c : car.object()->GetComponentsInChildren<Collider>(false))
+        if (const auto* box = dynamic_cast<const BoxCollider*>(c); box && !box->isTrigger)
+            half = std::max(half, box->center.z + box->size.z * 0.5f);
+    return half > 0 ? half : 6.0f;
+}
+
 // The bus's trigger component: on the bus, else the one in the scene. Found by its registered
 // name, as scripts and content find components.
 const BusTrigger* busTrigger(Engine& engine, const SceneObject& bus) {
@@ -132,6 +166,13 @@ void Autopilot::setProfile(Profile profile) {
 
 Autopilot::Profile Autopilot::profile() { return state().profile; }
 
+std::optional<Autopilot::Profile> Autopilot::profileNamed(const std::string& name) {
+    if (name == "on" || name == "standard") return Profile::Standard;
+    if (name == "human") return Profile::Human;
+    if (name == "novice") return Profile::Novice;
+    return std::nullopt;
+}
+
 void Autopilot::setEnabled(bool on) {
     State& s = state();
     if (on && !s.enabled) {
@@ -140,6 +181,9 @@ void Autopilot::setEnabled(bool on) {
         s.progress = 0;
         s.decided.clear();
         s.steer = 0;
+        s.key = 0;
+        s.keySince = -1;
+        s.shortStop = State::Short::Approaching;
         s.lastTime = -1;
         s.trigger = nullptr;
     }
@@ -215,10 +259,11 @@ std::optional<AutopilotGoal> alongTheRoute(Engine& engine, const AutopilotBus& b
     if (!route || route->points.size() < 2) return goal;
     s.progress = std::max(s.progress, route->progressOf(bus.position, s.progress));
     const float target = route->progressOf(goal.point, s.progress);
+    const float turnIn = s.profile == Autopilot::Profile::Novice ? kNoviceTurnIn : kTurnIn;
     for (size_t i = 1; i + 1 < route->points.size(); ++i) {
         const float corner = route->vertexAlong(i);
         if (corner >= target - 0.5f) break;
-        if (corner - kTurnIn <= s.progress) {
+        if (corner - turnIn <= s.progress) {
             // Past the turn-in point of this corner: on along the next leg.
             goal.from = route->points[i];
             continue;
@@ -231,6 +276,79 @@ std::optional<AutopilotGoal> alongTheRoute(Engine& engine, const AutopilotBus& b
     }
     if (!goal.from) goal.from = route->points.front();
     return goal;
+}
+
+// What it decided a reaction time ago is what its hands and feet do now.
+AutopilotInput reacted(State& s, const AutopilotInput& decided, double now, double reaction) {
+    s.decided.emplace_back(now, decided);
+    AutopilotInput act = s.last;
+    while (!s.decided.empty() && now - s.decided.front().first >= reaction) {
+        act = s.decided.front().second;
+        s.decided.pop_front();
+    }
+    return act;
+}
+
+// The beginner comes to a stop with its nose short of the final zone (or the bus stop), looks,
+// and then creeps the last metres in.
+void stopShort(State& s, const AutopilotBus& bus, const std::optional<AutopilotGoal>& goal, float busHalfLength,
+               AutopilotInput& act, double now) {
+    if (!goal || !goal->stopInside) return;
+    if (glm::length(goal->point - s.shortGoal) > 0.5f) {
+        s.shortGoal = goal->point;
+        s.shortStop = State::Short::Approaching;
+    }
+    const Vec3 d{bus.position.x - goal->point.x, 0.0f, bus.position.z - goal->point.z};
+    const float along = goal->axis ? std::fabs(glm::dot(d, *goal->axis)) : glm::length(d);
+    const float noseToZone = along - goal->halfLength - busHalfLength;
+    switch (s.shortStop) {
+        case State::Short::Approaching: {
+            if (noseToZone < 0.0f) {
+                s.shortStop = State::Short::Done;  // already there: nothing to stop short of
+                break;
+            }
+            const float v = std::max(0.0f, bus.speed);
+            const bool forward = s.driver.mode() == AutopilotDriver::Mode::Forward && bus.speed > 0.3f;
+            if (forward && bus.canControl && noseToZone < kNoviceShortOf + v * v / (2.0f * kNoviceStopDecel))
+                s.shortStop = State::Short::Stopping;
+            break;
+        }
+        case State::Short::Stopping:
+            if (std::fabs(bus.speed) < 0.1f) {
+                s.shortStop = State::Short::Waiting;
+                s.shortSince = now;
+            }
+            break;
+        case State::Short::Waiting:
+            if (now - s.shortSince >= kNoviceLook) s.shortStop = State::Short::Done;
+            break;
+        case State::Short::Done: break;
+    }
+    if (s.shortStop == State::Short::Stopping || s.shortStop == State::Short::Waiting) {
+        act.throttle = 0.0f;
+        act.brake = 1.0f;
+    } else if (s.shortStop == State::Short::Done && bus.speed > kNoviceCreep && act.throttle > 0.0f) {
+        act.throttle = 0.0f;
+        act.brake = std::max(act.brake, 0.3f);
+    }
+}
+
+// Keys, not a wheel: it presses toward the turn it wants while the wheels have too little of
+// it, lets go once they have too much (the key steering brings them back), and keeps a key
+// pressed or let go at least a moment.
+int pressKeys(State& s, float wanted, float wheels, double now) {
+    int key = s.key;
+    if (std::fabs(wanted) < 0.08f) key = 0;
+    else {
+        const float side = wanted > 0.0f ? 1.0f : -1.0f;
+        if (side * (wanted - wheels) > kNoviceKeySlack) key = int(side);
+        else if (side * (wheels - wanted) > kNoviceKeySlack) key = 0;
+    }
+    if (key != s.key && (s.keySince < 0 || now - s.keySince >= kNoviceKeyHold)) {
+        s.key = key;
+        s.keySince = now;
+    }
+    return s.key;
 }
 
 }  // namespace
@@ -258,7 +376,9 @@ void Autopilot::frame(Engine& engine) {
     bus.maxSteerDegrees = car->tuning.maxSteerDegrees;
 
     std::optional<AutopilotGoal> goal = s.source ? s.source(engine) : currentGoal(engine);
-    if (s.profile == Profile::Human && goal && !s.source) goal = alongTheRoute(engine, bus, *goal);
+    // The final zone as the game has it, before a route-follower swaps it for a corner ahead.
+    const std::optional<AutopilotGoal> finalGoal = goal;
+    if (followsRoute(s.profile) && goal && !s.source) goal = alongTheRoute(engine, bus, *goal);
     if (goal && goal->stopInside) {
         // The bay's countdown runs only while the bus is inside it; then the bus must be still
         // before it ends, because the game takes control and lets it roll.
@@ -276,17 +396,19 @@ void Autopilot::frame(Engine& engine) {
     pressDoorButtons(engine, *car);
     AutopilotInput in = s.driver.drive(bus, goal, dt);
     if (s.profile == Profile::Human) {
-        // What it decided a reaction time ago is what its hands and feet do now.
-        s.decided.emplace_back(now, in);
-        AutopilotInput act = s.last;
-        while (!s.decided.empty() && now - s.decided.front().first >= kReaction) {
-            act = s.decided.front().second;
-            s.decided.pop_front();
-        }
+        AutopilotInput act = reacted(s, in, now, kReaction);
         const float turn = kSteerRate * dt;
         s.steer = std::clamp(act.steer, s.steer - turn, s.steer + turn);
         act.steer = s.steer;
         in = act;
+    }
+    if (s.profile == Profile::Novice) {
+        AutopilotInput act = reacted(s, in, now, kNoviceReaction);
+        stopShort(s, bus, finalGoal, busHalfLength(*car), act, now);
+        s.last = act;
+        VehicleManager::setScriptedInput(act.throttle, float(pressKeys(s, act.steer, car->currentSteer, now)),
+                                         act.brake, true);
+        return;
     }
     s.last = in;
     VehicleManager::setScriptedInput(s.last.throttle, s.last.steer, s.last.brake);
@@ -299,7 +421,9 @@ void Autopilot::installHooks() {
         return {};
     };
     ScenarioHooks::autopilotProfile() = [](const std::string& name) -> std::string {
-        const Autopilot::Profile p = name == "human" ? Autopilot::Profile::Human : Autopilot::Profile::Standard;
+        const std::optional<Autopilot::Profile> named = Autopilot::profileNamed(name);
+        if (!named) return "no autopilot profile \"" + name + "\" (standard, human or novice)";
+        const Autopilot::Profile p = *named;
         if (p != Autopilot::profile()) {
             Autopilot::setEnabled(false);  // a new driver starts afresh
             Autopilot::setProfile(p);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tb {
 
@@ -21,7 +22,14 @@ public:
     // person: along the level's route (LevelRoute) through the corners, on the streets and
     // through the marked entrances only, at town speed; it reacts 0.3 s late, turns the wheel
     // at a limited rate and brakes late and firmly. It is what shows that a level is fair.
-    enum class Profile { Standard, Human };
+    // Novice drives like a beginner at the keyboard: along the route, but steering only by keys
+    // (full left, none or full right, each held at least 0.15 s, through the game's own key
+    // steering), reacting 0.35 s late, braking later still, taking the corners wide, and coming
+    // to a stop short of a bay or stop before it creeps the last metre in. It is what shows
+    // that a level is fair to a newcomer.
+    enum class Profile { Standard, Human, Novice };
+    // "on" (or "standard"), "human", "novice"; nothing for any other name.
+    static std::optional<Profile> profileNamed(const std::string& name);
     static void setProfile(Profile profile);
     static Profile profile();
 

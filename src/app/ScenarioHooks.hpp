@@ -13,8 +13,9 @@ struct ScenarioHooks {
     static std::function<std::string(float throttle, float steer, float brake)>& drive();
     // `autopilot on|off`.
     static std::function<std::string(bool on)>& autopilot();
-    // `autopilot on` drives as the standard autopilot, `autopilot human` as the careful driver;
-    // called with "standard" or "human" before switching it on.
+    // `autopilot on` drives as the standard autopilot, `autopilot human` as the careful driver,
+    // `autopilot novice` as a beginner at the keyboard; called with "standard", "human" or
+    // "novice" before switching it on.
     static std::function<std::string(const std::string& profile)>& autopilotProfile();
     // `screenshot FILE`: the window writes the next frame it draws as a PNG. Returns an error
     // text, or empty. Unset without a window.

@@ -748,8 +748,9 @@ struct ScenarioCommands {
     }
 
     static bool parseAutopilot(Line& l, std::string& err) {
-        if (l.args[0].text != "on" && l.args[0].text != "off" && l.args[0].text != "human") {
-            err = "autopilot on, autopilot human or autopilot off";
+        const std::string& w = l.args[0].text;
+        if (w != "on" && w != "off" && w != "human" && w != "novice") {
+            err = "autopilot on, autopilot human, autopilot novice or autopilot off";
             return false;
         }
         return true;
@@ -759,7 +760,7 @@ struct ScenarioCommands {
         auto& profile = ScenarioHooks::autopilotProfile();
         const std::string& word = l.args[0].text;
         std::string err = !hook ? "the autopilot is not available in this build" : "";
-        if (err.empty() && word != "off" && profile) err = profile(word == "human" ? "human" : "standard");
+        if (err.empty() && word != "off" && profile) err = profile(word == "on" ? "standard" : word);
         if (err.empty()) err = hook(word != "off");
         if (!err.empty()) return r.fail(l, err), Status::Failed;
         return Status::Done;

@@ -98,6 +98,22 @@ TEST_F(Cli, ScriptReadingsThatDoNotHoldFailAtTheirLine) {
     }
 }
 
+// The autopilot's drivers by name: each one the language has is taken, any other word fails at its
+// line and names the ones there are.
+TEST_F(Cli, TheAutopilotTakesItsDriversByName) {
+    data.write("drivers.tbs", "autopilot on\nautopilot human\nautopilot novice\nautopilot off\n");
+    auto known = townbus(common() + " --script " + (data.path / "drivers.tbs").string());
+    EXPECT_EQ(known.code, 0) << known.output;
+    data.write("sideways.tbs", "autopilot novice\nautopilot sideways\n");
+    auto unknown = townbus(common() + " --script " + (data.path / "sideways.tbs").string());
+    EXPECT_EQ(unknown.code, 1) << unknown.output;
+    EXPECT_NE(
+        unknown.output.find(
+            "sideways.tbs:2: autopilot sideways: autopilot on, autopilot human, autopilot novice or autopilot off"),
+        std::string::npos)
+        << unknown.output;
+}
+
 TEST_F(Cli, ScriptArgumentsFillTheScriptAndAMissingOneFailsAtItsLine) {
     data.write("s.tbs",
                "prefs CASH_TOTAL int ${CASH}\nif ${MODE} == quick\nexpect pref CASH_TOTAL == ${CASH}\nend\n"

@@ -116,7 +116,7 @@ def bus(index, b):
     path = f"@Buses/{name}"
     L, H = b["length"], b["height"]
     top = BODY_BOTTOM + H
-    ctrl = {"type": "CarController", "canControl": False, "fuelAmount": 100, "tankCapacity": 100, "fuelConsumptionRate": 0.5}
+    ctrl = {"type": "CarController", "canControl": False, "fuelAmount": 100, "tankCapacity": 100, "fuelConsumptionRate": 0.35}
     if b["tuning"]:
         ctrl["tuning"] = b["tuning"]
     confetti = [obj(f"Bit{k}", pos=[(k % 3 - 1) * 1.2, top + 1.5 + (k // 3) * 0.8, (k % 2) * 1.5 - 0.7],
@@ -178,12 +178,12 @@ def audio_manager():
                   obj("ExtraSound", tag="ExtraSound", comps=[{"type": "AudioSource", "playOnAwake": False}])])
 
 
-# Fuel per parking level, in tank units per second at full engine load. A clean run at the
-# autopilot's pace uses a fifth of the tank on the first levels, rising to about a third on the
-# last, so a driver twice as slow, burning as hard as either autopilot, still ends with 40% or
-# more (the careful-driver test holds every level to at least 20%); only a dawdling run empties
-# the tank, and the fuel-ended panel fills it up again.
-FUEL_RATES_PARKING = [3.61, 2.06, 1.92, 1.98, 1.88, 1.42, 1.48, 1.1, 1.1, 1.12]
+# Fuel per parking level, in tank units per second at full engine load. A beginner takes four to
+# seven minutes over a level and stabs at the pedals: at these rates a tank lasts a quarter of an
+# hour of a beginner's driving, so seven minutes over any level, burning half as hard again as
+# the beginner autopilot does, still leave a fifth of the tank (the beginner's test holds every
+# level to that). The longer levels run a little thirstier, and pass a fuel station.
+FUEL_RATES_PARKING = [0.3, 0.3, 0.3, 0.31, 0.31, 0.32, 0.32, 0.33, 0.33, 0.34]
 FUEL_RATES_PICK_DROP = pickdrop.FUEL_RATES
 
 

@@ -57,10 +57,8 @@ LEVELS = [
 ]
 
 # Fuel per pick-and-drop level, in tank units per second at full engine load (the engine idles on
-# at the stop and the drop point). A clean run at the autopilot's pace uses a fifth of the tank on
-# the first level and about a third on the last, so a driver half as fast again still arrives with
-# half a tank.
-FUEL_RATES = [1.35, 1.35, 1.28, 1.2, 1.2, 1.05, 0.98, 0.98, 0.9, 0.83]
+# at the stop and the drop point), held to the same rule as the parking levels' (driving.py).
+FUEL_RATES = [0.32, 0.32, 0.32, 0.33, 0.33, 0.34, 0.34, 0.35, 0.35, 0.36]
 
 
 def kerb_point(j, heading, s, lateral):
