@@ -29,12 +29,20 @@ for f in build*/scenario-data/*/prefs.json; do
   cp "$f" "$work/seeds/fuzz_prefs/scenario-$i.json"
 done
 seed fuzz_scenario tests/scenarios/*.tbs
+# Recorded runs: the committed one and a few the replay tests left in the build.
+seed fuzz_replay fuzz/seeds/replay/*.tbrun
+i=0
+for f in build*/scenario-data/*/run.tbrun; do
+  [ -f "$f" ] || continue
+  i=$((i + 1)); [ $i -le 6 ] || break
+  cp "$f" "$work/seeds/fuzz_replay/scenario-$i.tbrun"
+done
 
 # Leaks inside the fuzzed code count; a report of any kind stops the run with a non-zero status.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
-for target in fuzz_content fuzz_sprite_sheet fuzz_sound_recipe fuzz_prefs fuzz_scenario; do
+for target in fuzz_content fuzz_sprite_sheet fuzz_sound_recipe fuzz_prefs fuzz_scenario fuzz_replay; do
   corpus="$work/corpus/$target"
   mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"

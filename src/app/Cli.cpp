@@ -5,6 +5,7 @@
 #include "app/HeadlessHost.hpp"
 #include "app/LerpTool.hpp"
 #include "app/Registration.hpp"
+#include "app/ReplayCommand.hpp"
 #include "app/ScenarioHooks.hpp"
 #include "app/ScenarioRunner.hpp"
 #include "app/ScenesByName.hpp"
@@ -217,6 +218,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     check->add_option("DIR", checkDir, "The content folder (default: the game's)");
     LerpToolArgs lerpArgs;
     auto* lerp = addLerpCommand(app, lerpArgs);
+    ReplayArgs replayArgs;
+    auto* replay = addReplayCommand(app, replayArgs);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -228,6 +231,10 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     else if (!(*check && !checkDir.empty()) && !Paths::findContentDir()) return reportMissingContent();
     if (*check) return checkContent(checkDir);
     if (*lerp) return runLerpTool(lerpArgs, contentDir);
+    if (*replay) {
+        Log::setEcho(verbose && !quiet);
+        return runReplayCommand(replayArgs, headless || !windowRunner, replayViewer());
+    }
     if (freshData) {
         // Only the game's own files go; a folder that holds anything else is left as it is.
         const std::filesystem::path dir = dataDir.empty() ? Paths::dataDir() : std::filesystem::path(dataDir);

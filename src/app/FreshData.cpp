@@ -3,6 +3,7 @@
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/analytics/RemoteAnalytics.hpp"
 #include "platform/prefs/PrefStore.hpp"
+#include "replay/BestRuns.hpp"
 
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace tb {
 namespace fs = std::filesystem;
 
 bool isGameDataFile(const std::string& name) {
-    return PrefStore::ownsFile(name) || name == EngineAnalytics::kFile || name == RemoteAnalytics::kFile ||
-        name == "townbus.log" || name == "townbus.log.old";
+    return PrefStore::ownsFile(name) || BestRuns::ownsFile(name) || name == EngineAnalytics::kFile ||
+        name == RemoteAnalytics::kFile || name == "townbus.log" || name == "townbus.log.old";
 }
 
 bool clearGameData(const fs::path& dir, std::string& why) {

@@ -8,6 +8,7 @@
 #include "platform/core/Random.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/ContentLoader.hpp"
+#include "replay/RunRecorder.hpp"
 
 #include <vector>
 
@@ -39,6 +40,8 @@ Game::Game(const GameOptions& o) {
     ContentLibrary::setCurrent(content_.get());
     engine_->setSceneSource(content_);
     engine_->addSubsystem(std::make_unique<PrefsSave>());
+    // Every run of the driving scene is recorded; the best of each level is kept.
+    RunRecorder::of(*engine_);
 }
 
 Game::~Game() {

@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.hpp"
 
 #include "app/ScenarioHooks.hpp"
+#include "app/ScenarioReplay.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -882,6 +883,24 @@ struct ScenarioCommands {
         return Status::Done;
     }
 
+    static std::vector<std::string> words(const Line& l) {
+        std::vector<std::string> w;
+        for (const Token& t : l.args) w.push_back(t.text);
+        return w;
+    }
+    static bool parseRecord(Line& l, std::string& err) { return (err = ScenarioReplay::checkRecord(words(l))).empty(); }
+    static bool parseReplay(Line& l, std::string& err) { return (err = ScenarioReplay::checkReplay(words(l))).empty(); }
+    static Status runRecord(R& r, const Line& l) {
+        if (std::string err = ScenarioReplay::record(r.engine_, words(l)); !err.empty())
+            return r.fail(l, err), Status::Failed;
+        return Status::Done;
+    }
+    static Status runReplay(R& r, const Line& l) {
+        if (std::string err = ScenarioReplay::replay(r.engine_, words(l)); !err.empty())
+            return r.fail(l, err), Status::Failed;
+        return Status::Done;
+    }
+
     static bool parsePreset(Line& l, std::string& err) {
         if (!parseMemberRef(l.args[0].text, l.member, false, err)) return false;
         if (l.member.target.kind != TargetRef::Kind::First) {
@@ -926,6 +945,8 @@ const ScenarioRunner::Command kCommands[] = {
     {"screenshot", 1, 1, C::none, C::runScreenshot},
     {"place", 5, 5, C::parsePlace, C::runPlace},
     {"preset", 2, 2, C::parsePreset, C::runPreset},
+    {"record", 1, 1, C::parseRecord, C::runRecord},
+    {"replay", 1, 1, C::parseReplay, C::runReplay},
 };
 
 const ScenarioRunner::Command* findCommand(const std::string& name) {

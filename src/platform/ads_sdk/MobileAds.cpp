@@ -78,14 +78,8 @@ void BannerView::Click() {
     if (!onScreen()) return;
     std::shared_ptr<AdHandle> self = weak_from_this().lock();
     Application::OpenURL(MobileAds::creativeLink(AdFormat::Banner, creative_));
-    sdk_->postFor(self, [](AdHandle& h) {
-        auto& b = static_cast<BannerView&>(h);
-        if (b.OnAdOpening) b.OnAdOpening();
-    });
-    sdk_->postFor(self, [](AdHandle& h) {
-        auto& b = static_cast<BannerView&>(h);
-        if (b.OnAdClosed) b.OnAdClosed();
-    });
+    sdk_->postFor(self, TapeEvent{TapeKind::Opening});
+    sdk_->postFor(self, TapeEvent{TapeKind::Closed});
 }
 
 void BannerView::loaded() {
@@ -93,11 +87,9 @@ void BannerView::loaded() {
     // A banner on screen earns its first impression at once.
     if (!paid_ && !hidden_) {
         paid_ = true;
-        const AdValue v{"USD", int64_t(sdk_->draw(500, 20000))};
-        sdk_->postFor(weak_from_this().lock(), [v](AdHandle& h) {
-            auto& b = static_cast<BannerView&>(h);
-            if (b.OnAdPaid) b.OnAdPaid(v);
-        });
+        TapeEvent paid{TapeKind::Paid};
+        paid.value = int64_t(sdk_->draw(500, 20000));
+        sdk_->postFor(weak_from_this().lock(), paid);
     }
 }
 void BannerView::failedToLoad(const AdError& e) {
@@ -133,10 +125,10 @@ void RewardedAd::Show() {
         sdk_->present(*this);
         return;
     }
-    sdk_->postFor(weak_from_this().lock(), [error](AdHandle& h) {
-        auto& r = static_cast<RewardedAd&>(h);
-        if (r.OnAdFailedToShow) r.OnAdFailedToShow(error);
-    });
+    TapeEvent failed{TapeKind::FailedToShow};
+    failed.code = int(error.code);
+    failed.message = error.message;
+    sdk_->postFor(weak_from_this().lock(), failed);
 }
 void RewardedAd::Destroy() {
     destroyed_ = true;
@@ -186,6 +178,14 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
     if (!Services::builtIn()) return;
     const double delay = initialized_ ? 0.0 : settings_.initDelay;
     initStarted_ = true;
+    if (source_) {
+        // A replay's network was up long before its run began.
+        ExecuteInUpdate([this, cb = std::move(onComplete)] {
+            initialized_ = true;
+            if (cb) cb(InitializationStatus{});
+        });
+        return;
+    }
     schedule(delay, [this, cb = std::move(onComplete)] {
         initialized_ = true;
         if (cb) cb(InitializationStatus{});
@@ -233,6 +233,22 @@ void MobileAds::load(AdHandle& h) {
     h.loading_ = true;
     h.loaded_ = false;
     const uint64_t ticket = ++h.ticket_;
+    if (source_) {
+        // Played as recorded: an ad that was ready when the run began is ready again; every
+        // other answer comes from the recording when it came then.
+        if (auto creative = source_->takeReadyAtStart(h.format_, h.unit_)) {
+            std::weak_ptr<AdHandle> weak = h.weak_from_this();
+            const int c = *creative;
+            ExecuteInUpdate([this, weak, ticket, c] {
+                auto handle = weak.lock();
+                if (!handle || handle->destroyed_ || handle->ticket_ != ticket) return;
+                TapeEvent e{TapeKind::Loaded};
+                e.creative = c;
+                deliver(*handle, e);
+            });
+        }
+        return;
+    }
     // Everything random is drawn here, on the main thread, so a seed repeats a run.
     std::optional<AdError> error;
     if (h.unit_.empty()) error = AdError{AdErrorCode::InvalidRequest, "Invalid request: the ad unit id is empty."};
@@ -252,32 +268,129 @@ void MobileAds::load(AdHandle& h) {
     std::weak_ptr<AdHandle> weak = h.weak_from_this();
     schedule(latency, [this, weak, ticket, error, creative] {
         // On a worker: the answer travels to the game through the main-thread queue.
-        ExecuteInUpdate([weak, ticket, error, creative] {
+        ExecuteInUpdate([this, weak, ticket, error, creative] {
             auto handle = weak.lock();
             if (!handle || handle->destroyed_ || handle->ticket_ != ticket) return;
-            handle->loading_ = false;
+            TapeEvent e{error ? TapeKind::FailedToLoad : TapeKind::Loaded};
+            e.creative = creative;
             if (error) {
-                handle->failedToLoad(*error);
-            } else {
-                handle->loaded_ = true;
-                handle->creative_ = creative;
-                handle->loaded();
+                e.code = int(error->code);
+                e.message = error->message;
             }
+            deliver(*handle, e);
         });
     });
 }
 
-void MobileAds::postFor(const std::shared_ptr<AdHandle>& handle, std::function<void(AdHandle&)> fire) {
+void MobileAds::postFor(const std::shared_ptr<AdHandle>& handle, TapeEvent event) {
+    if (source_) return;  // a replay's events come from its recording
     std::weak_ptr<AdHandle> weak = handle;
-    ExecuteInUpdate([weak, fire = std::move(fire)] {
+    ExecuteInUpdate([this, weak, event = std::move(event)] {
         auto h = weak.lock();
-        if (h && !h->destroyed_) fire(*h);
+        if (h && !h->destroyed_) deliver(*h, event);
     });
+}
+
+int MobileAds::ordinalOf(const AdHandle& h) const {
+    int n = 0;
+    for (auto& w : handles_) {
+        auto o = w.lock();
+        if (!o || o->destroyed_ || o->format_ != h.format_ || o->unit_ != h.unit_) continue;
+        if (o.get() == &h) return n;
+        ++n;
+    }
+    return n;
+}
+
+std::shared_ptr<AdHandle> MobileAds::findLive(AdFormat format, const std::string& unit, int ordinal) const {
+    int n = 0;
+    for (auto& w : handles_) {
+        auto o = w.lock();
+        if (!o || o->destroyed_ || o->format_ != format || o->unit_ != unit) continue;
+        if (n++ == ordinal) return o;
+    }
+    return nullptr;
+}
+
+std::vector<SlotState> MobileAds::slots() const {
+    std::vector<SlotState> out;
+    for (auto& w : handles_)
+        if (auto h = w.lock(); h && !h->destroyed_) out.push_back({h->format_, h->unit_, h->loaded_, h->creative_});
+    return out;
+}
+
+void MobileAds::deliver(AdHandle& h, TapeEvent e) {
+    e.format = h.format_;
+    e.unit = h.unit_;
+    e.ordinal = ordinalOf(h);
+    if (tape_) tape_->seen(e);
+    const AdError error{AdErrorCode(e.code), e.message};
+    const AdValue value{"USD", e.value};
+    switch (e.kind) {
+        case TapeKind::Loaded:
+            h.loading_ = false;
+            h.loaded_ = true;
+            h.creative_ = e.creative;
+            h.loaded();
+            return;
+        case TapeKind::FailedToLoad:
+            h.loading_ = false;
+            h.failedToLoad(error);
+            return;
+        case TapeKind::Presented:
+        case TapeKind::Ended: return;
+        default: break;
+    }
+    if (h.format_ == AdFormat::Banner) {
+        auto& b = static_cast<BannerView&>(h);
+        if (e.kind == TapeKind::Opening && b.OnAdOpening) b.OnAdOpening();
+        if (e.kind == TapeKind::Closed && b.OnAdClosed) b.OnAdClosed();
+        if (e.kind == TapeKind::Paid && b.OnAdPaid) b.OnAdPaid(value);
+    } else if (h.format_ == AdFormat::Interstitial) {
+        auto& i = static_cast<InterstitialAd&>(h);
+        if (e.kind == TapeKind::Opening && i.OnAdOpening) i.OnAdOpening();
+        if (e.kind == TapeKind::Closed && i.OnAdClosed) i.OnAdClosed();
+        if (e.kind == TapeKind::Paid && i.OnPaidEvent) i.OnPaidEvent(value);
+    } else {
+        auto& r = static_cast<RewardedAd&>(h);
+        if (e.kind == TapeKind::Opening && r.OnAdOpening) r.OnAdOpening();
+        if (e.kind == TapeKind::Closed && r.OnAdClosed) r.OnAdClosed();
+        if (e.kind == TapeKind::Paid && r.OnPaidEvent) r.OnPaidEvent(value);
+        if (e.kind == TapeKind::Reward && r.OnUserEarnedReward) r.OnUserEarnedReward(Reward{});
+        if (e.kind == TapeKind::FailedToShow && r.OnAdFailedToShow) r.OnAdFailedToShow(error);
+    }
+}
+
+void MobileAds::playDue() {
+    for (TapeEvent& e : source_->takeDue()) {
+        if (e.kind == TapeKind::Ended) {
+            endPresentation();
+            continue;
+        }
+        auto h = findLive(e.format, e.unit, e.ordinal);
+        if (!h) {
+            logf("Ads SDK: the recorded event for {} finds no such ad in this run", e.unit);
+            continue;
+        }
+        deliver(*h, e);
+    }
 }
 
 // ---- presentation
 
 void MobileAds::present(AdHandle& h) {
+    if (source_) {
+        auto shown = source_->takePresented(h.format_, h.unit_, ordinalOf(h));
+        if (!shown) {
+            log("Ads SDK: the recorded run showed no ad here");
+            return;
+        }
+        h.creative_ = shown->creative;
+    }
+    showNow(h);
+}
+
+void MobileAds::showNow(AdHandle& h) {
     Presentation p;
     p.format = h.format_;
     p.handleId = h.id_;
@@ -291,26 +404,20 @@ void MobileAds::present(AdHandle& h) {
     // A full-screen ad silences the game while it is up.
     listenerWasPaused_ = AudioListener::pause();
     AudioListener::setPause(true);
+    if (tape_) {
+        TapeEvent shown{TapeKind::Presented};
+        shown.format = h.format_;
+        shown.unit = h.unit_;
+        shown.ordinal = ordinalOf(h);
+        shown.creative = h.creative_;
+        tape_->seen(shown);
+    }
+    if (source_) return;
     auto self = h.weak_from_this().lock();
-    const AdValue v{"USD", int64_t(draw(2000, 60000))};
-    postFor(self, [](AdHandle& a) {
-        if (a.format_ == AdFormat::Interstitial) {
-            auto& i = static_cast<InterstitialAd&>(a);
-            if (i.OnAdOpening) i.OnAdOpening();
-        } else {
-            auto& r = static_cast<RewardedAd&>(a);
-            if (r.OnAdOpening) r.OnAdOpening();
-        }
-    });
-    postFor(self, [v](AdHandle& a) {
-        if (a.format_ == AdFormat::Interstitial) {
-            auto& i = static_cast<InterstitialAd&>(a);
-            if (i.OnPaidEvent) i.OnPaidEvent(v);
-        } else {
-            auto& r = static_cast<RewardedAd&>(a);
-            if (r.OnPaidEvent) r.OnPaidEvent(v);
-        }
-    });
+    TapeEvent paid{TapeKind::Paid};
+    paid.value = int64_t(draw(2000, 60000));
+    postFor(self, TapeEvent{TapeKind::Opening});
+    postFor(self, paid);
 }
 
 void MobileAds::endPresentation() {
@@ -327,18 +434,11 @@ bool MobileAds::canClosePresentation() const {
 }
 
 void MobileAds::closePresentation() {
-    if (!canClosePresentation()) return;
+    if (source_ || !canClosePresentation()) return;  // a replay's ads close as they did then
     const uint64_t id = presentation_->handleId;
     endPresentation();
-    postFor(lockHandle(id), [](AdHandle& a) {
-        if (a.format_ == AdFormat::Interstitial) {
-            auto& i = static_cast<InterstitialAd&>(a);
-            if (i.OnAdClosed) i.OnAdClosed();
-        } else {
-            auto& r = static_cast<RewardedAd&>(a);
-            if (r.OnAdClosed) r.OnAdClosed();
-        }
-    });
+    if (tape_) tape_->seen(TapeEvent{TapeKind::Ended});
+    postFor(lockHandle(id), TapeEvent{TapeKind::Closed});
 }
 
 void MobileAds::clickPresentation() {
@@ -346,16 +446,13 @@ void MobileAds::clickPresentation() {
 }
 
 void MobileAds::tickViewer() {
-    if (!presentation_) return;
+    if (!presentation_ || source_) return;
     Presentation& p = *presentation_;
     const double elapsed = presentationElapsed();
     if (p.format == AdFormat::Rewarded && !p.rewardSent && elapsed >= p.length) {
         // Watched to the end: the reward is earned now, before the player closes the video.
         p.rewardSent = true;
-        postFor(lockHandle(p.handleId), [](AdHandle& a) {
-            auto& r = static_cast<RewardedAd&>(a);
-            if (r.OnUserEarnedReward) r.OnUserEarnedReward(Reward{});
-        });
+        postFor(lockHandle(p.handleId), TapeEvent{TapeKind::Reward});
     }
     switch (settings_.viewer) {
         case NetworkSettings::Viewer::Player: break;
@@ -401,12 +498,27 @@ size_t MobileAds::drainMainThreadQueue() {
 }
 
 void MobileAds::frameQueue() {
+    if (source_) {
+        playDue();
+        drainMainThreadQueue();
+        return;
+    }
     if (engine_) advanceTo(engine_->time().unscaledTime);
     // What fell due by this frame's clock reaches this frame's queue: the workers only post, so
     // this waits microseconds, and a headless run at full speed sees the latencies a player would.
     settle();
     tickViewer();
     drainMainThreadQueue();
+}
+
+void MobileAds::endOfFrame() {
+    if (!source_) return;
+    for (const TapeEvent& e : source_->takeUnasked()) {
+        auto h = findLive(e.format, e.unit, e.ordinal);
+        if (!h || presentation_) continue;
+        h->creative_ = e.creative;
+        showNow(*h);
+    }
 }
 
 // ---- workers and time

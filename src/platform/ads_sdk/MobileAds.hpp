@@ -151,6 +151,57 @@ private:
     friend class MobileAds;
 };
 
+// What the game saw the network do, kept by recordings of runs; a replay plays the network as
+// recorded from them (MobileAds::playFrom) instead of drawing its own answers.
+enum class TapeKind {
+    Loaded = 1,
+    FailedToLoad = 2,
+    Opening = 3,
+    Closed = 4,
+    Paid = 5,
+    Reward = 6,
+    FailedToShow = 7,
+    Presented = 8,  // a full-screen ad came on screen
+    Ended = 9,      // the player (or the simulated viewer) closed it
+};
+struct TapeEvent {
+    TapeEvent() = default;
+    explicit TapeEvent(TapeKind k) : kind(k) {}
+    TapeKind kind = TapeKind::Loaded;
+    AdFormat format = AdFormat::Banner;
+    std::string unit;
+    int ordinal = 0;  // among the live ads of the same format and unit, oldest first
+    int creative = 0;
+    int code = 0;
+    int64_t value = 0;
+    std::string message;
+};
+// A live ad, as a run's start keeps it.
+struct SlotState {
+    AdFormat format = AdFormat::Banner;
+    std::string unit;
+    bool loaded = false;
+    int creative = 0;
+};
+class AdTape {
+public:
+    virtual ~AdTape() = default;
+    virtual void seen(const TapeEvent& event) = 0;
+};
+class AdTapeSource {
+public:
+    virtual ~AdTapeSource() = default;
+    // The events of the frame now running, in order, but for the ads that came on screen (the
+    // game's own Show takes those); each is given once.
+    virtual std::vector<TapeEvent> takeDue() = 0;
+    // At the frame's end: the ads of this frame that came on screen without the game asking.
+    virtual std::vector<TapeEvent> takeUnasked() = 0;
+    // Whether the recording had this ad come on screen now; the event is taken.
+    virtual std::optional<TapeEvent> takePresented(AdFormat format, const std::string& unit, int ordinal) = 0;
+    // The picture of an ad of this format and unit that was ready when the run began (taken).
+    virtual std::optional<int> takeReadyAtStart(AdFormat format, const std::string& unit) = 0;
+};
+
 // The full-screen ad on screen, if any.
 struct Presentation {
     AdFormat format = AdFormat::Interstitial;
@@ -215,6 +266,17 @@ public:
     // The engine's frame hook: publishes the clock, lets the workers finish what is due, runs
     // the viewer, drains the queue.
     void frameQueue() override;
+    void endOfFrame() override;
+
+    // ---- recordings
+    // Every event the game sees from now on goes to `tape` too (nullptr: none).
+    void recordTo(AdTape* tape) { tape_ = tape; }
+    // The network as recorded: from now on nothing is drawn and no worker runs; every answer,
+    // every ad on screen and its closing come from `source` (nullptr: the live network again).
+    void playFrom(AdTapeSource* source) { source_ = source; }
+    bool playingTape() const { return source_ != nullptr; }
+    // The live ads, oldest first.
+    std::vector<SlotState> slots() const;
 
     // The advertiser's page of a creative (our own sister games).
     static std::string creativeLink(AdFormat format, int creative);
@@ -235,15 +297,23 @@ private:
     void workerLoop();
     void startWorkers();
     void load(AdHandle& handle);
-    // Posts `fire` for the handle: dropped if the handle is gone or destroyed by then.
-    void postFor(const std::shared_ptr<AdHandle>& handle, std::function<void(AdHandle&)> fire);
+    // Posts the event for the handle: dropped if the handle is gone or destroyed by then.
+    void postFor(const std::shared_ptr<AdHandle>& handle, TapeEvent event);
+    // The event reaches the handle's callbacks now (and the tape, when recording).
+    void deliver(AdHandle& handle, TapeEvent event);
+    int ordinalOf(const AdHandle& handle) const;
+    std::shared_ptr<AdHandle> findLive(AdFormat format, const std::string& unit, int ordinal) const;
+    void playDue();
     std::shared_ptr<AdHandle> lockHandle(uint64_t id) const;
     void present(AdHandle& handle);
+    void showNow(AdHandle& handle);
     void endPresentation();
     void tickViewer();
     double draw(double lo, double hi);
 
     NetworkSettings settings_;
+    AdTape* tape_ = nullptr;
+    AdTapeSource* source_ = nullptr;
     std::mt19937_64 rng_;
     Engine* engine_ = nullptr;
     std::atomic<double> clock_{0};

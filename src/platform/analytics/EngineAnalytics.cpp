@@ -19,7 +19,11 @@ std::vector<std::string>& events() {
     static PerEngine<std::vector<std::string>> e;
     return e.get();
 }
+PerEngine<bool> g_writing{true};
 }  // namespace
+
+void EngineAnalytics::setWritingFiles(bool on) { g_writing = on; }
+bool EngineAnalytics::writingFiles() { return g_writing; }
 
 long long analyticsTimestampMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -34,8 +38,8 @@ void EngineAnalytics::CustomEvent(const std::string& name) {
     line["time"] = analyticsTimestampMs();
     if (Engine* e = Engine::current()) line["frame"] = e->time().frameCount;
     // Written on the writer's thread: sending never waits for the disk. A build without the
-    // analytics services sends nothing.
-    if (Services::builtIn()) JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
+    // analytics services sends nothing, and neither does a replay.
+    if (Services::builtIn() && g_writing) JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
 }
 
 const std::vector<std::string>& EngineAnalytics::sent() { return events(); }

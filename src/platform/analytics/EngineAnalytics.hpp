@@ -16,6 +16,10 @@ struct EngineAnalytics {
     static void clearForTests();
     // Waits until every event sent so far is in its file.
     static void flush();
+    // Whether this engine's events (these and the remote analytics') reach their files; a replay
+    // of a recorded run sends nothing anywhere. On unless switched off.
+    static void setWritingFiles(bool on);
+    static bool writingFiles();
 };
 
 // Milliseconds since 1970, the time stamp of every analytics line.

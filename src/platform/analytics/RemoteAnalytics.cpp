@@ -85,7 +85,7 @@ void RemoteAnalytics::LogEvent(const std::string& name) {
     nlohmann::json line;
     line["event"] = name;
     line["time"] = analyticsTimestampMs();
-    JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
+    if (EngineAnalytics::writingFiles()) JsonLinesWriter::shared().append(Paths::dataDir() / kFile, line.dump());
 }
 
 int RemoteAnalytics::loggedCount(const std::string& name) {

@@ -40,6 +40,7 @@ void Engine::updatePasses(Component* c) {
 }
 
 void Engine::frame(float realDt) {
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->frameStart(realDt);
     TimeState& t = time_;
     t.frameCount++;
     t.unscaledDeltaTime = realDt;
@@ -112,6 +113,11 @@ void Engine::drainQueue() {
     }
     // A service may add another while its queue runs: index, not iterators.
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->frameQueue();
+}
+
+void Engine::sceneWaking(Scene& scene, const std::vector<SceneObject*>& roots) {
+    if (beforeSceneWakes) beforeSceneWakes(scene, roots);
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beforeSceneWakes(scene, &scene == activeScene_);
 }
 
 void Engine::endOfFrame() {

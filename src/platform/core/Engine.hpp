@@ -40,6 +40,12 @@ public:
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
+    // First thing in every frame, before anything reads the input the host has just filled
+    // (a recording keeps it here, a replay puts its own in its place).
+    virtual void frameStart(float /*realDt*/) {}
+    // A scene's objects exist and none of them has woken yet; `replacing` unless it is built beside
+    // the loaded scenes.
+    virtual void beforeSceneWakes(Scene& /*scene*/, bool /*replacing*/) {}
     virtual void physicsStep(float /*dt*/) {}
     virtual void endOfFrame() {}
     virtual void onComponentDestroyed(Component* /*c*/) {}
@@ -81,6 +87,11 @@ public:
     std::function<void(Scene& scene, const std::vector<SceneObject*>& roots)> beforeSceneWakes;
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
+    // Game time gathered toward the next physics step; kept and put back with the time by replays.
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void setFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
+    // What scene sources call once a scene's objects exist: the hook above, then every subsystem.
+    void sceneWaking(Scene& scene, const std::vector<SceneObject*>& roots);
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 

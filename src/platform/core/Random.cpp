@@ -1,6 +1,7 @@
 #include "platform/core/Random.hpp"
 
 #include <random>
+#include <sstream>
 
 namespace tb {
 
@@ -23,6 +24,23 @@ int Random::Range(int lo, int hi) {
 float Random::Range(float lo, float hi) {
     if (hi <= lo) return lo;
     return float(lo + (hi - lo) * (double(next() >> 11) / 9007199254740991.0));
+}
+
+uint64_t Random::next64() { return next(); }
+
+std::string Random::saveState() {
+    std::ostringstream out;
+    out << gen();
+    return out.str();
+}
+
+bool Random::restoreState(const std::string& state) {
+    std::istringstream in(state);
+    std::mt19937_64 g;
+    in >> g;
+    if (in.fail()) return false;
+    gen() = g;
+    return true;
 }
 
 float Random::value() { return float(double(next() >> 11) / 9007199254740991.0); }

@@ -361,6 +361,83 @@ void InputFeed::setAnalogAxis(std::string_view name, float value) {
     state().analog[lower(name)] = std::clamp(value, -1.0f, 1.0f);
 }
 
+bool operator==(const Touch& a, const Touch& b) {
+    return a.fingerId == b.fingerId && a.position == b.position && a.deltaPosition == b.deltaPosition &&
+        a.phase == b.phase && a.fromMouse == b.fromMouse;
+}
+
+namespace {
+unsigned char bitsOf(const ButtonState& b) {
+    return static_cast<unsigned char>((b.held ? InputSnapshot::kHeld : 0) | (b.down ? InputSnapshot::kDown : 0) |
+                                      (b.up ? InputSnapshot::kUp : 0));
+}
+ButtonState fromBits(unsigned char bits) {
+    ButtonState b;
+    b.held = bits & InputSnapshot::kHeld;
+    b.down = bits & InputSnapshot::kDown;
+    b.up = bits & InputSnapshot::kUp;
+    return b;
+}
+}  // namespace
+
+void InputFeed::capture(InputSnapshot& out) {
+    const State& s = state();
+    out.keys.clear();
+    for (const auto& [name, b] : s.keys) {
+        const unsigned char bits = bitsOf(b);
+        if (bits) out.keys.push_back({name, bits});
+    }
+    if (out.keys.size() > 1)
+        std::sort(out.keys.begin(), out.keys.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (size_t i = 0; i < s.mouse.size(); ++i) out.mouse[i] = bitsOf(s.mouse[i]);
+    out.mousePosition = s.mousePosition;
+    out.mouseDelta = s.mouseDelta;
+    out.scroll = s.scroll;
+    out.mousePresent = s.mousePresent;
+    out.touches = s.touches;
+    out.analog.clear();
+    for (const auto& [name, v] : s.analog)
+        if (v != 0.0f) out.analog.push_back({name, v});
+    if (out.analog.size() > 1)
+        std::sort(out.analog.begin(), out.analog.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (size_t i = 0; i < s.keyAxes.size(); ++i) {
+        out.keyAxis[i] = s.keyAxes[i].value;
+        out.keyAxisRaw[i] = s.keyAxes[i].raw;
+    }
+    out.width = s.width;
+    out.height = s.height;
+    out.dpi = s.dpi;
+}
+
+void InputFeed::restore(const InputSnapshot& in) {
+    State& s = state();
+    for (auto& [name, b] : s.keys) b = ButtonState{};
+    for (const InputSnapshot::Key& k : in.keys) s.keys[k.name] = fromBits(k.bits);
+    for (size_t i = 0; i < s.mouse.size(); ++i) s.mouse[i] = fromBits(in.mouse[i]);
+    s.mousePosition = in.mousePosition;
+    s.mouseDelta = in.mouseDelta;
+    s.scroll = in.scroll;
+    s.mousePresent = in.mousePresent;
+    s.records.clear();
+    for (const Touch& t : in.touches) {
+        TouchRecord r;
+        r.hostId = t.fingerId;
+        r.touch = t;
+        r.frameStart = t.position - t.deltaPosition;
+        s.records.push_back(r);
+    }
+    s.touches = in.touches;
+    for (auto& [name, v] : s.analog) v = 0.0f;
+    for (const InputSnapshot::Analog& a : in.analog) s.analog[a.name] = a.value;
+    for (size_t i = 0; i < s.keyAxes.size(); ++i) {
+        s.keyAxes[i].value = in.keyAxis[i];
+        s.keyAxes[i].raw = in.keyAxisRaw[i];
+    }
+    s.width = in.width;
+    s.height = in.height;
+    s.dpi = in.dpi;
+}
+
 void InputFeed::setScreen(int width, int height, float dpi) {
     State& s = state();
     s.width = std::max(width, 1);

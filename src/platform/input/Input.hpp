@@ -21,6 +21,8 @@
 //   "Tab", "Backspace", "LeftShift", "RightShift", "LeftControl", "F1".."F12", "A".."Z", "0".."9".
 #include <glm/vec2.hpp>
 
+#include <array>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,37 @@ public:
     static void setCursorVisible(bool visible);
 };
 
+// The whole input state one frame reads, as plain values: what a recording keeps per frame and a
+// replay puts back. Keys and analog axes are sorted by name, and only keys that are held, went down
+// or went up are listed, so two equal states compare equal.
+struct InputSnapshot {
+    enum KeyBits : unsigned char { kHeld = 1, kDown = 2, kUp = 4 };
+    struct Key {
+        std::string name;  // lower case, as the input keeps it
+        unsigned char bits = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Analog {
+        std::string name;
+        float value = 0;
+        bool operator==(const Analog&) const = default;
+    };
+    std::vector<Key> keys;
+    std::array<unsigned char, 3> mouse{};  // KeyBits of the left, right and middle buttons
+    glm::vec2 mousePosition{0.0f};
+    glm::vec2 mouseDelta{0.0f};
+    glm::vec2 scroll{0.0f};
+    bool mousePresent = true;
+    std::vector<Touch> touches;
+    std::vector<Analog> analog;
+    std::array<float, 2> keyAxis{};     // "Horizontal", "Vertical" as the keys push them (smoothed)
+    std::array<float, 2> keyAxisRaw{};  // the same unsmoothed
+    int width = 1280, height = 720;
+    float dpi = 96.0f;
+};
+
+bool operator==(const Touch& a, const Touch& b);
+
 class Screen {
 public:
     static int width();
@@ -109,6 +142,12 @@ public:
     static void setAnalogAxis(std::string_view name, float value);
 
     static void setScreen(int width, int height, float dpi);
+
+    // The state the readers see now, into `out` (its storage is reused).
+    static void capture(InputSnapshot& out);
+    // Makes the readers see exactly `in`, replacing everything the host reported. Touches keep
+    // their finger ids; the next beginFrame() goes on from them as from touches the host made.
+    static void restore(const InputSnapshot& in);
 };
 
 }  // namespace tb

@@ -159,7 +159,9 @@ PhysicsSystem& PhysicsSystem::of(Engine& engine) {
 
 PhysicsSystem* PhysicsSystem::find(const Engine& engine) { return engine.subsystem<PhysicsSystem>(); }
 
-PhysicsSystem::PhysicsSystem() : world_(std::make_unique<PhysicsWorld>()) {
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<PhysicsWorld>()) { configureWorld(); }
+
+void PhysicsSystem::configureWorld() {
     // Only bodies that move need new bounds each step; static colliders that the game moves are
     // updated one by one when they do.
     world_->bullet().setForceUpdateAllAabbs(false);
@@ -192,6 +194,18 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 PhysicsWorld& PhysicsSystem::world() { return *world_; }
+
+void PhysicsSystem::beforeSceneWakes(Scene&, bool replacing) {
+    // Bullet's broadphase numbers every object it has ever held and orders its pairs by those
+    // numbers, so an emptied world still remembers the scenes before.
+    if (!replacing || world_->bullet().getNumCollisionObjects() != 0) return;
+    for (auto& r : colliders_)
+        if (r->attached) return;
+    for (auto& b : bodies_)
+        if (b->inWorld) return;
+    world_ = std::make_unique<PhysicsWorld>();
+    configureWorld();
+}
 
 // ---- lifecycle
 

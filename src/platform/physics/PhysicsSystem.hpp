@@ -37,6 +37,9 @@ public:
     PhysicsWorld& world();
     void physicsStep(float dt) override;
     void onComponentDestroyed(Component* c) override;
+    // A replacing load that leaves the world empty starts a new Bullet world, so every scene
+    // starts from the same physics whatever ran before it (a run repeats bit for bit).
+    void beforeSceneWakes(Scene& scene, bool replacing) override;
 
     // From the components' lifecycle.
     void bodyEnabled(Rigidbody* rb);
@@ -59,6 +62,7 @@ private:
     struct ColliderRec;
     enum class Message { Enter, Stay, Exit };
 
+    void configureWorld();
     void sync();
     // Whether a collider still has the shape it was built with.
     bool sameShape(ColliderRec& r);

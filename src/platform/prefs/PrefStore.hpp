@@ -70,6 +70,8 @@ public:
     void DeleteAll();
 
     using Value = std::variant<std::int32_t, float, std::string>;
+    // Every stored value, by key.
+    const std::map<std::string, Value>& values() const { return values_; }
     // The stored value of a key with its type, or null when absent.
     const Value* lookup(const std::string& key) const {
         auto it = values_.find(key);

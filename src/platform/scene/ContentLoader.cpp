@@ -338,7 +338,7 @@ void ContentLibrary::build(Engine& engine, Scene& scene) {
         for (SceneObject* r : built.roots) engine.discard(r);
         throw ContentError(std::move(problems));
     }
-    if (engine.beforeSceneWakes) engine.beforeSceneWakes(scene, built.roots);
+    engine.sceneWaking(scene, built.roots);
     engine.activateBuilt(built.roots);
 }
 

@@ -60,6 +60,7 @@ void Button::clearActions() { actions_.clear(); }
 
 bool Button::tap() {
     if (!canTap()) return false;
+    if (auto& hook = tapped.get()) hook(*this);
     click();
     return true;
 }

@@ -4,6 +4,7 @@
 // runtime actions added by code, each in the order they were added.
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/core/PerEngine.hpp"
 #include "platform/ui/ListenerList.hpp"
 
 #include <functional>
@@ -46,6 +47,9 @@ public:
     bool canTap() const { return isActiveAndEnabled() && interactable; }
     // A tap from a script: the same checks as a real one; false when it was ignored.
     bool tap();
+    // Told of every tap that lands, before its listeners run (a recording keeps the taps that
+    // scripts and the autopilot make outside the frame's own touch handling).
+    static inline PerEngine<std::function<void(Button&)>> tapped;
     // The registered operation of the same: scripts and listener lists reach it by name.
     void Tap() { tap(); }
     // Listeners then runtime actions, without the checks.
