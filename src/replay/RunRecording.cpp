@@ -59,7 +59,8 @@ bool sameAxes(const InputSnapshot& a, const InputSnapshot& b) {
 bool sameDrive(const std::optional<ScriptedDrive>& a, const std::optional<ScriptedDrive>& b) {
     if (a.has_value() != b.has_value()) return false;
     if (!a) return true;
-    return sameFloat(a->throttle, b->throttle) && sameFloat(a->steer, b->steer) && sameFloat(a->brake, b->brake);
+    return sameFloat(a->throttle, b->throttle) && sameFloat(a->steer, b->steer) && sameFloat(a->brake, b->brake) &&
+        a->steerByKeys == b->steerByKeys;
 }
 
 void putVec(std::string& out, const glm::vec2& v) {
@@ -150,7 +151,7 @@ void FrameWriter::add(const RunFrame& f, std::string& out) {
         bytes::putF32(out, in.dpi);
     }
     if (more & kDrive) {
-        bytes::putU8(out, f.drive ? 1 : 0);
+        bytes::putU8(out, !f.drive ? 0 : f.drive->steerByKeys ? 2 : 1);
         if (f.drive) {
             bytes::putF32(out, f.drive->throttle);
             bytes::putF32(out, f.drive->steer);
@@ -290,9 +291,10 @@ bool FrameReader::next(RunFrame& f) {
     if (more & kDrive) {
         std::uint8_t present = 0;
         r.u8(present);
-        if (present > 1) r.fail("the scripted drive's mark is unknown");
+        if (present > 2) r.fail("the scripted drive's mark is unknown");
         if (present) {
             ScriptedDrive d;
+            d.steerByKeys = present == 2;
             r.real(d.throttle, 1.0f, "the scripted throttle");
             r.real(d.steer, 1.0f, "the scripted steering");
             r.real(d.brake, 1.0f, "the scripted brake");

@@ -129,7 +129,8 @@ void RunReplayer::feedFrame() {
     if (!feeding_) return;
     InputFeed::restore(frame_.input);
     if (frame_.drive)
-        VehicleManager::setScriptedInput(frame_.drive->throttle, frame_.drive->steer, frame_.drive->brake);
+        VehicleManager::setScriptedInput(frame_.drive->throttle, frame_.drive->steer, frame_.drive->brake,
+                                         frame_.drive->steerByKeys);
     else VehicleManager::clearScriptedInput();
     for (const std::string& path : frame_.taps) {
         SceneObject* o = engine_->findAny(path);

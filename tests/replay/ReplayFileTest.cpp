@@ -39,7 +39,7 @@ RunFrame frameAt(int i) {
         f.input.mousePosition = t.position;
     }
     if (i >= 60) f.input.analog.push_back({"horizontal", 0.25f});
-    if (i >= 70 && i < 90) f.drive = ScriptedDrive{0.8f, -0.2f, 0.0f};
+    if (i >= 70 && i < 90) f.drive = ScriptedDrive{0.8f, -0.2f, 0.0f, i >= 85};
     if (i == 75) f.taps = {"Canvas/GameplayUI/PauseButton", "Canvas/GamePausePanel/Card/Resume"};
     if (i == 80) f.input.width = 1024, f.input.height = 768;
     return f;
@@ -119,6 +119,7 @@ void expectSameFrame(const RunFrame& a, const RunFrame& b, int i) {
     EXPECT_EQ(a.drive.has_value(), b.drive.has_value());
     if (a.drive && b.drive) {
         EXPECT_EQ(a.drive->throttle, b.drive->throttle);
+        EXPECT_EQ(a.drive->steerByKeys, b.drive->steerByKeys);
     }
     EXPECT_EQ(a.taps, b.taps);
 }
