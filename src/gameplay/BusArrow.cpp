@@ -1,6 +1,7 @@
 #include "gameplay/BusArrow.hpp"
 
 #include "gameplay/DirectionUI.hpp"
+#include "platform/core/Transform.hpp"
 #include "platform/scene/Register.hpp"
 
 using namespace tb;
@@ -13,13 +14,22 @@ void BusArrow::OnDestroy() {
 
 void BusArrow::SetTarget(Transform* target) { Target = target; }
 
+void BusArrow::LateUpdate() { pointAtTarget(); }
+
+void BusArrow::pointAtTarget() {
+    if (!Target) return;
+    Vec3 at = Target->position();
+    at.y = transform().position().y;
+    transform().lookAt(at);
+}
+
 void BusArrow::CheckWay() {
     DirectionUI* ui = DirectionUI::instance;
     if (dontuseTargetDirection) {
         if (ui) ui->OffAllDirections();
         return;
     }
-    if (Target) transform().lookAt(Target->position());
+    pointAtTarget();
     // The arrow rides on the bus, so its own turn is the target's bearing from the bus's heading
     // (a positive turn is to the right).
     const float y = transform().localEulerAngles().y;

@@ -1,6 +1,8 @@
 #pragma once
-// A transform carried by the bus that points at the current target when asked, and decides from
+// A transform carried by the bus that points at the current target, and decides when asked from
 // its turn relative to the bus whether the target lies to the right, to the left or straight on.
+// It carries the green pointer over the roof, so it turns toward the target on every frame, not
+// only when a junction asks: the player reads the way from it all along.
 #include "platform/core/Component.hpp"
 #include "platform/core/PerEngine.hpp"
 
@@ -21,5 +23,11 @@ public:
     void CheckWay();
 
     void Awake() override;
+    void LateUpdate() override;
     void OnDestroy() override;
+
+private:
+    // Turns the forward axis toward the target's position, level with the pointer: a pointer
+    // tipped down at a target close by is hard to read from behind.
+    void pointAtTarget();
 };
