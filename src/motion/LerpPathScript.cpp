@@ -316,7 +316,7 @@ Routine LerpPathScript::segment(SceneObject* mover, Vec3 a, const Vec3* b, float
         if (checkMover && !alive(mover)) fail(*this, "the object it moves is gone");
         const float f = d == 0 ? 0.0f : std::clamp(e / d * m_speed, 0.0f, 1.0f);
         mover->transform().setPosition(a + (*b - a) * f);
-        e += Time::deltaTime();
+        e += Time::deltaTime() * std::clamp(pace, 0.0f, 1.0f);
         co_await NextFrame{};
     }
 }
@@ -527,6 +527,7 @@ TB_REGISTER_TYPE(LerpPathScript) {
     TB_FIELD(m_startPoint);
     TB_FIELD(m_lerpFinished);
     TB_FIELD(m_pauseLerp);
+    TB_FIELD(pace);
     TB_OP(SpawnPoints);
     TB_OP(Refresh);
     TB_OP(SpawnSingularPoint);

@@ -83,6 +83,9 @@ public:
     tb::Vec3 m_startPoint{0, 0, 0};
     bool m_lerpFinished = true;
     bool m_pauseLerp = false;
+    // Share of game time the run goes forward by: 1 keeps the path's times, 0 holds the mover
+    // where it is (a car giving way sets it, GiveWay).
+    float pace = 1;
     std::vector<tb::Vec3> AttachPointOffsets;
 
     // The name of point `number` (1-based): "<owner>_LerpPoint_<number>".

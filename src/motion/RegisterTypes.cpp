@@ -1,6 +1,7 @@
 #include "motion/RegisterTypes.hpp"
 
 #include "motion/ExecuteLerp.hpp"
+#include "motion/GiveWay.hpp"
 #include "motion/LerpCameraAnimation.hpp"
 #include "motion/LerpPathScript.hpp"
 #include "motion/LerpPointData.hpp"
@@ -12,6 +13,7 @@ namespace tb {
 void registerMotionTypes(TypeRegistry& types) {
     addContentRule("lerp paths", checkLerpPaths);
     registerType<ExecuteLerp>(types);
+    registerType<GiveWay>(types);
     registerType<LerpCameraAnimation>(types);
     registerType<LerpPathScript>(types);
     registerType<LerpPointData>(types);

@@ -1,5 +1,5 @@
 """The town's moving things, all lerp paths (LerpPathScript): cars that drive round and round
-streets no level uses, a tower crane whose load goes out along the jib and back, and a
+streets no level uses and give way to the bus (GiveWay), a tower crane whose load goes out along the jib and back, and a
 turntable that turns a bus that drives onto it.
 
 Cars stay off every level's route: the routes are read from the driving scene as the generator
@@ -268,10 +268,11 @@ def cars(loops):
             comp, holder = lerp_owner(f"Traffic/{name}", name, f"{name}Path", offsets, holder_rot=[0, -yaw, 0],
                                       m_lerpTime=round(length / CAR_SPEED, 2), m_loop=True, m_lookAtNextPoint=True,
                                       m_seeLerpPointsAtRunTime=False)
-            # Kinematic: it follows its path and pushes what it meets, as a car does.
+            # Kinematic: it follows its path. It gives way: it stops short of the bus, or of a car
+            # ahead of it, and drives on once the way is clear.
             out.append(use(CAR_KINDS[n % len(CAR_KINDS)], name, pos=[round(start[0], 3), 0, round(start[1], 3)],
                            rot=[0, yaw, 0], comps=[{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-                                                   comp, {"type": "ExecuteLerp"}],
+                                                   comp, {"type": "ExecuteLerp"}, {"type": "GiveWay"}],
                            children=[holder]))
             n += 1
     return obj("Traffic", children=out)
@@ -421,6 +422,7 @@ def scenario(movers):
             lines.append(f"expect field Traffic/Car0#Transform.position.{axis} > {v - 2:.2f}")
             lines.append(f"expect field Traffic/Car0#Transform.position.{axis} < {v + 2:.2f}")
         lines.append("expect field Traffic/Car0#Transform.position.y < 0.01")
+    car_pts, car_per, car_lap = pts, per, lap
     lines += [
         "# A lap ends where it began, and the next one starts at once.",
         f"until field Traffic/Car0#LerpPathScript.m_lerpFinished == true within {lap + 10:.0f}",
@@ -473,7 +475,54 @@ def scenario(movers):
         "run 1",
         "expect field VehicleManager.activeVehicle#Transform.position.y < 1.4",
     ]
+    lines += give_way_lines(car_pts, car_per, car_lap, (x + ax, ay, z + az, yaw))
     return "\n".join(lines) + "\n"
+
+
+def give_way_lines(pts, per, lap, away):
+    """The scenario's lines that stand the bus in Car0's lane ahead of it on a straight: the car
+    stops short of the bus and waits, and drives on once the bus has gone (to `away`)."""
+    n = len(pts)
+    k = next(k for k in range(n - 3)
+             if all(abs(heading(pts[k + i], pts[k + i + 1])[0] - heading(pts[k], pts[k + 1])[0]) < 1e-6 and
+                    abs(heading(pts[k + i], pts[k + i + 1])[1] - heading(pts[k], pts[k + 1])[1]) < 1e-6
+                    for i in range(3)) and math.dist(pts[k], pts[k + 3]) >= 25)
+    h = heading(pts[k], pts[k + 1])
+    yaw = math.degrees(math.atan2(h[0], h[1]))
+    # The bus faces the car in its lane, its front end 18 m ahead of the point.
+    bus = (pts[k][0] + h[0] * 24, pts[k][1] + h[1] * 24)
+    # The car's nose stands about GiveWay's stop gap (2.5 m) short of the bus's end, its centre
+    # 2.15 m behind its nose.
+    stop = 18 - 2.5 - 2.15
+    lo, hi = stop - 1.2, stop + 0.6
+    lines = [
+        "# Traffic gives way: with the bus standing in Car0's lane ahead of it, the car stops short",
+        "# of the bus and waits; once the bus has gone, it drives on.",
+        f"until field Traffic/Car0#LerpPathScript.m_lerpFinished == true within {lap + 10:.0f}",
+        f"frames {1 + (k + 1) * per}",
+        f"place VehicleManager.activeVehicle {bus[0]:.1f} {BUS_Y} {bus[1]:.1f} {(yaw + 180) % 360:g}",
+        "drive 0 0 1",
+        "run 4",
+        "expect field Traffic/Car0#GiveWay.waiting == true",
+        "expect field Traffic/Car0#GiveWay.pace == 0",
+    ]
+    for axis, i in (("x", 0), ("z", 1)):
+        a, b = pts[k][i] + h[i] * lo, pts[k][i] + h[i] * hi
+        lines.append(f"expect field Traffic/Car0#Transform.position.{axis} > {min(a, b) - 0.5:.2f}")
+        lines.append(f"expect field Traffic/Car0#Transform.position.{axis} < {max(a, b) + 0.5:.2f}")
+    far = (pts[k][0] + h[0] * (stop + 8), pts[k][1] + h[1] * (stop + 8))
+    ax, ay, az, ayaw = away
+    lines += [
+        "run 3",
+        "expect field Traffic/Car0#GiveWay.pace == 0",
+        f"place VehicleManager.activeVehicle {ax:.1f} {ay} {az:.1f} {ayaw:g}",
+        "run 3",
+        "expect field Traffic/Car0#GiveWay.waiting == false",
+    ]
+    axis, i = ("x", 0) if abs(h[0]) > abs(h[1]) else ("z", 1)
+    op = ">" if h[i] > 0 else "<"
+    lines.append(f"expect field Traffic/Car0#Transform.position.{axis} {op} {far[i]:.2f}")
+    return lines
 
 
 def templates():
