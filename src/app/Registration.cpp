@@ -17,6 +17,7 @@
 #include "platform/scene/Register.hpp"
 #include "platform/ui/RegisterTypes.hpp"
 #include "platform/vehicle/RegisterTypes.hpp"
+#include "replay/RegisterTypes.hpp"
 #include "results/RegisterTypes.hpp"
 
 #include <mutex>
@@ -43,6 +44,7 @@ void registerAll() {
         registerResultsTypes(types);
         registerMotionTypes(types);
         registerAdsTypes(types);
+        registerReplayTypes(types);
         // The app's own.
         registerType<SelfTest>(types);
         ScenarioHooks::installDrive();

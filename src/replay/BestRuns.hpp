@@ -6,6 +6,7 @@
 // Ghosts: while a level with a best run is driven, its bus drives along as a ghost unless the
 // player turned ghosts off. The setting is the stored integer "GhostBus": 13 shown (also when
 // absent), 14 hidden.
+#include "platform/core/PerEngine.hpp"
 #include "replay/RunRecording.hpp"
 
 #include <filesystem>
@@ -19,6 +20,8 @@ struct BestRuns {
     static constexpr int kGhostsShown = 13, kGhostsHidden = 14;
     static bool ghostsShown();
     static void setGhostsShown(bool shown);
+    // Off in the engine of a replay: the run is shown as it was, without today's ghost.
+    static inline PerEngine<bool> ghostsInThisEngine{true};
 
     static constexpr const char* kExtension = ".tbrun";
     // The file of a level's best run; empty for free mode, which has no levels to finish.

@@ -1,19 +1,16 @@
 #include "replay/RunRecorder.hpp"
 
-#include "gameplay/BusTrigger.hpp"
-#include "gameplay/Level.hpp"
-#include "gameplay/LevelManager.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/vehicle/CarController.hpp"
 #include "replay/BestRuns.hpp"
 #include "replay/ContentIdentity.hpp"
 #include "replay/ReplayAds.hpp"
 #include "replay/ReplayFile.hpp"
+#include "replay/RunProgress.hpp"
 #include "replay/RunState.hpp"
 
 #include <ctime>
@@ -44,10 +41,7 @@ struct RunRecorder::Live {
     RunFrame frame;
     double startTime = 0;
     double nextPose = 0;
-    int lastStack = -1;
-    bool clockStopped = false;
-    BusTrigger* trigger = nullptr;
-    SceneObject* triggerObject = nullptr;
+    RunProgress progress;
     std::optional<int> stored;
     std::optional<fs::path> file;
     std::unique_ptr<AdTapeRecorder> ads;
@@ -169,23 +163,7 @@ void RunRecorder::observe() {
     }
     ParkingUI* hud = ParkingUI::Instance;
     r.clock = hud ? hud->count : 0.0f;
-    if (LevelManager* levels = LevelManager::Instance; levels && levels->CurrentLevel) {
-        const int n = int(levels->CurrentLevel->STKcheckpoints.size());
-        if (r.lastStack < 0 || n > r.lastStack) r.lastStack = n;
-        for (; r.lastStack > n; --r.lastStack) r.rec.splits.push_back(t);
-    }
-    if (!r.trigger || !engine_.alive(r.triggerObject)) {
-        r.trigger = nullptr;
-        if (CarController* car = VehicleManager::activePlayerVehicle(); car && car->object()) {
-            r.trigger = car->object()->GetComponent<BusTrigger>();
-            r.triggerObject = r.trigger ? car->object() : nullptr;
-        }
-    }
-    if (r.trigger && r.trigger->_Complete && !r.clockStopped) {
-        r.clockStopped = true;
-        r.rec.header.completionSeconds = t;
-        r.rec.splits.push_back(t);
-    }
+    if (r.progress.observe(engine_, t, r.rec.splits)) r.rec.header.completionSeconds = t;
     if (hud && hud->GameCompletePanel && hud->GameCompletePanel->activeInHierarchy()) end(true, false);
 }
 
@@ -194,12 +172,16 @@ void RunRecorder::end(bool finished, bool sceneGone) {
     Live& r = *live;
     if (r.ads) r.ads->finish();
     lastError_.clear();
-    if (r.observedFrame < 0) return;  // not a single frame of the run was seen to its end
+    if (r.observedFrame < 0) {
+        // Not a single frame of it ran: no run at all. A file asked for goes to the next one.
+        if (r.file && !fileForNext_) fileForNext_ = r.file;
+        return;
+    }
     RunRecording& rec = r.rec;
     rec.header.frames = r.writer.count();
     rec.header.finished = finished;
     rec.header.clockSeconds = int(r.clock);
-    if (!r.clockStopped) rec.header.completionSeconds = r.gameTime - r.startTime;
+    if (!r.progress.clockStopped()) rec.header.completionSeconds = r.gameTime - r.startTime;
     rec.end.frame = r.observedFrame;
     rec.end.pose = r.pose;
     rec.end.gameTime = r.gameTime;

@@ -19,8 +19,6 @@
 #include <optional>
 #include <string>
 
-class BusTrigger;
-
 namespace tb {
 
 class RunRecorder : public Subsystem {

@@ -10,6 +10,7 @@
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
+#include "replay/BestRuns.hpp"
 #include "replay/ContentIdentity.hpp"
 #include "replay/RunState.hpp"
 #include "results/AdsControllerLink.hpp"
@@ -90,6 +91,7 @@ bool RunReplayer::begin() {
     ContentLibrary::setCurrent(content_.get());
     e.setSceneSource(content_);
     EngineAnalytics::setWritingFiles(false);
+    BestRuns::ghostsInThisEngine = false;
     ads::MobileAds::of(e).playFrom(ads_.get());
     e.addSubsystem(std::make_unique<ReplayFeed>(*this));
     applyRunStart(e, run_.start);

@@ -319,6 +319,21 @@ def start_lights():
                children=housing + lit)
 
 
+def ghost():
+    """The level's best run driving along as a ghost, and at each checkpoint how far ahead of it or
+    behind it the player is, on a pill below the banner's strip (where the start lights were)."""
+    g = f"{C}/Ghost"
+    delta = obj("Delta", active=False, comps=[rt((0.5, 1), (0, -215), (560, 96), pivot=(0.5, 1)), image("pill", GREEN, False)],
+                children=[
+                    obj("Caption", comps=[rt((0.5, 1), (0, -8), (520, 30), pivot=(0.5, 1)),
+                                          text("YOUR BEST RUN", 24, "#FFFFFFD0", bold=True)]),
+                    obj("Text", comps=[rt((0.5, 0), (0, 8), (520, 56), pivot=(0.5, 0)), text("", 44, "#FFFFFF", bold=True)]),
+                ])
+    return obj("Ghost", comps=[rt(stretch=FULL),
+                               {"type": "GhostRun", "DeltaPanel": f"{g}/Delta", "DeltaText": f"{g}/Delta/Text#Text"}],
+               children=[delta])
+
+
 def fade_panel():
     lines = ["Here is the bus stop.", "The passengers are waiting.", "Open the doors to let them in.", "Off you go!"]
     dialog = [obj(f"Dialog{k}", active=k == 0, comps=[rt((0.5, 0), (0, 120), (1400, 90), pivot=(0.5, 0)),
@@ -542,6 +557,7 @@ def canvas():
         *door_controls(),
         mission_panel(),
         start_lights(),
+        ghost(),
         fade_panel(),
         status_banner(),
         loading_picture("LoadingTemp", "Loading"),
