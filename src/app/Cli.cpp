@@ -11,6 +11,7 @@
 #include "app/ScenesByName.hpp"
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/analytics/RemoteAnalytics.hpp"
+#include "platform/core/DataFolder.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -19,9 +20,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -80,6 +84,40 @@ int reportMissingContent() {
     return 1;
 }
 
+// SIGTERM, SIGINT and SIGHUP end a run the way closing the window does: the frame loop stops at the
+// next frame and the game saves before it exits. Installed for the run, put back after it.
+class StopSignals {
+public:
+    StopSignals() {
+        g_received = 0;
+        struct sigaction sa {};
+        sa.sa_handler = [](int sig) { g_received = sig; };
+        sigemptyset(&sa.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &sa, &previous_[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    static int received() { return g_received; }
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static inline volatile std::sig_atomic_t g_received = 0;
+    struct sigaction previous_[3]{};
+};
+
+// Why a picture cannot be written at `file`, or empty when it can be tried.
+std::string screenshotProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return "it is a folder; name the PNG file to write in it";
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "there is no folder " + folder.string() + " to write it in";
+    return {};
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv, WindowRunner windowRunner) {
@@ -134,6 +172,9 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                 std::all_of(name.begin(), name.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; });
             if (eq == std::string::npos || !named)
                 return "expected NAME=VALUE, NAME of letters, digits and _, got \"" + arg + "\"";
+            // A value is data for one word or text of the script: it cannot hold what no line can.
+            if (std::any_of(arg.begin() + long(eq), arg.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }))
+                return name + ": a value is one word or text of the script, on one line, without control characters";
             return {};
         })
         ->group(kTestingOptions);
@@ -227,6 +268,12 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
         return usageError(e.what());
     }
+    // An empty path would fall back to the player's own folder, the very one a test means to spare.
+    if (app.count("--data-dir") > 0 && dataDir.empty())
+        return usageError("--data-dir: the data folder must be named; it is empty");
+    if (!screenshot.empty())
+        if (std::string why = screenshotProblem(screenshot); !why.empty())
+            return usageError("--screenshot " + screenshot + ": " + why);
     if (!contentDir.empty()) Paths::setContentDir(contentDir);
     else if (!(*check && !checkDir.empty()) && !Paths::findContentDir()) return reportMissingContent();
     if (*check) return checkContent(checkDir);
@@ -235,16 +282,48 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         Log::setEcho(verbose && !quiet);
         return runReplayCommand(replayArgs, headless || !windowRunner, replayViewer());
     }
+    // The data folder: checked, locked for the whole run, and only then perhaps emptied.
+    const std::filesystem::path dataFolder = dataDir.empty() ? Paths::dataDir() : std::filesystem::path(dataDir);
+    if (std::string why = DataFolder::problemWith(dataFolder); !why.empty()) {
+        return usageError("--data-dir: " + why);
+    }
+    auto windowRun = [&] {
+        WindowRun run;
+        run.fullscreen = fullscreen;
+        run.sizeGiven = windowSizeGiven;
+        run.width = windowWidth;
+        run.height = windowHeight;
+        run.screenshotFile = screenshot;
+        run.frames = frames;
+        run.contentDir = Paths::contentDir().string();
+        return run;
+    };
+    DataFolder::LockResult locked = DataFolder::lock(dataFolder);
+    if (locked.holder > 0) {
+        std::fprintf(stderr, "townbus: %s\n", locked.error.c_str());
+        if (!headless && windowRunner && script.empty()) {
+            // The player who started it from a desktop sees why nothing opened.
+            Engine bare;
+            WindowRun run = windowRun();
+            run.notice = "Town Bus is already running";
+            std::string detail = locked.error;
+            if (!detail.empty()) detail[0] = char(std::toupper((unsigned char)detail[0]));
+            run.noticeDetail = detail + ". Close that game first, or start this one with another --data-dir.";
+            windowRunner(bare, run);
+        }
+        return kDataFolderInUseExit;
+    }
+    if (!locked.lock && !DataFolder::saveState().failing) DataFolder::warn(locked.error);
     if (freshData) {
         // Only the game's own files go; a folder that holds anything else is left as it is.
-        const std::filesystem::path dir = dataDir.empty() ? Paths::dataDir() : std::filesystem::path(dataDir);
         std::string why;
-        if (!clearGameData(dir, why)) {
+        if (!clearGameData(dataFolder, why)) {
             std::fprintf(stderr, "townbus: --fresh-data: %s\n", why.c_str());
             return 2;
         }
         freshData = false;
     }
+    StopSignals stopSignals;
 
     Log::setEcho(verbose && !quiet);
     Log::setVerbose(verbose && !quiet);
@@ -303,6 +382,11 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     int code = 0;
     std::string crash;
     auto beforeFrame = [&]() -> bool {
+        if (int sig = StopSignals::received()) {
+            // As closing the window does: the frame loop ends and what is left is saved.
+            logf("townbus: {}, saving and quitting", sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP");
+            return false;
+        }
         if (runner && !runner->step()) return false;
         if (auto& hook = ScenarioHooks::beforeFrame()) hook();
         return true;
@@ -312,14 +396,7 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
             if (!headless) std::fprintf(stderr, "townbus: this build has no window; running headless\n");
             HeadlessHost::run(game.engine(), beforeFrame, !runner && frames > 0 ? frames : -1);
         } else {
-            WindowRun run;
-            run.fullscreen = fullscreen;
-            run.sizeGiven = windowSizeGiven;
-            run.width = windowWidth;
-            run.height = windowHeight;
-            run.screenshotFile = screenshot;
-            run.frames = frames;
-            run.contentDir = Paths::contentDir().string();
+            WindowRun run = windowRun();
             run.beforeFrame = beforeFrame;
             run.scripted = runner != nullptr;
             code = windowRunner(game.engine(), run);
@@ -334,11 +411,18 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
     } catch (const std::exception& e) {
         crash = e.what();
     }
-    game.shutdown();
+    const bool saved = game.shutdown();
     Log::setFile({});
     if (!crash.empty()) {
         std::fprintf(stderr, "townbus: %s\n", crash.c_str());
         return 2;
+    }
+    if (!saved) {
+        const DataFolder::SaveState state = DataFolder::saveState();
+        std::fprintf(stderr,
+                     "townbus: progress could not be saved in %s: %s; what was played since the last save is lost\n",
+                     state.folder.string().c_str(), state.reason.c_str());
+        return kProgressLostExit;
     }
     if (runner) {
         if (runner->failed()) {

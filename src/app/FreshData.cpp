@@ -1,7 +1,9 @@
 #include "app/FreshData.hpp"
 
 #include "platform/analytics/EngineAnalytics.hpp"
+#include "platform/analytics/JsonLinesWriter.hpp"
 #include "platform/analytics/RemoteAnalytics.hpp"
+#include "platform/core/DataFolder.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "replay/BestRuns.hpp"
 
@@ -13,15 +15,17 @@ namespace fs = std::filesystem;
 
 bool isGameDataFile(const std::string& name) {
     return PrefStore::ownsFile(name) || BestRuns::ownsFile(name) || name == EngineAnalytics::kFile ||
-        name == RemoteAnalytics::kFile || name == "townbus.log" || name == "townbus.log.old";
+        name == RemoteAnalytics::kFile || JsonLinesWriter::isRotatedName(name, EngineAnalytics::kFile) ||
+        JsonLinesWriter::isRotatedName(name, RemoteAnalytics::kFile) || name == "townbus.log" ||
+        name == "townbus.log.old" || name == DataFolder::kLockFile;
 }
 
 bool clearGameData(const fs::path& dir, std::string& why) {
     std::error_code ec;
     const auto st = fs::symlink_status(dir, ec);
     if (!fs::exists(st)) return true;
-    if (!fs::is_directory(fs::status(dir, ec))) {
-        why = dir.string() + " is not a folder; leaving it as it is";
+    if (std::string problem = DataFolder::problemWith(dir); !problem.empty()) {
+        why = problem + "; leaving it as it is";
         return false;
     }
     std::vector<fs::path> own;
@@ -30,8 +34,9 @@ bool clearGameData(const fs::path& dir, std::string& why) {
         const std::string name = e.path().filename().string();
         // A folder under one of our names is not ours; a link under one is (the link, not its target).
         std::error_code sec;
-        if (isGameDataFile(name) && e.symlink_status(sec).type() != fs::file_type::directory) own.push_back(e.path());
-        else foreign.push_back(name);
+        if (!isGameDataFile(name) || e.symlink_status(sec).type() == fs::file_type::directory) foreign.push_back(name);
+        else if (name != DataFolder::kLockFile)  // held by this run; removing it would let a second game in
+            own.push_back(e.path());
     }
     if (ec) {
         why = "cannot list " + dir.string() + ": " + ec.message();

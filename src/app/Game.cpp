@@ -2,6 +2,7 @@
 
 #include "app/FreshData.hpp"
 #include "app/Registration.hpp"
+#include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -52,10 +53,12 @@ Game::~Game() {
 
 void Game::start(const std::string& firstScene) { engine_->loadFirstScene(firstScene); }
 
-void Game::shutdown() {
-    if (shutDown_) return;
+bool Game::shutdown() {
+    if (shutDown_) return saved_;
     shutDown_ = true;
-    if (prefs_) prefs_->flush();
+    if (prefs_) saved_ = prefs_->flush();
+    EngineAnalytics::flush();
+    return saved_;
 }
 
 }  // namespace tb

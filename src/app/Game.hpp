@@ -29,14 +29,16 @@ public:
     PrefStore& prefs() { return *prefs_; }
     // Builds the first scene; throws ContentError on broken content.
     void start(const std::string& firstScene);
-    // Saves what is left to save.
-    void shutdown();
+    // Saves what is left to save; false when progress could not be written (it is then lost, and
+    // DataFolder::saveState() says why).
+    bool shutdown();
 
 private:
     std::unique_ptr<PrefStore> prefs_;  // made after the engine, whose store it is
     std::unique_ptr<Engine> engine_;
     std::shared_ptr<ContentLibrary> content_;
     bool shutDown_ = false;
+    bool saved_ = true;
 };
 
 }  // namespace tb

@@ -14,6 +14,8 @@
 // that a value is never broken across a line that holds others.
 #include "app/LerpTool.hpp"
 
+#include "app/Registration.hpp"
+
 #include "motion/LerpPathScript.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Paths.hpp"
@@ -60,6 +62,15 @@ const std::vector<std::string> kOperations = {"SpawnPoints",
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A count or an index as the tool's arguments are written: decimal digits and nothing else (no
+// sign, no spaces), up to a size no scene comes near.
+std::optional<long long> digits(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(text);
+}
 
 // ---------------------------------------------------------------- layout, as the generator's
 
@@ -436,9 +447,11 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
     const std::filesystem::path contentDir =
         contentDirArg.empty() ? Paths::contentDir() : std::filesystem::path(contentDirArg);
     std::filesystem::path file = args.scene;
-    if (!std::filesystem::is_regular_file(file)) file = contentDir / "scenes" / (args.scene + ".json");
-    if (!std::filesystem::is_regular_file(file))
-        throw Refused(fmt::format("there is no scene \"{}\" (neither a file nor {})", args.scene, file.string()));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) file = contentDir / "scenes" / (args.scene + ".json");
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw Refused(fmt::format("there is no scene \"{}\" (neither a file nor {}{})", args.scene, file.string(),
+                                  ec && ec != std::errc::no_such_file_or_directory ? ": " + ec.message() : ""));
     if (std::find(kOperations.begin(), kOperations.end(), args.operation) == kOperations.end()) {
         std::string list;
         for (auto& o : kOperations) list += (list.empty() ? "" : ", ") + o;
@@ -489,15 +502,10 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
         if (!args.argument.empty()) throw Refused(fmt::format("{} takes no argument", op));
     };
     if (op == "Remove") {
-        int index = 0;
-        try {
-            size_t used = 0;
-            index = std::stoi(args.argument, &used);
-            if (used != args.argument.size()) throw std::invalid_argument("");
-        } catch (const std::exception&) {
-            throw Refused("Remove needs the index of the time entry to remove, a whole number");
-        }
-        if (index < 0 || index >= int(s->m_dynamicPointTimes.size()))
+        const auto parsed = digits(args.argument);
+        if (!parsed) throw Refused("Remove needs the index of the time entry to remove, a whole number");
+        const long long index = *parsed;
+        if (index >= (long long)s->m_dynamicPointTimes.size())
             throw Refused(fmt::format("there is no time entry {}: \"{}\" has {}", index, args.object,
                                       s->m_dynamicPointTimes.size()));
         s->Remove(index);
@@ -511,14 +519,14 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
         s->AttachPointsToParent(parent);
     } else if (op == "SpawnPoints") {
         if (!args.argument.empty()) {
-            try {
-                size_t used = 0;
-                const int n = std::stoi(args.argument, &used);
-                if (used != args.argument.size() || n < 0 || n > 1000) throw std::invalid_argument("");
-                s->m_numberOfPoints = n;
-            } catch (const std::exception&) {
-                throw Refused("SpawnPoints takes the number of points, 0 to 1000");
-            }
+            const auto n = digits(args.argument);
+            if (!n || *n > LerpPathScript::kMaxPoints)
+                throw Refused(
+                    fmt::format("SpawnPoints takes the number of points, 0 to {}", LerpPathScript::kMaxPoints));
+            s->m_numberOfPoints = int(*n);
+        } else if (s->m_numberOfPoints < 0 || s->m_numberOfPoints > LerpPathScript::kMaxPoints) {
+            throw Refused(fmt::format("\"{}\" has m_numberOfPoints {}; a path has 0 to {} points", args.object,
+                                      s->m_numberOfPoints, LerpPathScript::kMaxPoints));
         }
         s->SpawnPoints();
     } else {
@@ -606,6 +614,7 @@ CLI::App* addLerpCommand(CLI::App& app, LerpToolArgs& args) {
 }
 
 int runLerpTool(const LerpToolArgs& args, const std::string& contentDir) {
+    registerAll();  // the scene's every component type, as the game knows them
     try {
         return run(args, contentDir);
     } catch (const Refused& e) {

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Math.hpp"
+#include "platform/core/SafeFile.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/TypeRegistry.hpp"
 #include "platform/vehicle/CarController.hpp"
@@ -60,10 +61,51 @@ constexpr double kMaxTimeScale = 100;
 struct Token {
     std::string text;
     bool quoted = false;
+    bool fromArgument = false;  // holds a script argument's value: data, never a word of the language
 };
 
-bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err) {
+using Arguments = std::map<std::string, std::string>;
+
+// ${NAME} at `i` of `line`: appends the argument's value to the token as data. A bare word cannot
+// hold a space, a quote or a "#", so a value with one of them is refused there (a quoted text
+// takes it).
+bool expandArgument(const std::string& line, size_t& i, const Arguments& args, bool quoted, Token& t,
+                    std::string& err) {
+    const size_t close = line.find('}', i + 2);
+    if (close == std::string::npos) {
+        err = "a ${ is not closed";
+        return false;
+    }
+    const std::string name = line.substr(i + 2, close - i - 2);
+    auto it = args.find(name);
+    if (it == args.end()) {
+        err = "the script needs the argument " + name + " (--script-arg " + name + "=VALUE)";
+        return false;
+    }
+    if (!quoted) {
+        for (char ch : it->second)
+            if (std::isspace((unsigned char)ch) || ch == '"' || ch == '#') {
+                err = fmt::format(
+                    "the argument {} is \"{}\", which holds {}; a bare word cannot, so write \"${{{}}}\" in quotes",
+                    name, it->second,
+                    ch == '"'       ? "a quote"
+                        : ch == '#' ? "a \"#\""
+                                    : "a space",
+                    name);
+                return false;
+            }
+    }
+    t.text += it->second;
+    t.fromArgument = true;
+    i = close + 1;
+    return true;
+}
+
+// Splits a line into words and quoted texts; ${NAME} inside either becomes the argument's value,
+// which stays inside its token whatever it holds.
+bool tokenize(const std::string& line, const Arguments& args, std::vector<Token>& out, std::string& err) {
     size_t i = 0;
+    auto isArgument = [&](size_t at) { return line.compare(at, 2, "${") == 0; };
     while (i < line.size()) {
         while (i < line.size() && std::isspace((unsigned char)line[i])) ++i;
         if (i >= line.size() || line[i] == '#') break;  // a comment runs to the end of the line
@@ -80,6 +122,8 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
                     closed = true;
                     ++i;
                     break;
+                } else if (isArgument(i)) {
+                    if (!expandArgument(line, i, args, true, t, err)) return false;
                 } else {
                     t.text += line[i++];
                 }
@@ -89,7 +133,13 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
                 return false;
             }
         } else {
-            while (i < line.size() && !std::isspace((unsigned char)line[i])) t.text += line[i++];
+            while (i < line.size() && !std::isspace((unsigned char)line[i])) {
+                if (isArgument(i)) {
+                    if (!expandArgument(line, i, args, false, t, err)) return false;
+                } else {
+                    t.text += line[i++];
+                }
+            }
         }
         out.push_back(t);
     }
@@ -525,7 +575,7 @@ bool parseCondition(const std::vector<Token>& a, size_t from, ScenarioRunner::Co
                     std::string& err) {
     using K = ScenarioRunner::Condition::Kind;
     const size_t start = from;
-    if (from < a.size() && a[from].text == "not" && !a[from].quoted) {
+    if (from < a.size() && a[from].text == "not" && !a[from].quoted && !a[from].fromArgument) {
         c.negated = true;
         ++from;
     }
@@ -955,32 +1005,6 @@ const ScenarioRunner::Command* findCommand(const std::string& name) {
     return nullptr;
 }
 
-// ${NAME} becomes the script argument NAME.
-bool substitute(std::string& line, const std::map<std::string, std::string>& args, std::string& err) {
-    std::string out;
-    for (size_t i = 0; i < line.size();) {
-        if (line.compare(i, 2, "${") != 0) {
-            out += line[i++];
-            continue;
-        }
-        const size_t close = line.find('}', i + 2);
-        if (close == std::string::npos) {
-            err = "a ${ is not closed";
-            return false;
-        }
-        const std::string name = line.substr(i + 2, close - i - 2);
-        auto it = args.find(name);
-        if (it == args.end()) {
-            err = "the script needs the argument " + name + " (--script-arg " + name + "=VALUE)";
-            return false;
-        }
-        out += it->second;
-        i = close + 1;
-    }
-    line = std::move(out);
-    return true;
-}
-
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(Engine& engine) : engine_(engine) {
@@ -994,15 +1018,16 @@ ScenarioRunner::~ScenarioRunner() { engine_.beforeSceneWakes = nullptr; }
 void ScenarioRunner::setArgument(const std::string& name, const std::string& value) { args_[name] = value; }
 
 bool ScenarioRunner::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        error_ = path + ": cannot open the script";
+    // A script is a few kilobytes of text; a FIFO, a device or a huge file is refused, never waited
+    // on or read into memory.
+    constexpr std::size_t kMaxScriptBytes = 4u << 20;
+    std::string text, why;
+    if (readRegularFile(path, kMaxScriptBytes, text, why) != ReadResult::Ok) {
+        error_ = path + ": cannot read the script: " + why;
         finished_ = true;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return loadText(ss.str(), path);
+    return loadText(text, path);
 }
 
 bool ScenarioRunner::loadText(const std::string& text, const std::string& name) {
@@ -1027,14 +1052,14 @@ bool ScenarioRunner::loadText(const std::string& text, const std::string& name) 
         line.number = n;
         line.text = raw;
         std::string err;
-        std::string expanded = raw;
-        if (!substitute(expanded, args_, err)) return bad(err);
         std::vector<Token> toks;
-        if (!tokenize(expanded, toks, err)) return bad(err);
+        if (!tokenize(raw, args_, toks, err)) return bad(err);
         if (toks.empty()) continue;
         const std::string& word = toks[0].text;
+        if (toks[0].fromArgument) return bad("a line's first word is a command, never a script argument");
         if (word == "if" && !toks[0].quoted) {
-            if (toks.size() < 4 || (toks[2].text != "==" && toks[2].text != "!=" && toks[2].text != "in") ||
+            const bool opWord = toks.size() > 2 && !toks[2].quoted && !toks[2].fromArgument;
+            if (toks.size() < 4 || !opWord || (toks[2].text != "==" && toks[2].text != "!=" && toks[2].text != "in") ||
                 (toks[2].text != "in" && toks.size() != 4))
                 return bad("expected if WORD == WORD, if WORD != WORD or if WORD in WORD...");
             bool holds = false;

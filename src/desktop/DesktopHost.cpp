@@ -4,6 +4,7 @@
 
 #include "desktop/FrameOverlay.hpp"
 #include "desktop/InputMapper.hpp"
+#include "desktop/NoticePanel.hpp"
 #include "desktop/SceneCollector.hpp"
 #include "desktop/Window.hpp"
 #include "desktop/WindowIcon.hpp"
@@ -11,6 +12,7 @@
 #include "desktop/gfx/SceneRenderer.hpp"
 #include "desktop/ui/UiRenderer.hpp"
 
+#include "platform/core/DataFolder.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
@@ -22,6 +24,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace tb {
@@ -54,6 +57,7 @@ struct DesktopHost::Parts {
     Window window;
     gfx::SceneRenderer renderer;
     FrameOverlay overlay;
+    NoticePanel notice;
     InputMapper input;
     gfx::FrameScene scene;
     bool drewThisFrame = false;
@@ -75,6 +79,7 @@ DesktopHost::~DesktopHost() {
 Window& DesktopHost::window() { return parts_->window; }
 InputMapper& DesktopHost::input() { return parts_->input; }
 FrameOverlay& DesktopHost::overlay() { return parts_->overlay; }
+NoticePanel& DesktopHost::notice() { return parts_->notice; }
 
 bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     options_ = options;
@@ -103,6 +108,11 @@ bool DesktopHost::open(const DesktopOptions& options, std::string& error) {
     if (!parts_->overlay.init(findFont(options_.contentDir), fontError))
         logf("desktop: frame-time overlay without text ({})", fontError);
     parts_->overlay.setVisible(options_.showFrameOverlay);
+    {
+        const std::string regular = findFont(options_.contentDir);
+        const std::string bold = (std::filesystem::path(regular).parent_path() / "DejaVuSans-Bold.ttf").string();
+        if (!parts_->notice.init(regular, bold, fontError)) logf("desktop: notices without text ({})", fontError);
+    }
 
     InputFeed::reset();
     parts_->input.openConnectedControllers();
@@ -138,6 +148,8 @@ void DesktopHost::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) stop_ = true;
+        // A window that only says why the game cannot run closes at the player's first key or click.
+        if (!options_.notice.empty() && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONUP)) stop_ = true;
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             const SDL_Scancode key = e.key.keysym.scancode;
             if (key == SDL_SCANCODE_F3) p.overlay.toggle();
@@ -182,6 +194,8 @@ void DesktopHost::drawFrame() {
     const UiRenderer::Stats ui = UiRenderer::lastStats();
     drawStats_.drawCalls = p.renderer.lastStats().drawCalls + ui.drawCalls;
     drawStats_.triangles = p.renderer.lastStats().triangles + ui.triangles;
+    updateNotice();
+    p.notice.draw(w, h);
     p.overlay.draw(w, h);
 
     bool shot = !options_.screenshotFile.empty() && frames_ == options_.frames;
@@ -194,6 +208,7 @@ void DesktopHost::drawFrame() {
         std::string error;
         if (!writePng(file, capture_, error)) {
             logf("desktop: screenshot not written: {}", error);
+            std::fprintf(stderr, "townbus: screenshot not written: %s\n", error.c_str());
             exitCode_ = 1;
         }
     }
@@ -201,6 +216,32 @@ void DesktopHost::drawFrame() {
     if (shot) stop_ = true;
     p.drewThisFrame = true;
     timing_.drawSeconds = now() - drawStart_;
+}
+
+namespace {
+// A long folder keeps its start and its end: "/home/ana/…/share/townbus".
+std::string shortFolder(const std::string& folder) {
+    constexpr size_t kMax = 48;
+    if (folder.size() <= kMax) return folder;
+    return folder.substr(0, 16) + "\u2026" + folder.substr(folder.size() - (kMax - 17));
+}
+}  // namespace
+
+void DesktopHost::updateNotice() {
+    NoticePanel& n = parts_->notice;
+    if (!options_.notice.empty()) {
+        n.set(NoticePanel::Place::Middle, options_.notice, options_.noticeDetail,
+              "Press any key to close this window.");
+        return;
+    }
+    const DataFolder::SaveState save = DataFolder::saveState();
+    if (!save.failing) {
+        n.set(NoticePanel::Place::Bottom, {}, {});
+        return;
+    }
+    n.set(NoticePanel::Place::Bottom, "Progress is not being saved",
+          "Cannot write to " + shortFolder(save.folder.string()) + ": " + save.reason + ".",
+          "Trying again every second; free some disk space or make the folder writable.");
 }
 
 void DesktopHost::pace(double frameStart) {

@@ -17,6 +17,7 @@ class Engine;
 class InputMapper;
 class Window;
 class FrameOverlay;
+class NoticePanel;
 
 struct DesktopOptions {
     bool fullscreen = false;
@@ -38,6 +39,9 @@ struct DesktopOptions {
     bool hiddenWindow = false;
     bool showFrameOverlay = false;
     bool openLinks = true;  // the game's links open in the desktop's browser
+    // Set: why the game cannot run, shown in the middle of the window until the player presses a
+    // key, clicks or closes it.
+    std::string notice, noticeDetail;
 };
 
 // Main-thread time of the last frame, split the way the benchmark reports it.
@@ -85,6 +89,7 @@ public:
     Window& window();
     InputMapper& input();
     FrameOverlay& overlay();
+    NoticePanel& notice();
 
 private:
     struct Parts;
@@ -92,6 +97,7 @@ private:
     void pollEvents();
     void applyCursorState();
     void pace(double frameStart);
+    void updateNotice();
 
     Engine& engine_;
     DesktopOptions options_;

@@ -1,7 +1,7 @@
 #pragma once
 // The frame-time readout that F3 toggles: average and worst frame time and frames per second
 // over the last half second, in the top-right corner.
-#include <epoxy/gl.h>
+#include "desktop/gfx/ScreenImage.hpp"
 
 #include <string>
 
@@ -33,9 +33,7 @@ private:
     bool visible_ = false;
     bool ttfStarted_ = false;
     TTF_Font* font_ = nullptr;
-    GLuint program_ = 0, vao_ = 0, texture_ = 0;
-    GLint rectLoc_ = -1, texLoc_ = -1;
-    int texW_ = 0, texH_ = 0;
+    gfx::ScreenImage image_;
     std::string text_ = "--";
     bool dirty_ = true;
     float windowTime_ = 0, windowCpu_ = 0, worst_ = 0;

@@ -76,7 +76,8 @@ void LerpPathScript::SpawnPoints() {
     m_LerpPoints.clear();
     destroyPointObjects();
     const Vec3 at = transform().position() + m_pointSpawnerOffset;
-    for (int k = 1; k <= m_numberOfPoints; ++k)
+    const int count = std::clamp(m_numberOfPoints, 0, kMaxPoints);
+    for (int k = 1; k <= count; ++k)
         if (SceneObject* p = newPoint(at, k)) m_LerpPoints.push_back(p);
 }
 

@@ -27,6 +27,10 @@ struct TimeHolder {
 class LerpPathScript : public tb::Component {
     TB_COMPONENT(LerpPathScript)
 public:
+    // No path has more points than this: SpawnPoints makes at most this many, and content asking
+    // for more is refused.
+    static constexpr int kMaxPoints = 1000;
+
     // ---- settings
     int m_numberOfPoints = 0;
     int m_numberOfPointsShownToPlayer = 0;

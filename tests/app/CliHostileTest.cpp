@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -158,6 +160,101 @@ TEST_F(CliHostile, AnInstalledGameReadsItsInstalledContent) {
     EXPECT_NE(r.output.find("in " + installed.string()), std::string::npos) << r.output;
     r = run(exe.string(), "--headless --quiet --frames 2 --start-scene OnlyInstalled --data-dir " + data.path.string());
     EXPECT_EQ(r.code, 0) << r.output;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An empty --data-dir once fell back to the default folder, which --fresh-data then emptied.
+TEST_F(CliHostile, AnEmptyDataFolderIsAnErrorAndTheDefaultFolderIsSpared) {
+    data.write("home/townbus/prefs.json", R"({"format": 1, "values": {"CASH_TOTAL": {"int": 700}}})");
+    const std::string env = "env XDG_DATA_HOME=" + (data.path / "home").string() + " ";
+    auto r = run(env + std::string(TB_BINARY_DIR) + "/townbus",
+                 "--headless --quiet --frames 2 --fresh-data --data-dir \"\" --content-dir " + content());
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("--data-dir: the data folder must be named; it is empty"), std::string::npos) << r.output;
+    EXPECT_NE(readFile(data.path / "home/townbus/prefs.json").find("700"), std::string::npos)
+        << "the default folder's save is untouched";
+}
+
+// A script named on the command line is read only if it is a file of a sensible size: a FIFO
+// once waited for a writer for ever, /dev/zero filled the memory until the game aborted.
+TEST_F(CliHostile, AScriptThatIsNotAFileIsRefusedAtOnce) {
+    const fs::path fifo = data.path / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string script;
+        const char* why;
+    } cases[] = {
+        {fifo.string(), "it is a FIFO, not a file"},
+        {"/dev/zero", "it is a character device, not a file"},
+    };
+    for (const auto& c : cases) {
+        auto r = townbus(headless() + " --script " + c.script);
+        EXPECT_EQ(r.code, 1) << c.script << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.script + ": cannot read the script: " + c.why), std::string::npos) << r.output;
+    }
+    data.write("big.tbs", std::string(5u << 20, '#'));
+    auto r = townbus(headless() + " --script " + (data.path / "big.tbs").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("bytes allowed"), std::string::npos) << r.output;
+}
+
+// A --script-arg value is data: it fills one word or one quoted text and never becomes words,
+// operators or comments of the script.
+TEST_F(CliHostile, ScriptArgumentsAreDataNeverScriptText) {
+    data.write("if.tbs", "if ${LEVEL} in 3 9\nexpect pref NeverSet == 1\nend\n");
+    data.write("quoted.tbs", "prefs Note string \"${V}\"\nexpect pref Note == \"a # x\"\n");
+    data.write("bare.tbs", "prefs Note string ${V}\n");
+    data.write("word.tbs", "${CMD} 3\n");
+    data.write("op.tbs", "if a ${OP} a\nend\n");
+    const struct {
+        const char* script;
+        const char* arg;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"if.tbs", "LEVEL=1", 0, "passed"},
+        // Spliced in as text, "1 in 1" once made the condition true.
+        {"if.tbs", "\"LEVEL=1 in 1\"", 1,
+         "if.tbs:1: if ${LEVEL} in 3 9: the argument LEVEL is \"1 in 1\", which holds a space; a bare word cannot"},
+        {"quoted.tbs", "\"V=a # x\"", 0, "passed"},
+        // Spliced in as text, the "#" began a comment and cut the value.
+        {"bare.tbs", "\"V=a # x\"", 1, "bare.tbs:1: prefs Note string ${V}: the argument V is \"a # x\""},
+        {"word.tbs", "CMD=frames", 1,
+         "word.tbs:1: ${CMD} 3: a line's first word is a command, never a script argument"},
+        {"op.tbs", "OP===", 1, "op.tbs:1: if a ${OP} a: expected if WORD == WORD"},
+    };
+    for (const auto& c : cases) {
+        auto r = townbus(headless() + " --script " + (data.path / c.script).string() + " --script-arg " + c.arg);
+        EXPECT_EQ(r.code, c.code) << c.script << " " << c.arg << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.script << " " << c.arg << "\n" << r.output;
+    }
+    // A line break cannot be in any word or text of a script.
+    auto r = townbus(headless() + " --script " + (data.path / "quoted.tbs").string() +
+                     " --script-arg \"$(printf 'V=a\\nframes 1')\"");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("townbus: --script-arg: V: a value is one word or text of the script"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(CliHostile, AScreenshotThatCannotBeWrittenSaysWhy) {
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {data.path.string(), "it is a folder; name the PNG file to write in it"},
+        {(data.path / "nowhere/shot.png").string(),
+         "there is no folder " + (data.path / "nowhere").string() + " to write it in"},
+    };
+    for (const auto& c : cases) {
+        auto r = townbus("--quiet --frames 2 --content-dir " + content() + " --data-dir " + data.path.string() +
+                         " --screenshot " + c.file);
+        EXPECT_EQ(r.code, 2) << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find("--screenshot " + c.file + ": " + c.why), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The lerp point authoring tool on scene files: what it writes, that everything else in the file
 // keeps its bytes, and that it refuses what it cannot do without touching the file.
+#include "support/Command.hpp"
 #include "support/TempDir.hpp"
 
 #include "app/LerpTool.hpp"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +163,62 @@ TEST_F(LerpTool, RefusesWhatItCannotDoAndLeavesTheFileAlone) {
               R"({"objects": [{"name": "Door", "components": [{"type": "LerpPathScript", "m_lerpTim": 1}]}]})");
     EXPECT_EQ(lerp("Door", "SpawnPoints"), 2);
     EXPECT_EQ(tb::runLerpTool({"NoSuchScene", "Door", "SpawnPoints", ""}, (dir.path / "content").string()), 1);
+}
+
+// `townbus lerp` as an author runs it, on a copy of the game's content.
+struct LerpCommand : ::testing::Test {
+    tbtest::TempDir dir;
+    std::filesystem::path content;
+    void SetUp() override {
+        content = dir.path / "content";
+        std::filesystem::copy(TB_SOURCE_CONTENT, content, std::filesystem::copy_options::recursive);
+    }
+    std::string read(const std::string& scene) const {
+        std::ifstream in(content / "scenes" / (scene + ".json"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    tbtest::CommandResult lerp(const std::string& args) {
+        return tbtest::townbus("lerp " + args + " --content-dir " + content.string());
+    }
+};
+
+// The subcommand once knew none of the game's types and refused every scene.
+TEST_F(LerpCommand, AuthorsTheTownsCraneAndAMinimalScene) {
+    const std::string before = read("2");
+    auto r = lerp("2 Crane/Trolley SpawnSingularPoint");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("lerp: SpawnSingularPoint on Crane/Trolley: 2 points"), std::string::npos) << r.output;
+    EXPECT_NE(read("2").find("\"Trolley_LerpPoint_2\""), std::string::npos);
+    r = lerp("2 Crane/Trolley RemoveSingularPoint");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(read("2"), before);
+
+    std::ofstream(content / "scenes/Tiny.json")
+        << R"({"objects": [{"name": "Lift", "components": [{"type": "LerpPathScript", "m_pointTemplate": )"
+           R"("template:LerpPoint", "LerpHolder": "@Lift/Path"}], "children": [{"name": "Path"}]}]})";
+    r = lerp("Tiny Lift SpawnSingularPoint");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(read("Tiny").find("\"Lift_LerpPoint_1\""), std::string::npos);
+}
+
+TEST_F(LerpCommand, NumbersAreDigitsOnlyAndALongNameIsNoScene) {
+    const std::string before = read("2");
+    for (const char* arg : {"\" 1\"", "+5", "1e1", "0x3", "\"2 \""}) {
+        auto r = lerp(std::string("2 Crane/Trolley SpawnPoints ") + arg);
+        EXPECT_EQ(r.code, 1) << arg << "\n" << r.output;
+        EXPECT_NE(r.output.find("SpawnPoints takes the number of points, 0 to 1000"), std::string::npos) << r.output;
+        r = lerp(std::string("2 Turntable Remove ") + arg);
+        EXPECT_EQ(r.code, 1) << arg << "\n" << r.output;
+        EXPECT_NE(r.output.find("Remove needs the index of the time entry to remove"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(read("2"), before);
+    auto r = lerp(std::string(300, 'x') + " Crane/Trolley Refresh");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("there is no scene"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("File name too long"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("filesystem error"), std::string::npos) << r.output;
 }
 
 }  // namespace

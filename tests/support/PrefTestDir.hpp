@@ -42,6 +42,15 @@ protected:
         return found;
     }
 
+    // Temporaries a write left in `folder` (the data folder unless named).
+    std::vector<std::string> temporaries(const std::filesystem::path& folder = {}) const {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? dir : folder))
+            if (e.path().filename().string().find(".tmp") != std::string::npos)
+                found.push_back(e.path().filename().string());
+        return found;
+    }
+
     std::filesystem::path dir;
 };
 

@@ -19,6 +19,8 @@ static int runWindow(tb::Engine& engine, const tb::WindowRun& run) {
     o.frames = run.frames;
     o.contentDir = run.contentDir;
     o.scriptHook = run.beforeFrame;
+    o.notice = run.notice;
+    o.noticeDetail = run.noticeDetail;
     if (run.scripted) {
         // A script counts frames of 1/60 s, as the headless host does; they go by as fast as
         // they draw.

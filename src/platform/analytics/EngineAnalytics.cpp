@@ -48,6 +48,6 @@ int EngineAnalytics::count(const std::string& name) { return int(std::count(even
 
 void EngineAnalytics::clearForTests() { events().clear(); }
 
-void EngineAnalytics::flush() { JsonLinesWriter::shared().flush(); }
+bool EngineAnalytics::flush(double seconds) { return JsonLinesWriter::shared().flush(seconds); }
 
 }  // namespace tb

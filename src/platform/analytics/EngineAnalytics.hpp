@@ -1,7 +1,8 @@
 #pragma once
 // Engine analytics: custom events that carry only a name. Each is appended as a JSON line with a
 // time stamp to <data-dir>/analytics.jsonl (by a writer thread, never blocking a frame) and
-// written to the log.
+// written to the log. The file is rotated at JsonLinesWriter::kMaxFileBytes, keeping one old
+// file (analytics.jsonl.1).
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ struct EngineAnalytics {
     static const std::vector<std::string>& sent();
     static int count(const std::string& name);
     static void clearForTests();
-    // Waits until every event sent so far is in its file.
-    static void flush();
+    // Waits until every event sent so far is in its file, or `seconds` have passed (false).
+    static bool flush(double seconds = 5.0);
     // Whether this engine's events (these and the remote analytics') reach their files; a replay
     // of a recorded run sends nothing anywhere. On unless switched off.
     static void setWritingFiles(bool on);

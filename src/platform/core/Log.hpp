@@ -17,6 +17,7 @@ public:
     static bool contains(std::string_view substring);
     static void clear();
     static void setEcho(bool echo);
+    static bool echo();
     static void setFile(const std::string& path);  // empty closes it
     // Whether the player asked for diagnostics on the terminal (--verbose): hosts then also let
     // the libraries they open (the sound system) report on stderr; otherwise those stay silent.

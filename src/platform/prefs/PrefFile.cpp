@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -98,8 +99,47 @@ void appendInt(std::string& out, std::int32_t v) {
     out += '}';
 }
 
+// Numbers beyond a double ("1e400") become strings that say so, outside every string of the
+// text; everything else is copied as it is.
+constexpr std::string_view kHuge = "\x01out of range: ";
+
+std::string markHugeNumbers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            else if (c == '"') inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c != '-' && !(c >= '0' && c <= '9')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string token(text.substr(i, end - i));
+        const double v = std::strtod(token.c_str(), nullptr);
+        if (std::isinf(v)) out += "\"\\u0001out of range: " + token + "\"";
+        else out += token;
+        i = end;
+    }
+    return out;
+}
+
 // Returns an empty string on success, else why the entry was skipped.
 std::string decodeEntry(const json& entry, PrefStore::Value& out) {
+    for (const char* kind : {"int", "float"})
+        if (auto it = entry.is_object() ? entry.find(kind) : entry.end();
+            it != entry.end() && it->is_string() && it->get_ref<const std::string&>().rfind(kHuge, 0) == 0)
+            return "the number " + it->get<std::string>().substr(kHuge.size()) + " is beyond any " + kind;
     if (!entry.is_object()) return "not an object";
     int kinds = int(entry.contains("int")) + int(entry.contains("float")) + int(entry.contains("string"));
     if (kinds == 0) return "no \"int\", \"float\" or \"string\" member";
@@ -187,8 +227,10 @@ std::string encode(const Values& values) {
 Decoded decode(std::string_view text) {
     Decoded d;
     json root;
+    // A number no float can hold stops the JSON reader for the whole file; it is one bad entry.
+    const std::string marked = markHugeNumbers(text);
     try {
-        root = json::parse(text.begin(), text.end());
+        root = json::parse(marked.begin(), marked.end());
     } catch (const json::exception& e) {
         d.reason = e.what();
         return d;

@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.hpp"
 
+#include "platform/core/DataFolder.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
 #include "platform/core/SafeFile.hpp"
@@ -39,8 +40,6 @@ fs::path withSuffix(const fs::path& p, const char* suffix) {
     return r;
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
 // The store is a few kilobytes; anything near this is not a store the game wrote.
 constexpr std::size_t kMaxStoreBytes = 8u << 20;
 
@@ -48,52 +47,20 @@ bool readWhole(const fs::path& path, std::string& out, std::string& why) {
     return readRegularFile(path, kMaxStoreBytes, out, why) == ReadResult::Ok;
 }
 
-// Where prefs.json really is: players link the save into a synced folder, and the link must stay
-// a link with its target updated. Follows a chain of links; a dangling one names the file to make.
-fs::path linkTarget(const fs::path& file) {
-    fs::path p = file;
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
-        fs::path next = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = next.is_absolute() ? next : p.parent_path() / next;
-    }
-    return p;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-// Writes text to path and makes it durable before anyone renames it into place.
+// Writes text to path and makes it durable; the last good copy is written so where a hard link
+// cannot be made.
 bool writeSynced(const fs::path& path, const std::string& text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) return false;
-    errno = saved;
-    return ok;
-}
-
-// The renames are only durable once the directory itself is synced.
-bool syncDir(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 std::string utcStamp() {
@@ -115,8 +82,27 @@ fs::path corruptName(const fs::path& file) {
     return name;
 }
 
+// Told to the player on stderr as well as the log: their saved progress is involved.
+template <class... Args>
+void warnf(fmt::format_string<Args...> f, Args&&... args) {
+    DataFolder::warn(fmt::format(f, std::forward<Args>(args)...));
+}
+
 void reportBadEntries(const fs::path& file, const prefs::Decoded& d) {
-    for (const auto& bad : d.badEntries) logf("prefs: skipped entry in {}: {}", file.string(), bad);
+    for (const auto& bad : d.badEntries)
+        DataFolder::warn(fmt::format("prefs: skipped entry in {}: {}", file.string(), bad));
+}
+
+// Removes what a write cut short left beside `file`: temporaries never read.
+void removeTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const std::string prefix = replaceTemporaryPrefix(file.filename().string());
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        std::error_code rec;
+        if (name.rfind(prefix, 0) == 0 && !e.is_directory(rec)) fs::remove(e.path(), rec);
+    }
+    fs::remove(withSuffix(file, ".tmp"), ec);  // the fixed name older versions used
 }
 
 }  // namespace
@@ -141,6 +127,7 @@ struct PrefStore::Writer {
             pending.reset();
             busy = true;
             lock.unlock();
+            if (store.beforeWriteForTests) store.beforeWriteForTests();
             const bool ok = store.write(text);
             lock.lock();
             busy = false;
@@ -167,7 +154,8 @@ PrefStore::~PrefStore() {
 
 bool PrefStore::ownsFile(const std::string& name) {
     return name == "prefs.json" || name == "prefs.json.bak" || name == "prefs.json.tmp" ||
-        name == "prefs.json.bak.tmp" || name.rfind("prefs.json.corrupt-", 0) == 0;
+        name == "prefs.json.bak.tmp" || name.rfind(replaceTemporaryPrefix("prefs.json"), 0) == 0 ||
+        name.rfind("prefs.json.corrupt-", 0) == 0;
 }
 
 PrefStore& PrefStore::current() {
@@ -179,24 +167,27 @@ void PrefStore::setCurrent(PrefStore* store) { g_current = store; }
 
 bool PrefStore::open(const fs::path& dataDir) {
     settle();  // a write still under way belongs to the folder before
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec || !fs::is_directory(dataDir, ec)) {
-        logf("prefs: cannot create the data folder {}: {}; preferences are kept in memory only", dataDir.string(),
-             ec ? ec.message() : "not a folder");
-        return false;
-    }
     dir_ = dataDir;
     file_ = dataDir / "prefs.json";
     values_.clear();
     dirty_ = false;
     fileIsGood_ = false;
     reportedFailure_ = false;
+    failedAt_.reset();
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir, ec)) {
+        // The game plays on and every save tries again; the player is shown that nothing is kept.
+        const std::string why = ec ? ec.message() : "not a folder";
+        logf("prefs: cannot create the data folder {}: {}", dataDir.string(), why);
+        DataFolder::saveFailed(dataDir, why);
+        return false;
+    }
 
     // Left behind by a flush that was cut short; never read.
-    fs::remove(withSuffix(file_, ".tmp"), ec);
+    removeTemporaries(file_);
     fs::remove(withSuffix(file_, ".bak.tmp"), ec);
-    if (fs::is_symlink(file_, ec)) fs::remove(withSuffix(linkTarget(file_), ".tmp"), ec);
+    if (fs::is_symlink(file_, ec)) removeTemporaries(resolveLinks(file_));
 
     const fs::path bak = withSuffix(file_, ".bak");
     std::string problem;  // why prefs.json could not be used, empty if it was fine
@@ -218,37 +209,37 @@ bool PrefStore::open(const fs::path& dataDir) {
             reportBadEntries(file_, d);
             fs::path copy = corruptName(file_);
             fs::copy_file(file_, copy, ec);
-            if (ec) logf("prefs: could not keep a copy of {}: {}", file_.string(), ec.message());
-            else logf("prefs: kept the original of {} as {}", file_.string(), copy.string());
+            if (ec) warnf("prefs: could not keep a copy of {}: {}", file_.string(), ec.message());
+            else warnf("prefs: kept the original of {} as {}", file_.string(), copy.string());
             dirty_ = true;
             return true;
         }
         fs::path aside = corruptName(file_);
         fs::rename(file_, aside, ec);
-        if (ec) logf("prefs: cannot read {} ({}); could not move it aside: {}", file_.string(), problem, ec.message());
-        else logf("prefs: cannot read {} ({}); moved it to {}", file_.string(), problem, aside.string());
+        if (ec) warnf("prefs: cannot read {} ({}); could not move it aside: {}", file_.string(), problem, ec.message());
+        else warnf("prefs: cannot read {} ({}); moved it to {}", file_.string(), problem, aside.string());
     }
 
     if (!fs::exists(bak, ec)) {
-        if (!problem.empty()) logf("prefs: starting from empty preferences");
+        if (!problem.empty()) warnf("prefs: starting from empty preferences");
         return true;
     }
     // Either prefs.json was unreadable, or it is missing while a last good copy is there.
     std::string text, why;
     if (!readWhole(bak, text, why)) {
-        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), why);
+        warnf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), why);
         return true;
     }
     auto d = prefs::decode(text);
     if (!d.readable) {
-        logf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), d.reason);
+        warnf("prefs: cannot read the last good copy {} ({}); starting from empty preferences", bak.string(), d.reason);
         return true;
     }
     reportBadEntries(bak, d);
     values_ = std::move(d.values);
     dirty_ = true;  // bring prefs.json back at the next flush
-    logf("prefs: {}starting from the last good copy {}", problem.empty() ? file_.string() + " is missing; " : "",
-         bak.string());
+    warnf("prefs: {}starting from the last good copy {}", problem.empty() ? file_.string() + " is missing; " : "",
+          bak.string());
     return true;
 }
 
@@ -260,22 +251,29 @@ void PrefStore::settle() {
     writer_->failed = false;
 }
 
-void PrefStore::flush() {
+bool PrefStore::flush() {
     settle();
-    if (!dirty_) return;
+    if (!dirty_) return true;
     if (file_.empty()) {
         dirty_ = false;
-        return;
+        return true;
     }
     // The writer is idle, so writing here cannot race it.
-    if (!write(prefs::encode(values_))) return;  // stays dirty: the next save tries again
+    if (!write(prefs::encode(values_))) {
+        failedAt_ = std::chrono::steady_clock::now();
+        return false;  // stays dirty: the next save tries again
+    }
     dirty_ = false;
+    return true;
 }
 
 void PrefStore::save() {
     if (writer_) {
         std::lock_guard lock(writer_->mutex);
-        if (writer_->failed) dirty_ = true;
+        if (writer_->failed) {
+            dirty_ = true;
+            failedAt_ = std::chrono::steady_clock::now();
+        }
         writer_->failed = false;
     }
     if (!dirty_) return;
@@ -283,6 +281,8 @@ void PrefStore::save() {
         dirty_ = false;
         return;
     }
+    // A disk that refused the last save is asked again a little later, not every frame.
+    if (failedAt_ && std::chrono::steady_clock::now() - *failedAt_ < kRetryInterval) return;
     std::string text = prefs::encode(values_);
     if (!writer_) {
         writer_ = std::make_unique<Writer>();
@@ -298,52 +298,59 @@ void PrefStore::save() {
 }
 
 bool PrefStore::write(const std::string& text) {
-    if (!writeFile(text)) return false;
+    std::string why;
+    if (!writeFile(text, why)) {
+        if (!reportedFailure_) logf("prefs: cannot save {}: {}", file_.string(), why);
+        reportedFailure_ = true;
+        DataFolder::saveFailed(dir_, why);
+        return false;
+    }
     fileIsGood_ = true;
     if (reportedFailure_) logf("prefs: saved {} again", file_.string());
     reportedFailure_ = false;
+    DataFolder::saved(dir_);
     return true;
 }
 
-bool PrefStore::writeFile(const std::string& text) {
-    auto fail = [&](const char* what) {
-        if (!reportedFailure_) {
-            logf("prefs: cannot save {}: {} failed: {}", file_.string(), what, errnoText());
-            reportedFailure_ = true;
-        }
+bool PrefStore::writeFile(const std::string& text, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);  // the folder may have been made unavailable since
+    if (ec) {
+        why = ec.message();
         return false;
-    };
-    // The new file is written beside the real one, so the rename stays within one folder.
-    const fs::path target = linkTarget(file_);
-    const fs::path tmp = withSuffix(target, ".tmp");
-    if (!writeSynced(tmp, text)) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        return fail("writing the new file");
     }
+    ReplaceOptions options;
     if (fileIsGood_) {
         // prefs.json becomes the last good copy. A hard link keeps prefs.json in place the whole
         // time, so a crash at any point leaves a complete store under its own name.
-        const fs::path bakTmp = withSuffix(file_, ".bak.tmp");
-        const fs::path bak = withSuffix(file_, ".bak");
-        ::unlink(bakTmp.c_str());
-        bool linked = ::link(target.c_str(), bakTmp.c_str()) == 0;
-        if (!linked) {
-            // File systems without hard links, or a target in another one: copy instead.
-            std::string text, why;
-            linked = readWhole(target, text, why) && writeSynced(bakTmp, text);
+        options.beforeRename = [this](const fs::path& target) {
+            const fs::path bakTmp = withSuffix(file_, ".bak.tmp");
+            const fs::path bak = withSuffix(file_, ".bak");
+            ::unlink(bakTmp.c_str());
+            bool linked = ::link(target.c_str(), bakTmp.c_str()) == 0;
+            if (!linked) {
+                // File systems without hard links, or a target in another one: copy instead.
+                std::string old, err;
+                linked = readWhole(target, old, err) && writeSynced(bakTmp, old);
+            }
+            if (linked) ::rename(bakTmp.c_str(), bak.c_str());
+        };
+    }
+    std::string err;
+    if (!replaceFile(file_, text, err, options)) {
+        // The system's own words are what the player sees ("Read-only file system").
+        const size_t colon = err.rfind(": ");
+        why = colon == std::string::npos ? err : err.substr(colon + 2);
+        return false;
+    }
+    const fs::path target = resolveLinks(file_);
+    if (target.parent_path() != dir_) {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
         }
-        if (linked) ::rename(bakTmp.c_str(), bak.c_str());
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        return fail("renaming the new file");
-    }
-    if (!syncDir(target.parent_path()) || (target.parent_path() != dir_ && !syncDir(dir_)))
-        return fail("syncing the folder");
     return true;
 }
 

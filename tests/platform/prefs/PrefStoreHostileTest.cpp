@@ -43,8 +43,8 @@ TEST_P(PrefStoreLinked, ALinkedStoreIsWrittenThroughTheLinkBesideItsTarget) {
     ASSERT_TRUE(again.open(dir));
     EXPECT_EQ(again.GetInt("CASH_TOTAL"), 500);
     EXPECT_NE(read(target).find("500"), std::string::npos) << "the target holds the new store";
-    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
-    EXPECT_FALSE(fs::exists(file("prefs.json.tmp")));
+    EXPECT_TRUE(temporaries(target.parent_path()).empty());
+    EXPECT_TRUE(temporaries().empty());
     // The last good copy is a copy, not a second link to the live file.
     ASSERT_TRUE(fs::exists(file("prefs.json.bak")));
     EXPECT_FALSE(fs::is_symlink(file("prefs.json.bak")));

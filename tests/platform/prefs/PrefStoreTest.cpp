@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.hpp"
 
+#include "platform/core/DataFolder.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/prefs/PrefFile.hpp"
 #include "support/PrefTestDir.hpp"
@@ -10,8 +11,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -329,7 +332,7 @@ TEST_F(PrefStoreDisk, FlushWritesOnlyWhenSomethingChanged) {
     s.SetInt("a", 2);
     s.flush();
     EXPECT_NE(inode(file("prefs.json")), first);
-    EXPECT_FALSE(fs::exists(file("prefs.json.tmp")));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(PrefStoreDisk, TheBackupHoldsThePreviousFlush) {
@@ -362,16 +365,29 @@ TEST_F(PrefStoreDisk, AMissingFolderIsCreated) {
     EXPECT_TRUE(fs::exists(nested / "prefs.json"));
 }
 
-TEST_F(PrefStoreDisk, AFolderThatCannotBeMadeLeavesAWorkingStoreInMemory) {
+TEST_F(PrefStoreDisk, AFolderThatCannotBeMadeKeepsTheStoreWorkingAndSaysProgressIsNotSaved) {
     write(file("plainfile"), "x");
     Log::clear();
+    DataFolder::clearSaveState();
     PrefStore s;
     EXPECT_FALSE(s.open(file("plainfile") / "townbus"));
     EXPECT_TRUE(Log::contains("cannot create the data folder"));
+    EXPECT_TRUE(DataFolder::saveState().failing);
     s.SetInt("a", 5);
-    s.flush();
+    EXPECT_FALSE(s.flush());
     EXPECT_EQ(s.GetInt("a"), 5);
-    EXPECT_FALSE(s.dirty());
+    EXPECT_TRUE(s.unsaved()) << "nothing is forgotten: the next save tries the folder again";
+    const auto state = DataFolder::saveState();
+    EXPECT_TRUE(state.failing);
+    EXPECT_EQ(state.folder, file("plainfile") / "townbus");
+    EXPECT_EQ(state.reason, "Not a directory");
+    // Once the folder can be made, the values reach it.
+    fs::remove(file("plainfile"));
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(DataFolder::saveState().failing);
+    PrefStore back;
+    ASSERT_TRUE(back.open(file("plainfile") / "townbus"));
+    EXPECT_EQ(back.GetInt("a"), 5);
 }
 
 TEST_F(PrefStoreDisk, AFailingDiskKeepsTheChangesAndRetriesEachFlush) {
@@ -380,19 +396,41 @@ TEST_F(PrefStoreDisk, AFailingDiskKeepsTheChangesAndRetriesEachFlush) {
     ASSERT_TRUE(s.open(sub));
     s.SetInt("a", 1);
     s.flush();
-    fs::remove_all(sub);  // the folder vanishes under a running game
+    fs::remove_all(sub);  // the folder becomes a file under a running game
+    write(sub, "in the way");
     Log::clear();
+    DataFolder::clearSaveState();
     s.SetInt("a", 2);
-    s.flush();
-    s.flush();
+    EXPECT_FALSE(s.flush());
+    EXPECT_FALSE(s.flush());
     EXPECT_TRUE(s.dirty());
     int reports = 0;
     for (const auto& l : Log::lines()) reports += l.find("cannot save") != std::string::npos;
     EXPECT_EQ(reports, 1) << "a failing disk is reported once, not every frame";
+    EXPECT_TRUE(DataFolder::saveState().failing);
+    EXPECT_EQ(DataFolder::saveState().failures, 2);
 
+    fs::remove(sub);
     fs::create_directories(sub);
-    s.flush();
+    EXPECT_TRUE(s.flush());
     EXPECT_FALSE(s.dirty());
+    EXPECT_FALSE(DataFolder::saveState().failing);
+    EXPECT_TRUE(Log::contains("progress is saved again in " + sub.string()));
+    PrefStore back;
+    ASSERT_TRUE(back.open(sub));
+    EXPECT_EQ(back.GetInt("a"), 2);
+}
+
+// A folder removed while the game runs is made again: the player's progress still has a home.
+TEST_F(PrefStoreDisk, AFolderRemovedUnderTheGameIsMadeAgain) {
+    const fs::path sub = dir / "data";
+    PrefStore s;
+    ASSERT_TRUE(s.open(sub));
+    s.SetInt("a", 1);
+    s.flush();
+    fs::remove_all(sub);
+    s.SetInt("a", 2);
+    EXPECT_TRUE(s.flush());
     PrefStore back;
     ASSERT_TRUE(back.open(sub));
     EXPECT_EQ(back.GetInt("a"), 2);
@@ -405,31 +443,49 @@ TEST_F(PrefStoreDisk, SaveNeverWaitsForTheDiskAndAFailedWriteIsTriedAgain) {
     ASSERT_TRUE(s.open(dir));
     s.SetInt("a", 1);
     s.flush();
-    // The writer's new file is a pipe nobody reads yet: the writer is stuck opening it.
-    ASSERT_EQ(::mkfifo(file("prefs.json.tmp").c_str(), 0644), 0);
+    // The writer is held at its next write as a slow disk would hold it; that write then finds a
+    // folder where prefs.json belongs, and fails.
+    std::mutex m;
+    std::condition_variable cv;
+    bool inWrite = false, release = false;
+    s.beforeWriteForTests = [&] {
+        std::unique_lock lock(m);
+        inWrite = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    };
     Log::clear();
     s.SetInt("a", 2);
     s.save();
     EXPECT_FALSE(s.dirty());
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return inWrite; });
+    }
     s.SetInt("a", 3);  // changed after that save: the next save carries it
     s.SetString("late", "yes");
-    // The game went on while the writer waited. What it writes is the store as it was at the
-    // save; a pipe cannot be synced, so that write fails and leaves the pipe gone.
-    std::string written = read(file("prefs.json.tmp"));
-    auto d = prefs::decode(written);
-    ASSERT_TRUE(d.readable) << written;
-    EXPECT_EQ(std::get<std::int32_t>(d.values.at("a")), 2);
-    EXPECT_EQ(d.values.count("late"), 0u);
-    s.save();
-    s.flush();  // waits for the writer
-    EXPECT_FALSE(s.dirty());
+    fs::remove(file("prefs.json"));
+    fs::create_directory(file("prefs.json"));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_FALSE(s.flush()) << "the failed write leaves the store to be saved";
+    s.beforeWriteForTests = nullptr;
     EXPECT_TRUE(Log::contains("cannot save")) << "the failed write is reported";
+    fs::remove(file("prefs.json"));
+    s.save();  // within a second of the failure: the disk is left alone for now
+    EXPECT_TRUE(s.dirty());
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(s.dirty());
     EXPECT_TRUE(Log::contains("prefs: saved")) << "and so is the save that followed it";
     PrefStore back;
     ASSERT_TRUE(back.open(dir));
     EXPECT_EQ(back.GetInt("a"), 3);
     EXPECT_EQ(back.GetString("late"), "yes");
     EXPECT_TRUE(corruptFiles().empty());
+    DataFolder::clearSaveState();
 }
 
 TEST_F(PrefStoreDisk, AFailingDiskUnderSavesKeepsTheChangesUntilOneSucceeds) {
@@ -440,10 +496,12 @@ TEST_F(PrefStoreDisk, AFailingDiskUnderSavesKeepsTheChangesUntilOneSucceeds) {
     s.save();
     s.flush();
     fs::remove_all(sub);
+    write(sub, "in the way");
     s.SetInt("a", 2);
     s.save();
     s.flush();  // the save failed, and so does this
     EXPECT_TRUE(s.dirty()) << "a failed save leaves its values to be saved";
+    fs::remove(sub);
     fs::create_directories(sub);
     s.save();
     s.flush();
@@ -466,7 +524,7 @@ TEST_F(PrefStoreDisk, SavesStillUnderWayWhenTheStoreGoesReachTheDisk) {
     ASSERT_TRUE(back.open(dir));
     EXPECT_EQ(back.GetInt("n"), 50);
     EXPECT_FALSE(back.dirty());
-    EXPECT_FALSE(fs::exists(file("prefs.json.tmp")));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 // ---- broken stores ---------------------------------------------------------------------------
@@ -630,11 +688,13 @@ TEST_F(PrefStoreDisk, LeftoversOfAnInterruptedFlushAreIgnored) {
         a.flush();
     }
     write(file("prefs.json.tmp"), R"({"format": 1, "values": {"n": {"int)");
+    write(file("prefs.json.tmp-Xy12Zq"), R"({"format": 1, "values": {"n": {"int)");
     write(file("prefs.json.bak.tmp"), "half");
     PrefStore b;
     ASSERT_TRUE(b.open(dir));
     EXPECT_EQ(b.GetInt("n"), 1);
     EXPECT_TRUE(corruptFiles().empty());
+    EXPECT_TRUE(temporaries().empty()) << "they are removed, never read";
     b.SetInt("n", 2);
     b.flush();
     PrefStore c;
