@@ -15,6 +15,8 @@ if [ "${1:-play}" = test ]; then
   want+=(clang libclang-rt-dev)
   # The Debian package and the validators distributions check it with (tools/check-package.sh).
   want+=(dpkg-dev file lintian appstream appstream-compose desktop-file-utils)
+  # A faster linker for the test builds.
+  want+=(lld)
 fi
 
 missing=()

@@ -10,12 +10,20 @@ cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh test
 jobs=$(nproc)
 
+# The builds here carry line tables only (enough for a backtrace and a sanitizer's report, a
+# quarter of full debug information, which costs a fifth of the compile and most of the link),
+# and link with lld where it is installed.
+fast=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+if command -v ld.lld >/dev/null; then
+  fast+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
 build=build-test
 # Laid out as a distribution installs it (/usr/games, data under /usr/share/games/townbus, the
 # system's DejaVu fonts), so the package built from it below is the one a distribution would make.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON \
   -DCMAKE_INSTALL_PREFIX=/usr -DTOWNBUS_INSTALL_BINDIR=games -DTOWNBUS_INSTALL_DATADIR=share/games/townbus \
-  -DTOWNBUS_SYSTEM_FONT=ON >/dev/null
+  -DTOWNBUS_SYSTEM_FONT=ON "${fast[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
 
@@ -37,7 +45,7 @@ else
 fi
 # Benchmarks are measured in the normal build; here they would only cost time.
 env "${san_env[@]}" cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_SANITIZE=ON \
-  -DTOWNBUS_BENCH=OFF -DTOWNBUS_FUZZ="$fuzz" >/dev/null
+  -DTOWNBUS_BENCH=OFF -DTOWNBUS_FUZZ="$fuzz" "${fast[@]}" >/dev/null
 cmake --build "$san" -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
@@ -57,7 +65,7 @@ fi
 # ThreadSanitizer, in a small build of just those test programs.
 tsan=build-tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWNBUS_WERROR=ON -DTOWNBUS_TSAN=ON \
-      -DTOWNBUS_DESKTOP=OFF -DTOWNBUS_BENCH=OFF >/dev/null
+      -DTOWNBUS_DESKTOP=OFF -DTOWNBUS_BENCH=OFF "${fast[@]}" >/dev/null
 cmake --build "$tsan" -j"$jobs" --target test_adsnet test_ads
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/test_adsnet" --gtest_brief=1
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan/test_ads" --gtest_brief=1
