@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace tb::bench {
 
 // Counters: seconds of game per run (simulated_s), seconds of game per second of wall clock
@@ -42,6 +44,17 @@ inline void autopilotLevel(benchmark::State& state, int mode, int level) {
         }
         frames += n;
         simulated += double(n) * HeadlessHost::kFrame;
+    }
+    if (frames > 0) {
+        // Where the frames' time goes, phase by phase, on a run of its own: the profile's clock
+        // reads cost a little of each phase.
+        FrameProfile profile;
+        game.startLevel(mode, level, level);
+        game.engine().setProfile(&profile);
+        game.driveToEnd();
+        game.engine().setProfile(nullptr);
+        game.finishLevel();
+        std::printf("Frame profile, mode %d level %d, autopilot:\n%s", mode, level, profile.table().c_str());
     }
     state.counters["simulated_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
     state.counters["speedup"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);

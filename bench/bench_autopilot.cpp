@@ -1,6 +1,7 @@
 // The autopilot through whole levels, headless: how many seconds of game the host simulates per
 // second of wall clock, from the first frame of the driving scene to the complete panel. One
 // row per level benchmarked; each is named after its mode and takes the level as its argument.
+// After the timed runs, one more run of each level prints its frame profile, phase by phase.
 #include "BenchLevels.hpp"
 #include "BenchMain.hpp"
 

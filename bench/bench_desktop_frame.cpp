@@ -128,6 +128,9 @@ void GameSceneFrame(benchmark::State& state, const std::string& scene) {
     double mainCpu = 0, processCpu = 0;
     long long frames = 0, triangles = 0, drawCalls = 0;
     std::vector<double> frameMs;
+    // Where the frames' time goes, phase by phase (a few clock reads a frame, against milliseconds).
+    tb::FrameProfile profile;
+    engine.setProfile(&profile);
     for (auto _ : state) {
         if (driving && levelOver()) {
             state.PauseTiming();
@@ -137,7 +140,10 @@ void GameSceneFrame(benchmark::State& state, const std::string& scene) {
         }
         double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         auto w0 = std::chrono::steady_clock::now();
-        if (driving) tb::ScenarioHooks::beforeFrame()();
+        if (driving) {
+            tb::FrameProfile::Scope script(&profile, tb::FrameProfile::Script);
+            tb::ScenarioHooks::beforeFrame()();
+        }
         host.step();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
         mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
@@ -146,7 +152,9 @@ void GameSceneFrame(benchmark::State& state, const std::string& scene) {
         triangles += host.lastDrawStats().triangles;
         ++frames;
     }
+    engine.setProfile(nullptr);
     if (driving) tb::ScenarioHooks::autopilot()(false);
+    std::printf("Frame profile, scene %s in the window:\n%s", scene.c_str(), profile.table().c_str());
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["main_cpu_ms"] = mainCpu * 1000.0 / double(frames);

@@ -28,8 +28,8 @@ struct Crowd {
         bus = engine.createObject("Bus");
         if (bodies) {
             auto* rb = bus->AddComponent<tb::Rigidbody>();
-            rb->isKinematic = true;
-            bus->AddComponent<tb::BoxCollider>()->size = {2.6f, 3.0f, 12.0f};
+            rb->SetKinematic(true);
+            bus->AddComponent<tb::BoxCollider>()->setSize({2.6f, 3.0f, 12.0f});
         }
         tb::PathContainer* paths[2];
         for (int d = 0; d < 2; ++d) {
@@ -44,8 +44,8 @@ struct Crowd {
                 auto* zone = engine.createObject("DoorZone", bus);
                 zone->transform().setLocalPosition({2.0f, 0.0f, z});
                 auto* c = zone->AddComponent<tb::BoxCollider>();
-                c->size = {1.0f, 3.0f, 1.5f};
-                c->isTrigger = true;
+                c->setSize({1.0f, 3.0f, 1.5f});
+                c->setTrigger(true);
                 zone->tag = "enterbus";
             }
         }
@@ -53,11 +53,11 @@ struct Crowd {
             auto* man = engine.createObject("Passenger" + std::to_string(i));
             man->transform().setPosition({9.0f + 0.2f * float(i % 6), 0.0f, -4.0f + 0.3f * float(i)});
             if (bodies) {
-                man->AddComponent<tb::Rigidbody>()->useGravity = false;
+                man->AddComponent<tb::Rigidbody>()->SetUseGravity(false);
                 auto* c = man->AddComponent<tb::CapsuleCollider>();
-                c->radius = 0.3f;
-                c->height = 1.8f;
-                c->isTrigger = true;
+                c->setRadius(0.3f);
+                c->setHeight(1.8f);
+                c->setTrigger(true);
             }
             auto* w = man->AddComponent<tb::PathWalker>();
             w->SetPathContainer(paths[i % 2]);

@@ -30,7 +30,7 @@ public:
 void buildTown(tb::Engine& engine, int boxes, int zones) {
     auto* ground = engine.createObject("Ground");
     ground->transform().setPosition({0, -0.5f, 0});
-    ground->AddComponent<tb::BoxCollider>()->size = {1000, 1, 1000};
+    ground->AddComponent<tb::BoxCollider>()->setSize({1000, 1, 1000});
 
     // A grid of blocks around a clear square in the middle where the bus drives its circles.
     int placed = 0;
@@ -40,7 +40,7 @@ void buildTown(tb::Engine& engine, int boxes, int zones) {
             auto* o = engine.createObject("Block" + std::to_string(placed));
             o->transform().setPosition({gx * 16.0f, 2.0f + float(placed % 3), gz * 16.0f});
             o->transform().setEulerAngles({0, float(placed * 7 % 90), 0});
-            o->AddComponent<tb::BoxCollider>()->size = {8.0f + float(placed % 5), 4.0f + float(placed % 3) * 2, 8.0f};
+            o->AddComponent<tb::BoxCollider>()->setSize({8.0f + float(placed % 5), 4.0f + float(placed % 3) * 2, 8.0f});
             ++placed;
         }
 
@@ -56,8 +56,8 @@ void buildTown(tb::Engine& engine, int boxes, int zones) {
             z->transform().setPosition({float(i % 10) * 16.0f - 72.0f + 8.0f, 1.5f, float(i / 10) * 48.0f - 88.0f});
         }
         auto* c = z->AddComponent<tb::BoxCollider>();
-        c->isTrigger = true;
-        c->size = {6, 3, 6};
+        c->setTrigger(true);
+        c->setSize({6, 3, 6});
         z->AddComponent<ZoneCounter>();
     }
 }
@@ -66,10 +66,10 @@ tb::CarController* addBus(tb::Engine& engine) {
     auto* bus = engine.createObject("Bus");
     bus->transform().setPosition({0, 1.1f, -10});
     bus->transform().setEulerAngles({0, 90, 0});
-    bus->AddComponent<tb::Rigidbody>()->mass = 12000;
+    bus->AddComponent<tb::Rigidbody>()->setMass(12000);
     auto* box = bus->AddComponent<tb::BoxCollider>();
-    box->center = {0, 0.8f, 0};
-    box->size = {2.55f, 2.9f, 12};
+    box->setCenter({0, 0.8f, 0});
+    box->setSize({2.55f, 2.9f, 12});
     auto* car = bus->AddComponent<tb::CarController>();
     car->fuelConsumptionRate = 0;
     return car;

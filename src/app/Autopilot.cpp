@@ -93,7 +93,7 @@ State& state() {
 const Collider* triggerOf(const SceneObject& zone) {
     const Collider* any = nullptr;
     for (const Collider* c : zone.GetComponentsInChildren<Collider>(true)) {
-        if (c->isTrigger) return c;
+        if (c->isTrigger()) return c;
         if (!any) any = c;
     }
     return any;
@@ -112,7 +112,7 @@ void zoneAxis(const SceneObject& zone, AutopilotGoal& goal) {
     if (!box) return;
     const Transform& t = box->transform();
     const Vec3 scale = t.lossyScale();
-    const float sx = std::fabs(box->size.x * scale.x), sz = std::fabs(box->size.z * scale.z);
+    const float sx = std::fabs(box->size().x * scale.x), sz = std::fabs(box->size().z * scale.z);
     if (std::fabs(sx - sz) < 0.5f) {
         goal.halfLength = std::max(sx, sz) * 0.5f;
         return;  // square: any way in will do
@@ -125,8 +125,8 @@ void zoneAxis(const SceneObject& zone, AutopilotGoal& goal) {
 float busHalfLength(const CarController& car) {
     float half = 0;
     for (const Collider* c : car.object()->GetComponentsInChildren<Collider>(false))
-        if (const auto* box = dynamic_cast<const BoxCollider*>(c); box && !box->isTrigger)
-            half = std::max(half, box->center.z + box->size.z * 0.5f);
+        if (const auto* box = dynamic_cast<const BoxCollider*>(c); box && !box->isTrigger())
+            half = std::max(half, box->center().z + box->size().z * 0.5f);
     return half > 0 ? half : 6.0f;
 }
 
@@ -152,7 +152,7 @@ void pressDoorButtons(Engine& engine, const CarController& car) {
     // A player reads the stop's dialog to its end before reaching for the doors.
     const bool reading = hud->FadePanel && hud->FadePanel->activeInHierarchy();
     const Rigidbody* body = car.body();
-    if (body && body->isKinematic && !reading && !hud->IsInvoking("Delay")) press(hud->OpenDoorBTN);
+    if (body && body->isKinematic() && !reading && !hud->IsInvoking("Delay")) press(hud->OpenDoorBTN);
     press(hud->CloseDoorBTN);
 }
 
@@ -197,7 +197,7 @@ AutopilotDriver& Autopilot::driver() { return state().driver; }
 const AutopilotInput& Autopilot::lastInput() { return state().last; }
 
 Vec3 Autopilot::zoneCentre(const SceneObject& zone) {
-    if (const Collider* c = triggerOf(zone)) return c->transform().transformPoint(c->center);
+    if (const Collider* c = triggerOf(zone)) return c->transform().transformPoint(c->center());
     return zone.transform().position();
 }
 
@@ -370,7 +370,7 @@ void Autopilot::frame(Engine& engine) {
     bus.speed = car->forwardSpeed();
     bus.canControl = car->canControl;
     float comZ = 0;
-    if (const Rigidbody* body = car->body()) comZ = body->centerOfMass.z;
+    if (const Rigidbody* body = car->body()) comZ = body->centerOfMass().z;
     bus.rearAxle = comZ + car->tuning.rearAxleZ;
     bus.wheelbase = car->tuning.frontAxleZ - car->tuning.rearAxleZ;
     bus.maxSteerDegrees = car->tuning.maxSteerDegrees;

@@ -33,7 +33,7 @@ ParkingUI* hud() { return ParkingUI::Instance; }
 
 // Standing still for the doors: the bus's own body stops taking part in the simulation.
 void freezeBus(SceneObject* bus) {
-    if (auto* body = bus->GetComponentInParent<Rigidbody>()) body->isKinematic = true;
+    if (auto* body = bus->GetComponentInParent<Rigidbody>()) body->SetKinematic(true);
 }
 
 }  // namespace

@@ -161,17 +161,17 @@ Obstacle footprint(const Collider& c) {
     const Quat rot = t.rotation();
     Vec3 half{0.5f, 0.5f, 0.5f};
     switch (c.shape()) {
-        case ColliderShape::Box: half = static_cast<const BoxCollider&>(c).size * 0.5f; break;
-        case ColliderShape::Sphere: half = Vec3(static_cast<const SphereCollider&>(c).radius); break;
+        case ColliderShape::Box: half = static_cast<const BoxCollider&>(c).size() * 0.5f; break;
+        case ColliderShape::Sphere: half = Vec3(static_cast<const SphereCollider&>(c).radius()); break;
         case ColliderShape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            half = Vec3(cap.radius);
-            half[std::clamp(cap.direction, 0, 2)] = std::max(cap.radius, cap.height * 0.5f);
+            half = Vec3(cap.radius());
+            half[std::clamp(cap.direction(), 0, 2)] = std::max(cap.radius(), cap.height() * 0.5f);
             break;
         }
     }
     half *= scale;
-    const Vec3 centre = t.position() + rot * (c.center * t.lossyScale());
+    const Vec3 centre = t.position() + rot * (c.center() * t.lossyScale());
     Obstacle o;
     o.object = c.object();
     o.centre = {centre.x, centre.z};
@@ -202,7 +202,7 @@ std::vector<Obstacle> staticObstacles(const std::vector<SceneObject*>& roots, co
         onBody = onBody || o->GetComponent<Rigidbody>() != nullptr;
         if (!onBody)
             for (Collider* c : o->GetComponents<Collider>())
-                if (!c->isTrigger && c->enabled()) out.push_back(footprint(*c));
+                if (!c->isTrigger() && c->enabled()) out.push_back(footprint(*c));
         for (Transform* ch : o->transform().children()) visit(ch->object(), onBody);
     };
     for (SceneObject* r : roots) visit(r, false);
@@ -538,8 +538,8 @@ struct Checker {
         const auto* box = dynamic_cast<const BoxCollider*>(&c);
         if (!box) return false;
         const Vec3 local =
-            c.transform().inverseTransformPoint(Vec3(p.x, c.transform().position().y, p.z)) - box->center;
-        const Vec3 half = box->size * 0.5f;
+            c.transform().inverseTransformPoint(Vec3(p.x, c.transform().position().y, p.z)) - box->center();
+        const Vec3 half = box->size() * 0.5f;
         return std::fabs(local.x) <= half.x && std::fabs(local.z) <= half.z;
     }
 
@@ -556,7 +556,7 @@ struct Checker {
                 return;
             if (o->tag == "chowk")
                 for (Collider* c : o->GetComponents<Collider>())
-                    if (c->isTrigger) out.push_back(c);
+                    if (c->isTrigger()) out.push_back(c);
             for (Transform* ch : o->transform().children()) visit(ch->object());
         };
         for (SceneObject* r : roots) visit(r);
@@ -734,7 +734,7 @@ struct Checker {
     static bool hasZone(SceneObject* target, const char* tag) {
         if (target->tag != tag) return false;
         for (Collider* c : target->GetComponents<Collider>())
-            if (c->isTrigger) return true;
+            if (c->isTrigger()) return true;
         return false;
     }
 };

@@ -64,21 +64,21 @@ bool startEngineAndFillTank() {
 void releaseBody() {
     CarController* c = player();
     if (!c) return;
-    if (Rigidbody* body = c->body()) body->isKinematic = false;
+    if (Rigidbody* body = c->body()) body->SetKinematic(false);
 }
 
 bool brakeToStandstill(float dt, float deceleration) {
     CarController* c = player();
     Rigidbody* body = c ? c->body() : nullptr;
     if (!body) return false;
-    if (body->isKinematic) return true;
+    if (body->isKinematic()) return true;
     // Below walking pace the last bit of speed goes at once.
     constexpr float kCrawl = 0.5f;  // m/s
     const Vec3 v = body->velocity();
     const Vec3 flat{v.x, 0.0f, v.z};
     const float speed = glm::length(flat);
     if (speed <= kCrawl) {
-        body->isKinematic = true;
+        body->SetKinematic(true);
         return true;
     }
     const float slower = std::max(0.0f, speed - deceleration * dt);
@@ -89,7 +89,7 @@ bool brakeToStandstill(float dt, float deceleration) {
 bool bodyHeld() {
     CarController* c = player();
     Rigidbody* body = c ? c->body() : nullptr;
-    return body && body->isKinematic;
+    return body && body->isKinematic();
 }
 
 void shiftGearUp() {

@@ -52,16 +52,16 @@ bool footprintOf(const SceneObject* o, const BoxCollider* box, Footprint& out) {
     if (glm::length(out.forward) == 0) return false;  // standing on its nose: no footprint to speak of
     out.right = Vec3(out.forward.z, 0, -out.forward.x);
     const Vec3 scale = t.lossyScale();
-    out.centre = t.transformPoint(box->center);
-    out.halfWidth = std::abs(box->size.x * scale.x) * 0.5f;
-    out.halfLength = std::abs(box->size.z * scale.z) * 0.5f;
+    out.centre = t.transformPoint(box->center());
+    out.halfWidth = std::abs(box->size().x * scale.x) * 0.5f;
+    out.halfLength = std::abs(box->size().z * scale.z) * 0.5f;
     return true;
 }
 
 BoxCollider* solidBox(const SceneObject* o) {
     if (!o) return nullptr;
     for (BoxCollider* b : o->GetComponents<BoxCollider>())
-        if (!b->isTrigger) return b;
+        if (!b->isTrigger()) return b;
     return nullptr;
 }
 

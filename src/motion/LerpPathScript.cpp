@@ -244,8 +244,8 @@ struct Ride {
 
     Ride(Engine& e, std::vector<SceneObject*>& r, SceneObject* o) : engine(e), riders(r), obj(o) {
         riders.push_back(obj);
-        if (auto* body = obj->GetComponent<Rigidbody>(); body && !body->isKinematic) {
-            body->isKinematic = true;
+        if (auto* body = obj->GetComponent<Rigidbody>(); body && !body->isKinematic()) {
+            body->SetKinematic(true);
             madeKinematic = true;
         }
     }
@@ -253,7 +253,7 @@ struct Ride {
         riders.erase(std::remove(riders.begin(), riders.end(), obj), riders.end());
         if (!madeKinematic || !engine.alive(obj)) return;
         if (auto* body = obj->GetComponent<Rigidbody>()) {
-            body->isKinematic = false;
+            body->SetKinematic(false);
             body->setVelocity(Vec3(0));
             body->setAngularVelocity(Vec3(0));
         }

@@ -61,7 +61,7 @@ bool hasZone(SceneObject* place, const char* tag) {
     walk(place, [&](SceneObject* o) {
         if (o->tag != tag) return;
         for (Collider* c : o->GetComponents<Collider>())
-            if (c->isTrigger) found = true;
+            if (c->isTrigger()) found = true;
     });
     return found;
 }

@@ -62,7 +62,7 @@ void PublicManager::StarWalk(int no) {
         remaining -= 1;
         if (!walker) continue;
         SceneObject* member = walker->object();
-        if (auto* body = member->GetComponent<Rigidbody>()) body->useGravity = false;
+        if (auto* body = member->GetComponent<Rigidbody>()) body->SetUseGravity(false);
         walker->StartMoving();
         if (auto* figure = member->GetComponent<passengerController>()) figure->StartWalking();
     }

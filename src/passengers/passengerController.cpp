@@ -70,7 +70,7 @@ void passengerController::getOff() {
     }
     busDoors* doors = object()->engine().findObjectOfType<busDoors>();
     if (doors) setActive(doors->Buscam, false);
-    if (auto* body = object()->GetComponent<Rigidbody>()) body->isKinematic = true;
+    if (auto* body = object()->GetComponent<Rigidbody>()) body->SetKinematic(true);
     if (auto* drop = object()->GetComponent<DropPassenger>()) drop->setEnabled(true);
     if (auto* trigger = object()->engine().findObjectOfType<BusTrigger>()) trigger->characterlistl.push_back(object());
     if (SceneObject* extra = object()->engine().findWithTag("ExtraSound"))

@@ -29,8 +29,8 @@ SceneObject* triggerBox(Engine& engine, const char* name, Vec3 at, Vec3 size, fl
     o->transform().setPosition(at);
     o->transform().setEulerAngles({0, yaw, 0});
     auto* box = o->AddComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = true;
+    box->setSize(size);
+    box->setTrigger(true);
     return o;
 }
 
@@ -101,15 +101,15 @@ struct AutopilotRun : ::testing::Test {
     void SetUp() override {
         auto* ground = engine.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {600, 1, 600};
+        ground->AddComponent<BoxCollider>()->setSize({600, 1, 600});
 
         bus = engine.createObject("Bus");
         bus->transform().setPosition({0, 1.2f, 0});
         auto* rb = bus->AddComponent<Rigidbody>();
-        rb->mass = 12000;
+        rb->setMass(12000);
         auto* shell = bus->AddComponent<BoxCollider>();
-        shell->size = {2.55f, 2.9f, 12.0f};
-        shell->center = {0, 0.8f, 0};
+        shell->setSize({2.55f, 2.9f, 12.0f});
+        shell->setCenter({0, 0.8f, 0});
         car = bus->AddComponent<CarController>();
 
         Autopilot::setGoalSource([this](Engine&) -> std::optional<AutopilotGoal> {
@@ -209,7 +209,7 @@ TEST_F(AutopilotRun, ParksBetweenCarsInATightBayBeforeTheGameTakesOver) {
     auto parked = [&](const char* name, Vec3 at) {
         auto* o = engine.createObject(name);
         o->transform().setPosition(at);
-        o->AddComponent<BoxCollider>()->size = {1.8f, 1.5f, 4.5f};
+        o->AddComponent<BoxCollider>()->setSize({1.8f, 1.5f, 4.5f});
         cars.push_back(o->AddComponent<ParkedCar>());
     };
     parked("CarLeft", {-2.7f, 0.75f, 58});
@@ -252,7 +252,7 @@ TEST_F(AutopilotRun, BacksOffWhenSomethingBlocksTheWay) {
     checkpoint({0, 1, 60});
     auto* wall = engine.createObject("Wall");
     wall->transform().setPosition({0, 1.5f, 25});
-    wall->AddComponent<BoxCollider>()->size = {30, 3, 1};
+    wall->AddComponent<BoxCollider>()->setSize({30, 3, 1});
 
     bool backedUp = false;
     ASSERT_TRUE(runUntil(

@@ -100,12 +100,12 @@ TEST_F(LerpStarters, ARiderIsCarriedByOneRunAtATimeAndItsBodyFollowsTheRun) {
     frames(20);
     ferry->OnTriggerEnter(collider("Bus"));  // a second collider, or a bounce at the zone's edge
     EXPECT_EQ(ferry->riders().size(), 1u);
-    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(body->isKinematic());
     // One run: the bus reaches the last point 2 s after the first contact, not later.
     frames(110);
     EXPECT_TRUE(near3(pos("Bus"), {0, 0, 20}));
     EXPECT_TRUE(ferry->riders().empty());
-    EXPECT_FALSE(body->isKinematic);
+    EXPECT_FALSE(body->isKinematic());
     frames(60);
     EXPECT_TRUE(near3(pos("Bus"), {0, 0, 20}));
     // Once off, the next contact carries it again (from where it is).

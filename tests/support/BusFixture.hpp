@@ -25,7 +25,7 @@ struct BusTest : ::testing::Test {
     void SetUp() override {
         auto* ground = engine.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<tb::BoxCollider>()->size = {600, 1, 600};
+        ground->AddComponent<tb::BoxCollider>()->setSize({600, 1, 600});
     }
     void TearDown() override {}
 
@@ -34,11 +34,11 @@ struct BusTest : ::testing::Test {
         auto* o = engine.createObject(name);
         o->transform().setPosition({x, 1.1f, z});
         auto* rb = o->AddComponent<tb::Rigidbody>();
-        rb->mass = 12000;
-        rb->isKinematic = kinematic;
+        rb->setMass(12000);
+        rb->SetKinematic(kinematic);
         auto* box = o->AddComponent<tb::BoxCollider>();
-        box->center = {0, 0.8f, 0};
-        box->size = {2.55f, 2.9f, 12};
+        box->setCenter({0, 0.8f, 0});
+        box->setSize({2.55f, 2.9f, 12});
         return o->AddComponent<tb::CarController>();
     }
 

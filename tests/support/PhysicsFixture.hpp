@@ -56,14 +56,14 @@ struct PhysicsTest : ::testing::Test {
     }
     tb::BoxCollider* box(tb::SceneObject* o, tb::Vec3 size, bool trigger = false) {
         auto* c = o->AddComponent<tb::BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->setSize(size);
+        c->setTrigger(trigger);
         return c;
     }
     tb::Rigidbody* body(tb::SceneObject* o, bool kinematic, bool gravity = false) {
         auto* rb = o->AddComponent<tb::Rigidbody>();
-        rb->isKinematic = kinematic;
-        rb->useGravity = gravity;
+        rb->SetKinematic(kinematic);
+        rb->SetUseGravity(gravity);
         return rb;
     }
     Probe* probe(tb::SceneObject* o, const char* label) {

@@ -46,13 +46,13 @@ struct Run {
         VehicleManager::reset();
         auto* ground = engine.createObject("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<tb::BoxCollider>()->size = {6000, 1, 6000};
+        ground->AddComponent<tb::BoxCollider>()->setSize({6000, 1, 6000});
         auto* bus = engine.createObject("Bus");
         bus->transform().setPosition({0, kRestHeight, 0});
-        bus->AddComponent<tb::Rigidbody>()->mass = 12000;
+        bus->AddComponent<tb::Rigidbody>()->setMass(12000);
         auto* box = bus->AddComponent<tb::BoxCollider>();
-        box->center = {0, 0.8f, 0};
-        box->size = {2.55f, 2.9f, 2 * kBusHalfLength};
+        box->setCenter({0, 0.8f, 0});
+        box->setSize({2.55f, 2.9f, 2 * kBusHalfLength});
         car = bus->AddComponent<tb::CarController>();
         for (int i = 0; i < 100; ++i) step({});  // settle on the springs
         time = 0.0f;
@@ -221,7 +221,7 @@ void wallAtTopSpeed() {
     const float wallNear = r.noseZ() + 15.0f;
     auto* wall = r.engine.createObject("Wall");
     wall->transform().setPosition({0, 2, wallNear + 0.5f});
-    wall->AddComponent<tb::BoxCollider>()->size = {40, 4, 1};
+    wall->AddComponent<tb::BoxCollider>()->setSize({40, 4, 1});
     float furthest = -INFINITY;
     r.driveUntil({1, 0, 0}, 10, [&] {
         furthest = std::max(furthest, r.noseZ());
@@ -330,7 +330,7 @@ void determinism() {
 int main() {
     tb::registerAll();
     std::printf("Town Bus handling, 12 m bus on flat ground, %.0f kg, driven through the car controller\n\n",
-                double(Run().car->body()->mass));
+                double(Run().car->body()->mass()));
     topSpeed();
     reverseSpeed();
     zeroToThirty();

@@ -48,16 +48,47 @@ void Engine::frame(float realDt) {
     t.deltaTime = std::min(realDt, t.maximumDeltaTime) * t.timeScale;
     t.time += t.deltaTime;
 
-    runStarts();
+    using P = FrameProfile;
+    FrameProfile* prof = profile_;
+    if (prof) ++prof->frames;
+    {
+        P::Scope s(prof, P::Starts);
+        runStarts();
+    }
     runFixedSteps();
-    forEachLive(Component::kIdleUpdate, [&](Component* c) { guarded(c, "Update", [&] { c->Update(); }); });
-    drainQueue();
-    runRoutines();
-    runInvokes();
-    forEachLive(Component::kIdleLateUpdate, [&](Component* c) { guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
-    forEachLive(Component::kIdleOnGUI, [&](Component* c) { guarded(c, "OnGUI", [&] { c->OnGUI(); }); });
-    if (renderHook) renderHook();
+    {
+        P::Scope s(prof, P::Update);
+        forEachLive(Component::kIdleUpdate, [&](Component* c) { guarded(c, "Update", [&] { c->Update(); }); });
+    }
+    {
+        P::Scope s(prof, P::Queue);
+        drainQueue();
+    }
+    {
+        P::Scope s(prof, P::Routines);
+        runRoutines();
+        runInvokes();
+    }
+    {
+        P::Scope s(prof, P::LateUpdate);
+        forEachLive(Component::kIdleLateUpdate,
+                    [&](Component* c) { guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    }
+    {
+        P::Scope s(prof, P::OnGUI);
+        forEachLive(Component::kIdleOnGUI, [&](Component* c) { guarded(c, "OnGUI", [&] { c->OnGUI(); }); });
+    }
+    if (renderHook) {
+        P::Scope s(prof, P::Render);
+        renderHook();
+    }
+    P::Scope s(prof, P::EndOfFrame);
     endOfFrame();
+}
+
+void Engine::setProfile(FrameProfile* profile) {
+    profile_ = profile;
+    for (auto& s : subsystems_) s->profile = profile;
 }
 
 void Engine::runStarts() {
@@ -82,8 +113,11 @@ void Engine::runFixedSteps() {
     while (fixedAccumulator_ >= dt * (1.0 - 1e-9) && steps < t.maxStepsPerFrame) {
         t.inFixedStep = true;
         t.fixedTime += dt;
-        forEachLive(Component::kIdleFixedUpdate,
-                    [&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        {
+            FrameProfile::Scope s(profile_, FrameProfile::FixedUpdate);
+            forEachLive(Component::kIdleFixedUpdate,
+                        [&](Component* c) { guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        }
         for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(float(dt));
         t.inFixedStep = false;
         fixedAccumulator_ -= dt;

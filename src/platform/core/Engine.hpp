@@ -8,6 +8,7 @@
 // OnGUI and the host's render hook -> end of frame: pending destroys, pending scene loads,
 // subsystems' endOfFrame (the preference save).
 #include "platform/core/Component.hpp"
+#include "platform/core/FrameProfile.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/PerEngine.hpp"
 #include "platform/core/PhaseList.hpp"
@@ -52,6 +53,8 @@ public:
     // Runs in the main-thread queue phase of every frame, after the engine's own queue (a
     // service's own queue of actions posted from its threads).
     virtual void frameQueue() {}
+    // The engine's profile while one is set (Engine::setProfile); a subsystem adds its phases.
+    FrameProfile* profile = nullptr;
 };
 
 // Builds scenes by name; the content library (scene/ContentLoader.hpp) is the one the game uses.
@@ -82,6 +85,9 @@ public:
     void frame(float realDeltaSeconds);
     // The host's drawing, called after OnGUI in each frame.
     std::function<void()> renderHook;
+    // While set, every frame adds the time of each of its phases to `profile` (null: none).
+    void setProfile(FrameProfile* profile);
+    FrameProfile* profile() const { return profile_; }
     // Called by the scene source when a scene's objects exist and none of them has woken yet
     // (scenario scripts preset fields here).
     std::function<void(Scene& scene, const std::vector<SceneObject*>& roots)> beforeSceneWakes;
@@ -151,7 +157,10 @@ public:
     const std::vector<std::unique_ptr<Scene>>& scratchScenes() const { return scratch_; }
 
     // ---- subsystems
-    void addSubsystem(std::unique_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
+    void addSubsystem(std::unique_ptr<Subsystem> s) {
+        s->profile = profile_;
+        subsystems_.push_back(std::move(s));
+    }
     template <class T>
     T* subsystem() const {
         for (auto& s : subsystems_)
@@ -244,6 +253,7 @@ private:
     std::vector<LoadRequest> pendingLoads_;
     std::shared_ptr<SceneSource> sceneSource_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    FrameProfile* profile_ = nullptr;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     RoutineId nextRoutineId_ = 1;

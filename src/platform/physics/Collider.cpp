@@ -14,6 +14,12 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 const std::string& Collider::tag() const { return object()->tag; }
 
+void Collider::changed() {
+    ++version_;
+    if (!object()) return;
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->colliderChanged(this);
+}
+
 void Collider::OnEnable() { PhysicsSystem::of(object()->engine()).colliderEnabled(this); }
 
 void Collider::OnDisable() {
@@ -31,25 +37,25 @@ const std::string& Collision::tag() const {
 }
 
 TB_REGISTER_TYPE(Collider) {
-    TB_FIELD(isTrigger);
-    TB_FIELD(center);
+    TB_FIELD_AS("isTrigger", isTrigger_);
+    TB_FIELD_AS("center", center_);
 }
 
 TB_REGISTER_TYPE(BoxCollider) {
     t.base("Collider");
-    TB_FIELD(size);
+    TB_FIELD_AS("size", size_);
 }
 
 TB_REGISTER_TYPE(SphereCollider) {
     t.base("Collider");
-    TB_FIELD(radius);
+    TB_FIELD_AS("radius", radius_);
 }
 
 TB_REGISTER_TYPE(CapsuleCollider) {
     t.base("Collider");
-    TB_FIELD(radius);
-    TB_FIELD(height);
-    TB_FIELD(direction);
+    TB_FIELD_AS("radius", radius_);
+    TB_FIELD_AS("height", height_);
+    TB_FIELD_AS("direction", direction_);
 }
 
 }  // namespace tb

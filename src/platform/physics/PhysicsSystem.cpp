@@ -96,13 +96,13 @@ struct ShapeParams {
 ShapeParams fieldsOf(const Collider& c) {
     ShapeParams p;
     p.kind = c.shape();
-    p.center = c.center;
+    p.center = c.center();
     switch (p.kind) {
-        case ColliderShape::Box: p.dims = static_cast<const BoxCollider&>(c).size; break;
-        case ColliderShape::Sphere: p.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case ColliderShape::Box: p.dims = static_cast<const BoxCollider&>(c).size(); break;
+        case ColliderShape::Sphere: p.dims = {static_cast<const SphereCollider&>(c).radius(), 0, 0}; break;
         case ColliderShape::Capsule: {
             auto& k = static_cast<const CapsuleCollider&>(c);
-            p.dims = {k.radius, k.height, float(k.direction)};
+            p.dims = {k.radius(), k.height(), float(k.direction())};
             break;
         }
     }
@@ -127,6 +127,7 @@ struct PhysicsSystem::BodyRec {
     bool active = false;
     bool inWorld = false;
     bool shapeDirty = true;
+    bool queued = false;  // in changedBodies_
     // What the Bullet body was last configured with.
     bool kinematic = false, gravity = true;
     float mass = 1, drag = 0, angularDrag = 0;
@@ -139,6 +140,7 @@ struct PhysicsSystem::ColliderRec {
     uint64_t serial = 0;
     bool active = false;
     bool attached = false;
+    bool queued = false;  // in changedColliders_
     BodyRec* owner = nullptr;
     bool trigger = false;
     ShapeParams built;
@@ -221,6 +223,8 @@ void PhysicsSystem::bodyEnabled(Rigidbody* rb) {
     slot->active = true;
     slot->chain.valid = false;
     structureDirty_ = true;
+    // Its settings may have changed while it was off.
+    bodyChanged(rb);
 }
 
 void PhysicsSystem::bodyDisabled(Rigidbody* rb) {
@@ -255,6 +259,20 @@ void PhysicsSystem::colliderDisabled(Collider* c) {
     for (const auto& p : pairs_.remove(c)) deliver(p, Message::Exit);
 }
 
+void PhysicsSystem::colliderChanged(Collider* c) {
+    auto it = colliderIndex_.find(c);
+    if (it == colliderIndex_.end() || it->second->queued) return;
+    it->second->queued = true;
+    changedColliders_.push_back(it->second);
+}
+
+void PhysicsSystem::bodyChanged(Rigidbody* rb) {
+    auto it = bodyIndex_.find(rb);
+    if (it == bodyIndex_.end() || it->second->queued) return;
+    it->second->queued = true;
+    changedBodies_.push_back(it->second);
+}
+
 void PhysicsSystem::onComponentDestroyed(Component* c) { forget(c); }
 
 void PhysicsSystem::forget(Component* c) {
@@ -262,6 +280,7 @@ void PhysicsSystem::forget(Component* c) {
         auto it = colliderIndex_.find(col);
         if (it == colliderIndex_.end()) return;
         ColliderRec* r = it->second;
+        if (r->queued) std::erase(changedColliders_, r);
         detach(*r);
         pairs_.forget(col);
         colliderIndex_.erase(it);
@@ -271,6 +290,7 @@ void PhysicsSystem::forget(Component* c) {
         auto it = bodyIndex_.find(rb);
         if (it == bodyIndex_.end()) return;
         BodyRec* b = it->second;
+        if (b->queued) std::erase(changedBodies_, b);
         removeBodyFromWorld(*b);
         for (ColliderRec* s : b->solids) {
             s->attached = false;
@@ -330,7 +350,7 @@ static btTransform colliderPose(const Collider& c) {
     const Transform& t = c.object()->transform();
     const Quat rot = t.rotation();
     btTransform x;
-    x.setOrigin(bt(t.position() + rot * (c.center * t.lossyScale())));
+    x.setOrigin(bt(t.position() + rot * (c.center() * t.lossyScale())));
     x.setRotation(bt(rot));
     return x;
 }
@@ -340,7 +360,7 @@ static btTransform bodyPose(const Rigidbody& rb) {
     const Transform& t = rb.object()->transform();
     const Quat rot = t.rotation();
     btTransform x;
-    x.setOrigin(bt(t.position() + rot * rb.centerOfMass));
+    x.setOrigin(bt(t.position() + rot * rb.centerOfMass()));
     x.setRotation(bt(rot));
     return x;
 }
@@ -365,7 +385,7 @@ void PhysicsSystem::detach(ColliderRec& r) {
 void PhysicsSystem::attach(ColliderRec& r, BodyRec* owner) {
     if (!r.shape || !(r.built == paramsOf(*r.c))) buildShape(r);
     r.owner = owner;
-    r.trigger = r.c->isTrigger;
+    r.trigger = r.c->isTrigger();
     r.attached = true;
     r.chain.valid = false;
     if (owner && !r.trigger) {
@@ -418,7 +438,7 @@ void PhysicsSystem::rebuildStructure() {
             }
         }
         const bool changed =
-            !r.attached || owner != r.owner || r.trigger != r.c->isTrigger || !(r.built == paramsOf(*r.c));
+            !r.attached || owner != r.owner || r.trigger != r.c->isTrigger() || !(r.built == paramsOf(*r.c));
         if (!changed) continue;
         detach(r);
         attach(r, owner);
@@ -444,7 +464,7 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
     static btEmptyShape nothing;
     btCollisionShape* shape = b.solids.empty() ? static_cast<btCollisionShape*>(&nothing) : compound.get();
     if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass, nullptr, shape);
+        btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass(), nullptr, shape);
         info.m_friction = 0.6f;
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserIndex(kKindBody);
@@ -471,12 +491,12 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
 void PhysicsSystem::configureBody(BodyRec& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    b.kinematic = rb.isKinematic;
-    b.gravity = rb.useGravity;
-    b.mass = std::max(rb.mass, 1e-4f);
-    b.drag = rb.drag;
-    b.angularDrag = rb.angularDrag;
-    b.com = rb.centerOfMass;
+    b.kinematic = rb.isKinematic();
+    b.gravity = rb.useGravity();
+    b.mass = std::max(rb.mass(), 1e-4f);
+    b.drag = rb.drag();
+    b.angularDrag = rb.angularDrag();
+    b.com = rb.centerOfMass();
     b.freeze = rb.freezeMask();
     int flags =
         body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -496,20 +516,21 @@ void PhysicsSystem::configureBody(BodyRec& b) {
     const bool gravity = b.gravity && !b.kinematic;
     body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(btVector3(0, gravity ? PhysicsWorld::kGravity : 0.0f, 0));
-    body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1));
+    body.setLinearFactor(
+        btVector3(rb.freezePositionX() ? 0 : 1, rb.freezePositionY() ? 0 : 1, rb.freezePositionZ() ? 0 : 1));
     body.setAngularFactor(
-        btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
+        btVector3(rb.freezeRotationX() ? 0 : 1, rb.freezeRotationY() ? 0 : 1, rb.freezeRotationZ() ? 0 : 1));
 }
 
 void PhysicsSystem::applySettings(BodyRec& b) {
     const Rigidbody& rb = *b.rb;
     const int freeze = rb.freezeMask();
-    if (rb.centerOfMass != b.com) b.shapeDirty = true;
+    if (rb.centerOfMass() != b.com) b.shapeDirty = true;
     if (b.shapeDirty) {
         rebuildBody(b);
         return;
     }
-    if (rb.isKinematic != b.kinematic) {
+    if (rb.isKinematic() != b.kinematic) {
         // Changing kind moves the body between broadphase groups.
         removeBodyFromWorld(b);
         b.body->setLinearVelocity(btVector3(0, 0, 0));
@@ -521,8 +542,8 @@ void PhysicsSystem::applySettings(BodyRec& b) {
         rebuildBody(b);
         return;
     }
-    if (rb.useGravity != b.gravity || std::max(rb.mass, 1e-4f) != b.mass || rb.drag != b.drag ||
-        rb.angularDrag != b.angularDrag || freeze != b.freeze)
+    if (rb.useGravity() != b.gravity || std::max(rb.mass(), 1e-4f) != b.mass || rb.drag() != b.drag ||
+        rb.angularDrag() != b.angularDrag || freeze != b.freeze)
         configureBody(b);
 }
 
@@ -544,10 +565,7 @@ void PhysicsSystem::refresh() {
         if (b->active && (b->shapeDirty || !b->body)) rebuildBody(*b);
 }
 
-bool PhysicsSystem::sameShape(ColliderRec& r) {
-    ShapeParams now = fieldsOf(*r.c);
-    now.scale = r.built.scale;
-    if (!(now == r.built)) return false;
+bool PhysicsSystem::sameScale(ColliderRec& r) {
     // The world scale is worked out again only when a transform on the way to the root changed.
     // A collider with an object of its own keeps its chain up to the root, taken when its scale
     // was last right: if nothing on it changed since, neither did the scale.
@@ -559,11 +577,20 @@ bool PhysicsSystem::sameShape(ColliderRec& r) {
 }
 
 void PhysicsSystem::sync() {
-    // Colliders whose fields, scale or parents changed need building again.
+    // Colliders whose fields changed since the last step (their setters said so).
+    for (ColliderRec* r : changedColliders_) {
+        r->queued = false;
+        if (!r->active || !r->attached) continue;  // read afresh when attached
+        ShapeParams now = fieldsOf(*r->c);
+        now.scale = r->built.scale;
+        if (r->trigger != r->c->isTrigger() || !(now == r->built)) structureDirty_ = true;
+    }
+    changedColliders_.clear();
+    // Colliders whose scale or parents changed need building again.
     for (auto& rp : colliders_) {
         ColliderRec& r = *rp;
         if (!r.active || !r.attached) continue;
-        if (r.trigger != r.c->isTrigger || !sameShape(r)) structureDirty_ = true;
+        if (!sameScale(r)) structureDirty_ = true;
         else if (r.owner && !r.trigger) {
             const Transform* bodyT = &r.owner->rb->object()->transform();
             switch (r.chain.compare(&r.c->object()->transform(), bodyT)) {
@@ -575,10 +602,14 @@ void PhysicsSystem::sync() {
     }
     refresh();
 
+    for (BodyRec* b : changedBodies_) {
+        b->queued = false;
+        if (b->active && b->inWorld) applySettings(*b);
+    }
+    changedBodies_.clear();
     for (auto& bp : bodies_) {
         BodyRec& b = *bp;
         if (!b.active || !b.inWorld) continue;
-        applySettings(b);
         const Transform* t = &b.rb->object()->transform();
         if (b.chain.compare(t, nullptr) != Chain::Same) {
             // Kinematic bodies follow their transform; a dynamic body placed by its transform
@@ -610,10 +641,21 @@ void PhysicsSystem::sync() {
 // ---- stepping
 
 void PhysicsSystem::physicsStep(float dt) {
-    sync();
-    world_->step(dt);
+    using P = FrameProfile;
+    {
+        P::Scope s(profile, P::PhysicsSync);
+        sync();
+    }
+    {
+        P::Scope s(profile, P::PhysicsStep);
+        world_->step(dt);
+    }
     ++steps_;
-    writeBack();
+    {
+        P::Scope s(profile, P::PhysicsWriteBack);
+        writeBack();
+    }
+    P::Scope s(profile, P::PhysicsContacts);
     collect();
 }
 
@@ -625,7 +667,7 @@ void PhysicsSystem::writeBack() {
         const Quat rot = quat(x.getRotation());
         Transform& t = b.rb->object()->transform();
         t.setRotation(rot);
-        t.setPosition(vec(x.getOrigin()) - rot * b.rb->centerOfMass);
+        t.setPosition(vec(x.getOrigin()) - rot * b.rb->centerOfMass());
         b.chain.take(&t, nullptr);
     }
 }

@@ -46,6 +46,9 @@ public:
     void bodyDisabled(Rigidbody* rb);
     void colliderEnabled(Collider* c);
     void colliderDisabled(Collider* c);
+    // A collider's or a body's fields changed (their setters and writes by name call these).
+    void colliderChanged(Collider* c);
+    void bodyChanged(Rigidbody* rb);
     // Forgets a component without reporting anything (its destructor, engine teardown).
     void forget(Component* c);
 
@@ -64,8 +67,8 @@ private:
 
     void configureWorld();
     void sync();
-    // Whether a collider still has the shape it was built with.
-    bool sameShape(ColliderRec& r);
+    // Whether a collider's world scale is still the one its shape was built with.
+    bool sameScale(ColliderRec& r);
     void rebuildStructure();
     void detach(ColliderRec& r);
     void attach(ColliderRec& r, BodyRec* owner);
@@ -86,6 +89,8 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // likewise
     std::unordered_map<const Rigidbody*, BodyRec*> bodyIndex_;
     std::unordered_map<const Collider*, ColliderRec*> colliderIndex_;
+    std::vector<ColliderRec*> changedColliders_;  // whose fields changed since the last step
+    std::vector<BodyRec*> changedBodies_;
     ContactPairs pairs_;
     bool structureDirty_ = false;
     uint64_t steps_ = 0;

@@ -13,13 +13,21 @@ Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 }  // namespace
 
 void Rigidbody::FreezeAll() {
-    freezePositionX = freezePositionY = freezePositionZ = true;
-    freezeRotationX = freezeRotationY = freezeRotationZ = true;
+    for (bool* f : {&freezePositionX_, &freezePositionY_, &freezePositionZ_, &freezeRotationX_, &freezeRotationY_,
+                    &freezeRotationZ_})
+        write(*f, true);
 }
 
 void Rigidbody::UnfreezeAll() {
-    freezePositionX = freezePositionY = freezePositionZ = false;
-    freezeRotationX = freezeRotationY = freezeRotationZ = false;
+    for (bool* f : {&freezePositionX_, &freezePositionY_, &freezePositionZ_, &freezeRotationX_, &freezeRotationY_,
+                    &freezeRotationZ_})
+        write(*f, false);
+}
+
+void Rigidbody::changed() {
+    ++version_;
+    if (!object()) return;
+    if (auto* s = PhysicsSystem::find(object()->engine())) s->bodyChanged(this);
 }
 
 btRigidBody* Rigidbody::native() {
@@ -34,7 +42,7 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(const Vec3& v) {
     pendingVelocity_ = v;
-    if (auto* b = native(); b && !isKinematic) b->setLinearVelocity(bt(v));
+    if (auto* b = native(); b && !isKinematic_) b->setLinearVelocity(bt(v));
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -44,7 +52,7 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
     pendingAngularVelocity_ = w;
-    if (auto* b = native(); b && !isKinematic) b->setAngularVelocity(bt(w));
+    if (auto* b = native(); b && !isKinematic_) b->setAngularVelocity(bt(w));
 }
 
 void Rigidbody::addForce(const Vec3& force) {
@@ -67,18 +75,18 @@ Rigidbody::~Rigidbody() {
 }
 
 TB_REGISTER_TYPE(Rigidbody) {
-    TB_FIELD(mass);
-    TB_FIELD(drag);
-    TB_FIELD(angularDrag);
-    TB_FIELD(useGravity);
-    TB_FIELD(isKinematic);
-    TB_FIELD(centerOfMass);
-    TB_FIELD(freezePositionX);
-    TB_FIELD(freezePositionY);
-    TB_FIELD(freezePositionZ);
-    TB_FIELD(freezeRotationX);
-    TB_FIELD(freezeRotationY);
-    TB_FIELD(freezeRotationZ);
+    TB_FIELD_AS("mass", mass_);
+    TB_FIELD_AS("drag", drag_);
+    TB_FIELD_AS("angularDrag", angularDrag_);
+    TB_FIELD_AS("useGravity", useGravity_);
+    TB_FIELD_AS("isKinematic", isKinematic_);
+    TB_FIELD_AS("centerOfMass", centerOfMass_);
+    TB_FIELD_AS("freezePositionX", freezePositionX_);
+    TB_FIELD_AS("freezePositionY", freezePositionY_);
+    TB_FIELD_AS("freezePositionZ", freezePositionZ_);
+    TB_FIELD_AS("freezeRotationX", freezeRotationX_);
+    TB_FIELD_AS("freezeRotationY", freezeRotationY_);
+    TB_FIELD_AS("freezeRotationZ", freezeRotationZ_);
     TB_OP(SetKinematic);
     TB_OP(SetUseGravity);
     TB_OP(FreezeAll);

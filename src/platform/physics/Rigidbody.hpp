@@ -3,11 +3,13 @@
 // or kinematic (follows its transform, pushes dynamic bodies, is pushed by nothing). Its colliders
 // are those on its object and on descendants that have no Rigidbody of their own.
 //
-// Settings are plain fields so scenes and scripts can set them; the physics step applies changes
-// before it runs. Placing a dynamic body through its transform teleports it and clears its
+// Settings are fields scenes and scripts set by name and code through the setters; the physics
+// step applies changes before it runs. Placing a dynamic body through its transform teleports it and clears its
 // velocity.
 #include "platform/core/Component.hpp"
 #include "platform/core/Math.hpp"
+
+#include <cstdint>
 
 class btRigidBody;
 
@@ -16,25 +18,44 @@ namespace tb {
 class Rigidbody : public Component {
     TB_COMPONENT(Rigidbody)
 public:
-    float mass = 1.0f;
-    float drag = 0.0f;          // linear damping, per second
-    float angularDrag = 0.05f;  // angular damping, per second
-    bool useGravity = true;
-    bool isKinematic = false;
-    Vec3 centerOfMass{0, 0, 0};  // in the object's local space
+    float mass() const { return mass_; }
+    void setMass(float m) { write(mass_, m); }
+    float drag() const { return drag_; }  // linear damping, per second
+    void setDrag(float d) { write(drag_, d); }
+    float angularDrag() const { return angularDrag_; }  // angular damping, per second
+    void setAngularDrag(float d) { write(angularDrag_, d); }
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool on) { write(useGravity_, on); }
+    bool isKinematic() const { return isKinematic_; }
+    void SetKinematic(bool on) { write(isKinematic_, on); }
+    const Vec3& centerOfMass() const { return centerOfMass_; }  // in the object's local space
+    void setCenterOfMass(const Vec3& c) { write(centerOfMass_, c); }
     // Constraints, in world axes.
-    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
-    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
-
-    void SetKinematic(bool on) { isKinematic = on; }
-    void SetUseGravity(bool on) { useGravity = on; }
+    bool freezePositionX() const { return freezePositionX_; }
+    bool freezePositionY() const { return freezePositionY_; }
+    bool freezePositionZ() const { return freezePositionZ_; }
+    bool freezeRotationX() const { return freezeRotationX_; }
+    bool freezeRotationY() const { return freezeRotationY_; }
+    bool freezeRotationZ() const { return freezeRotationZ_; }
+    void setFreezePositionX(bool on) { write(freezePositionX_, on); }
+    void setFreezePositionY(bool on) { write(freezePositionY_, on); }
+    void setFreezePositionZ(bool on) { write(freezePositionZ_, on); }
+    void setFreezeRotationX(bool on) { write(freezeRotationX_, on); }
+    void setFreezeRotationY(bool on) { write(freezeRotationY_, on); }
+    void setFreezeRotationZ(bool on) { write(freezeRotationZ_, on); }
     // The six freeze flags as bits: position X, Y, Z, then rotation X, Y, Z.
     int freezeMask() const {
-        return (freezePositionX << 0) | (freezePositionY << 1) | (freezePositionZ << 2) | (freezeRotationX << 3) |
-            (freezeRotationY << 4) | (freezeRotationZ << 5);
+        return (freezePositionX_ << 0) | (freezePositionY_ << 1) | (freezePositionZ_ << 2) | (freezeRotationX_ << 3) |
+            (freezeRotationY_ << 4) | (freezeRotationZ_ << 5);
     }
     void FreezeAll();
     void UnfreezeAll();
+
+    // Goes up by one whenever a setting takes a new value (through the setters, content or
+    // scripts); the physics step applies the changed settings before it runs.
+    uint64_t version() const { return version_; }
+    // Content and scripts wrote a field by name.
+    void fieldsWritten() { changed(); }
 
     Vec3 velocity() const;
     void setVelocity(const Vec3& v);
@@ -51,6 +72,24 @@ public:
     ~Rigidbody() override;
 
 private:
+    template <class V>
+    void write(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
+    void changed();
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    Vec3 centerOfMass_{0, 0, 0};
+    bool freezePositionX_ = false, freezePositionY_ = false, freezePositionZ_ = false;
+    bool freezeRotationX_ = false, freezeRotationY_ = false, freezeRotationZ_ = false;
+    uint64_t version_ = 0;
+
     friend class PhysicsSystem;
     // Set before the body exists; applied when it is built.
     Vec3 pendingVelocity_{0, 0, 0};

@@ -322,7 +322,9 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.load = [member](Component& c, const json& j, LoadContext& ctx) {
-            return FieldCodec<M>::load(static_cast<T&>(c).*member, j, ctx);
+            std::string err = FieldCodec<M>::load(static_cast<T&>(c).*member, j, ctx);
+            written(c);
+            return err;
         };
         f.get = [member](const Component& c, int index) -> Value {
             const M& v = static_cast<const T&>(c).*member;
@@ -331,7 +333,11 @@ public:
             }
             return FieldCodec<M>::get(v);
         };
-        f.set = [member](Component& c, const Value& v) { return FieldCodec<M>::set(static_cast<T&>(c).*member, v); };
+        f.set = [member](Component& c, const Value& v) {
+            std::string err = FieldCodec<M>::set(static_cast<T&>(c).*member, v);
+            written(c);
+            return err;
+        };
         if constexpr (IsVector<M>::value)
             f.size = [member](const Component& c) { return int((static_cast<const T&>(c).*member).size()); };
         else f.size = [](const Component&) { return -1; };
@@ -375,6 +381,12 @@ public:
     }
 
 private:
+    // A type whose fields others follow (colliders, bodies) hears of every write by name, as it
+    // does of its setters.
+    static void written(Component& c) {
+        if constexpr (requires(T & x) { x.fieldsWritten(); }) static_cast<T&>(c).fieldsWritten();
+    }
+
     template <class Arg>
     static constexpr ArgKind argKindOf() {
         if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;

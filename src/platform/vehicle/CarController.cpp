@@ -257,7 +257,7 @@ void CarController::knock(float strength, float keep) {
         impactSound_->volume = 0.4f + 0.6f * lastImpact;
         impactSound_->Play();
     }
-    if (Rigidbody* rb = body(); rb && rb->native() && !rb->isKinematic) {
+    if (Rigidbody* rb = body(); rb && rb->native() && !rb->isKinematic()) {
         btRigidBody* b = rb->native();
         b->setLinearVelocity(b->getLinearVelocity() * std::clamp(keep, 0.0f, 1.0f));
     }
@@ -321,7 +321,7 @@ void CarController::ensureDynamics() {
     auto* physics = PhysicsSystem::find(object()->engine());
     if (!physics) return;
     BusTuning t = tuning;
-    t.mass = std::max(rb->mass, 1.0f);
+    t.mass = std::max(rb->mass(), 1.0f);
     dynamics_ = std::make_unique<BusDynamics>(physics->world().bullet(), *native, t);
     dynamics_->setGear(pendingGear_);
     dynamics_->setAutomatic(automaticGearbox);

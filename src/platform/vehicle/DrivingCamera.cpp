@@ -79,16 +79,16 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 // The corners of a collider's box (spheres and capsules by their bounding boxes), in world space.
 void colliderCorners(const Collider& c, Vec3 out[8]) {
     Vec3 half(0.5f);
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) half = b->size * 0.5f;
-    else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) half = Vec3(s->radius);
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) half = b->size() * 0.5f;
+    else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) half = Vec3(s->radius());
     else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
-        half = Vec3(k->radius);
-        half[std::clamp(k->direction, 0, 2)] = std::max(k->radius, k->height * 0.5f);
+        half = Vec3(k->radius());
+        half[std::clamp(k->direction(), 0, 2)] = std::max(k->radius(), k->height() * 0.5f);
     }
     const Transform& t = c.transform();
     for (int i = 0; i < 8; ++i) {
         const Vec3 corner(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
-        out[i] = t.transformPoint(c.center + corner);
+        out[i] = t.transformPoint(c.center() + corner);
     }
 }
 
@@ -153,7 +153,7 @@ void DrivingCamera::measureTarget(const Transform& t) {
     t.object()->GetComponentsInChildren(colliders);
     const Mat4 toLocal = t.worldToLocal();
     for (Collider* c : colliders) {
-        if (c->isTrigger || !c->enabled()) continue;
+        if (c->isTrigger() || !c->enabled()) continue;
         Vec3 corners[8];
         colliderCorners(*c, corners);
         for (const Vec3& w : corners) {

@@ -61,9 +61,9 @@ TEST_P(DoorPathWalk, GetsEnterAndLeaveFromTheDoorZone) {
     auto* man = object("Passenger", {6, 0, 3});
     body(man, false, false);
     auto* capsule = man->AddComponent<tb::CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    capsule->isTrigger = true;
+    capsule->setRadius(0.3f);
+    capsule->setHeight(1.8f);
+    capsule->setTrigger(true);
     probe(man, "man");
     auto* walker = man->AddComponent<tb::PathWalker>();
     walker->SetPathContainer(path);

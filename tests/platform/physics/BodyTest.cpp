@@ -21,7 +21,7 @@ TEST_P(StayPut, GravityMovesOnlyFreeDynamicBodies) {
     auto* o = object("Box", {0, 10, 0});
     auto* rb = body(o, c.kinematic, true);
     if (c.freezePositions) rb->FreezeAll();
-    rb->freezePositionY = rb->freezePositionY || c.freezeY;
+    rb->setFreezePositionY(rb->freezePositionY() || c.freezeY);
     box(o, {1, 1, 1});
     step(50);  // one second
     const float y = o->transform().position().y;
@@ -39,12 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Bodies, StayPut,
 TEST_F(PhysicsTest, AFrozenBodyIsNotPushedOrTurnedByAMovingOne) {
     auto* wall = object("Wall", {0, 0, 0});
     auto* wallBody = body(wall, false, false);
-    wallBody->mass = 5;
+    wallBody->setMass(5);
     wallBody->FreezeAll();
     box(wall, {1, 2, 4});
     auto* ram = object("Ram", {-4, 0.5f, 1.0f});
     auto* ramBody = body(ram, false, false);
-    ramBody->mass = 50;
+    ramBody->setMass(50);
     ramBody->setVelocity({6, 0, 0});
     box(ram, {1, 1, 1});
     probe(wall, "wall");
@@ -63,7 +63,7 @@ TEST_F(PhysicsTest, AKinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     box(pusher, {1, 1, 1});
     auto* ball = object("Ball", {0, 0.5f, 0});
     body(ball, false, false);
-    ball->AddComponent<tb::SphereCollider>()->radius = 0.5f;
+    ball->AddComponent<tb::SphereCollider>()->setRadius(0.5f);
     for (int i = 0; i < 40; ++i) {
         pusher->transform().setPosition({-3.0f + 0.1f * float(i), 0.5f, 0});
         step();
@@ -92,7 +92,7 @@ TEST_F(PhysicsTest, SwitchingKinematicOnHoldsABodyAndOffLetsItFallAgainFromRest)
     auto* rb = body(o, false, true);
     box(o, {1, 1, 1});
     step(25);
-    rb->isKinematic = true;  // as the game freezes the bus at a stop: a plain field write
+    rb->SetKinematic(true);  // as the game freezes the bus at a stop
     step();
     const float held = o->transform().position().y;
     step(25);

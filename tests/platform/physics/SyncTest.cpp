@@ -2,6 +2,7 @@
 // however far up the chain it is made, by the next step; writing a pose a body already has
 // changes nothing.
 #include "support/PhysicsFixture.hpp"
+#include "platform/scene/TypeRegistry.hpp"
 
 #include <functional>
 
@@ -42,12 +43,12 @@ TEST_F(PhysicsTest, AChangeAnywhereOnAZonesChainReachesTheWorldByTheNextStep) {
         {"the zone grows",
          {0, 0.5f, 0},
          [](World& w) {
-             w.zone->size = {1, 1, 14};
+             w.zone->setSize({1, 1, 14});
          }},
         {"the zone's centre moves",
          {0, 0.5f, 0},
          [](World& w) {
-             w.zone->center = {0, 0, -6};
+             w.zone->setCenter({0, 0, -6});
          }},
         {"the zone goes under another parent",
          {0, 0.5f, 0},
@@ -64,14 +65,14 @@ TEST_F(PhysicsTest, AChangeAnywhereOnAZonesChainReachesTheWorldByTheNextStep) {
         auto* zoneObject = fresh.createObject("Zone", w.holder);
         zoneObject->transform().setLocalPosition({0, 0.5f, 6});
         w.zone = zoneObject->AddComponent<tb::BoxCollider>();
-        w.zone->size = {1, 1, 1};
-        w.zone->isTrigger = true;
+        w.zone->setSize({1, 1, 1});
+        w.zone->setTrigger(true);
         auto* p = fresh.createObject("Probe");
         p->transform().setPosition(c.probeAt);
         auto* rb = p->AddComponent<tb::Rigidbody>();
-        rb->isKinematic = true;
-        rb->useGravity = false;
-        p->AddComponent<tb::BoxCollider>()->size = {1, 1, 1};
+        rb->SetKinematic(true);
+        rb->SetUseGravity(false);
+        p->AddComponent<tb::BoxCollider>()->setSize({1, 1, 1});
         probe(p, "probe");
         for (int i = 0; i < 3; ++i) fresh.frame(0.02f);
         EXPECT_TRUE(take().empty()) << "nothing touches before the change";
@@ -81,6 +82,42 @@ TEST_F(PhysicsTest, AChangeAnywhereOnAZonesChainReachesTheWorldByTheNextStep) {
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.front(), "probe.TriggerEnter:Zone");
     }
+}
+
+// Scripts and content write fields by name, not through the setters; the world hears of those
+// writes all the same.
+TEST_F(PhysicsTest, FieldsWrittenByNameReachTheWorldByTheNextStep) {
+    auto set = [](tb::Component& c, const char* field, const tb::Value& v) {
+        auto& types = tb::TypeRegistry::get();
+        const tb::FieldInfo* f = types.findField(*types.find(c.typeName()), field);
+        ASSERT_NE(f, nullptr) << field;
+        EXPECT_EQ(f->set(c, v), "");
+    };
+    auto* zoneObject = object("Zone", {3, 0.5f, 0});
+    auto* zone = zoneObject->AddComponent<tb::SphereCollider>();
+    zone->setRadius(0.5f);
+    zone->setTrigger(true);
+    auto* p = object("Probe", {0, 0.5f, 0});
+    body(p, true);
+    box(p, {1, 1, 1});
+    probe(p, "probe");
+    step(3);
+    EXPECT_TRUE(take().empty()) << "3 m apart";
+    set(*zone, "radius", tb::Value(4.0f));
+    step();
+    EXPECT_EQ(take(), (Lines{"probe.TriggerEnter:Zone"})) << "the zone grew over the probe";
+
+    // A falling body held by a write of its kinematic switch by name.
+    auto* crate = object("Crate", {20, 50, 0});
+    auto* rb = body(crate, false, true);
+    box(crate, {1, 1, 1});
+    step(10);
+    set(*rb, "isKinematic", tb::Value(true));
+    EXPECT_TRUE(rb->isKinematic());
+    step();
+    const float held = crate->transform().position().y;
+    step(10);
+    EXPECT_EQ(crate->transform().position().y, held);
 }
 
 TEST_F(PhysicsTest, WritingTheSamePoseToAFallingBodyLeavesItFalling) {

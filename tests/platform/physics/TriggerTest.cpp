@@ -179,7 +179,9 @@ TEST_F(PhysicsTest, AContactNamesTheChildColliderThatTouchedAndTheBodyItBelongsT
     probe(ground, "ground");
     auto* crate = object("Crate", {0, 2, 0});
     auto* rb = body(crate, false, true);
-    rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
+    rb->setFreezeRotationX(true);
+    rb->setFreezeRotationY(true);
+    rb->setFreezeRotationZ(true);
     probe(crate, "crate");
     // Two feet at different heights; held level, only the lower one reaches the ground.
     auto* left = object("Left", {0, 0, 0}, crate);

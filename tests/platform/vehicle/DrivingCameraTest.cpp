@@ -36,10 +36,10 @@ struct CameraTest : ::testing::Test {
         tb::InputFeed::setScreen(1280, 720, 96);
         // A 12 m bus, 2.6 m wide and 3.2 m tall, its origin on the ground under its middle.
         bus = engine.createObject("Bus");
-        bus->AddComponent<tb::Rigidbody>()->isKinematic = true;
+        bus->AddComponent<tb::Rigidbody>()->SetKinematic(true);
         auto* body = bus->AddComponent<tb::BoxCollider>();
-        body->size = {2.6f, 3.2f, 12.0f};
-        body->center = {0, 1.6f, 0};
+        body->setSize({2.6f, 3.2f, 12.0f});
+        body->setCenter({0, 1.6f, 0});
         camObj = engine.createObject("Camera");
         camObj->AddComponent<tb::Camera>();
         cam = camObj->AddComponent<tb::DrivingCamera>();
@@ -205,7 +205,7 @@ TEST_F(CameraTest, StaysOnTheBusSideOfAWall) {
     // A wall across the road 6 m behind the bus's middle, taller than the camera.
     auto* wall = engine.createObject("Wall");
     wall->transform().setPosition({0, 5, -8});
-    wall->AddComponent<tb::BoxCollider>()->size = {20, 10, 1};
+    wall->AddComponent<tb::BoxCollider>()->setSize({20, 10, 1});
     frames(3);
     EXPECT_GT(camObj->transform().position().z, -7.5f) << "in front of the wall's near face";
     EXPECT_FALSE(insideBus());
@@ -216,7 +216,7 @@ TEST_F(CameraTest, StaysOnTheBusSideOfAWall) {
 TEST_F(CameraTest, PullsInFrontOfAPostBetweenItAndTheBusAndLetsGoAfterIt) {
     auto* post = engine.createObject("Post");
     post->transform().setPosition({0, 2.5f, -9});
-    post->AddComponent<tb::BoxCollider>()->size = {0.3f, 5, 0.3f};
+    post->AddComponent<tb::BoxCollider>()->setSize({0.3f, 5, 0.3f});
     cam->Snap();
     frames(2);
     const Vec3 at = camObj->transform().position();
@@ -360,8 +360,8 @@ TEST_F(CameraTest, WithoutATargetFollowsTheActivePlayerVehicle) {
     auto makeBus = [&](const char* name, Vec3 at) {
         auto* o = engine.createObject(name);
         o->transform().setPosition(at);
-        o->AddComponent<tb::Rigidbody>()->isKinematic = true;
-        o->AddComponent<tb::BoxCollider>()->size = {2.6f, 3.2f, 12.0f};
+        o->AddComponent<tb::Rigidbody>()->SetKinematic(true);
+        o->AddComponent<tb::BoxCollider>()->setSize({2.6f, 3.2f, 12.0f});
         return o->AddComponent<tb::CarController>();
     };
     auto* first = makeBus("First", {100, 0, 0});

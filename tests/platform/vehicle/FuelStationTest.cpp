@@ -29,8 +29,8 @@ struct StationTest : BusTest {
         zone = engine.createObject("FuelStation");
         zone->transform().setPosition({0, 1.5f, 60});
         zoneCollider = zone->AddComponent<tb::BoxCollider>();
-        zoneCollider->isTrigger = true;
-        zoneCollider->size = {8, 3, 24};
+        zoneCollider->setTrigger(true);
+        zoneCollider->setSize({8, 3, 24});
         station = zone->AddComponent<FuelStation>();
         VehicleManager::chargeFuelBill = [this](int cash) { charged.push_back(cash); };
         VehicleManager::showRefuelling = [this](bool on) { picture.push_back(on); };

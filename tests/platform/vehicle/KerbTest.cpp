@@ -25,7 +25,7 @@ struct KerbTest : BusTest {
     void pavement(float height) {
         auto* o = engine.createObject("Pavement");
         o->transform().setPosition({0, height / 2, (kKerbZ + kFarZ) / 2});
-        o->AddComponent<tb::BoxCollider>()->size = {400, height, kFarZ - kKerbZ};
+        o->AddComponent<tb::BoxCollider>()->setSize({400, height, kFarZ - kKerbZ});
     }
     // A bus standing on the road before the kerb, turned `degrees` from straight at it.
     CarController* busFacing(float degrees) {
@@ -150,7 +150,7 @@ TEST_F(KerbTest, ADroppedKerbTakesTheBusUpWithoutAKnockEvenAtTownSpeed) {
     const float a = std::atan2(height, length);
     auto* yard = engine.createObject("Yard");
     yard->transform().setPosition({0, height / 2, 30});
-    yard->AddComponent<tb::BoxCollider>()->size = {400, height, 40};
+    yard->AddComponent<tb::BoxCollider>()->setSize({400, height, 40});
     auto* ramp = engine.createObject("Ramp");
     ramp->transform().setPosition({0, height / 2 - std::cos(a) * thick / 2, 10 - length / 2 + std::sin(a) * thick / 2});
     ramp->transform().setRotation(tb::eulerToQuat({-glm::degrees(a), 0, 0}));
