@@ -46,7 +46,10 @@ set(tb_font_exclude)
 if(TOWNBUS_SYSTEM_FONT)
   set(tb_font_exclude PATTERN fonts EXCLUDE)
 endif()
-install(DIRECTORY content/ DESTINATION "${TOWNBUS_INSTALL_DATADIR}/content" ${tb_font_exclude})
+# The catalogues go in compiled; their sources stay in the source tree.
+install(DIRECTORY content/ DESTINATION "${TOWNBUS_INSTALL_DATADIR}/content" ${tb_font_exclude}
+        PATTERN "*.po" EXCLUDE PATTERN "*.pot" EXCLUDE)
+install(FILES ${tb_compiled_catalogues} DESTINATION "${TOWNBUS_INSTALL_DATADIR}/content/locale")
 install(FILES "${TB_GEN}/${TOWNBUS_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${TB_GEN}/${TOWNBUS_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
        )

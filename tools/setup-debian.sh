@@ -7,7 +7,8 @@ want=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libepoxy-dev libopenal-dev libpng-dev
       libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-      librsvg2-bin)
+      librsvg2-bin
+      gettext)  # msgfmt compiles the catalogues; msgmerge updates them (tools/i18n/extract.py)
 if [ "${1:-play}" = test ]; then
   # The window tests run on a virtual screen with Mesa's software renderer.
   want+=(xvfb xauth libgl1-mesa-dri libopenal1)

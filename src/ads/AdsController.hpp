@@ -8,6 +8,7 @@
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/PerEngine.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/ui/Gui.hpp"
 #include "platform/ui/ListenerList.hpp"
 #include "results/AdsControllerLink.hpp"
@@ -54,8 +55,8 @@ public:
     bool showBannerAdBG = false, showNativeAdBG = false;
     float height = 0, width = 0, Native_height = 0, Native_width = 0;
 
-    static constexpr const char* kRewardedLabel = "Rewarded Video Loading Please Wait 3 Sec...";
-    static constexpr const char* kAdvertLabel = "Advertisment Loading ......";
+    static constexpr const char* kRewardedLabel = N_("Rewarded Video Loading Please Wait 3 Sec...");
+    static constexpr const char* kAdvertLabel = N_("Advertisment Loading ......");
 
     // ---- the single instance
     // The live ad manager, made from the "AdsController" template when no scene holds one.

@@ -16,6 +16,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/device/Application.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/scene/ContentLoader.hpp"
 
 #include <CLI/CLI.hpp>
@@ -152,6 +153,13 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
            "The window's size as WIDTHxHEIGHT for this run (default: as last set in the game, or 1280x720)")
         ->type_name("WxH");
     app.add_option("--data-dir", dataDir, "Where saved progress and analytics go (default $XDG_DATA_HOME/townbus)");
+    std::string language;
+    std::vector<std::string> languageCodes;
+    for (const auto& l : i18n::languages()) languageCodes.emplace_back(l.code);
+    app.add_option("--language", language,
+                   "The language of this run (en, de, fr, es, ru, or pseudo: every text longer and accented), "
+                   "whatever the setting says; the setting itself defaults to the system's locale")
+        ->check(CLI::IsMember(languageCodes));
     app.add_flag("--verbose", verbose,
                  "Also echo the game's log to the terminal (it always goes to townbus.log in the data folder)");
     app.add_flag("--quiet", quiet, "Echo nothing of the log to the terminal, even with --verbose");
@@ -343,7 +351,11 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                                         : ads::NetworkSettings::Viewer::Watch;
         if (remoteDeps == "missing") RemoteAnalytics::setDependencyResult(DependencyStatus::UnavailableMissing);
     }
+    // The device's language is the system locale's; a script runs in English unless it chooses,
+    // so what it reads never depends on the machine it runs on.
+    i18n::Language::setSystem(script.empty() ? i18n::Language::fromEnvironment() : "en");
     GameOptions opts;
+    opts.language = language;
     opts.dataDir = dataDir;
     opts.contentDir = contentDir;
     opts.seed = seed;

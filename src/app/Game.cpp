@@ -2,11 +2,13 @@
 
 #include "app/FreshData.hpp"
 #include "app/Registration.hpp"
+#include "persistence/LanguagePref.hpp"
 #include "platform/analytics/EngineAnalytics.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Random.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "replay/RunRecorder.hpp"
@@ -37,6 +39,8 @@ Game::Game(const GameOptions& o) {
     prefs_ = std::make_unique<PrefStore>();
     prefs_->open(Paths::dataDir());
     PrefStore::setCurrent(prefs_.get());
+    if (o.language.empty()) LanguagePref::apply();
+    else i18n::Language::use(o.language);
     content_ = std::make_shared<ContentLibrary>(Paths::contentDir());
     ContentLibrary::setCurrent(content_.get());
     engine_->setSceneSource(content_);

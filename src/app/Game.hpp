@@ -18,6 +18,9 @@ struct GameOptions {
     unsigned long long seed = 0;
     bool seedGiven = false;
     bool freshData = false;  // start from an empty data dir (tests)
+    // The language of this run, whatever the setting says ("de"); empty: the setting's, which
+    // defaults to the device's (i18n::Language::system()).
+    std::string language;
 };
 
 class Game {

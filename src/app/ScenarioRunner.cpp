@@ -11,6 +11,7 @@
 #include "platform/core/SafeFile.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/TypeRegistry.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 
@@ -1322,14 +1323,13 @@ bool ScenarioRunner::holds(const Condition& c, std::string& why) {
         case K::Text: {
             SceneObject* o = resolve(c.object, why);
             if (!o) return false;
-            Component* text = o->getComponentByTypeName("Text");
+            // What the label shows: its text in the language in use.
+            auto* text = o->GetComponent<Text>();
             if (!text) {
                 why = o->path() + " has no Text";
                 return false;
             }
-            auto v = TypeRegistry::get().getField(*text, "text", -1, &why);
-            if (!v) return false;
-            const std::string s = v->toString().value_or("");
+            const std::string& s = text->shown();
             const bool same = s == *c.value.toString();
             if (c.op == Op::Eq ? same : !same) return true;
             why = "the text is \"" + s + "\"";

@@ -1,9 +1,11 @@
 #include "desktop/AdViews.hpp"
 
+#include "desktop/ui/TextLayout.hpp"
 #include "platform/ads_sdk/MobileAds.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/core/PerEngine.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
@@ -22,7 +24,8 @@ namespace {
 using ads::AdFormat;
 using ads::AdPosition;
 
-// Our sister games as the network's creatives show them.
+// Our sister games as the network's creatives show them: their names stay as they are, their
+// taglines are translated.
 struct Creative {
     const char* title;
     const char* tagline;
@@ -30,18 +33,26 @@ struct Creative {
     Color colour, sky;
 };
 const Creative kBannerCreatives[] = {
-    {"Tractor Valley", "Plough, sow and harvest!", "promo_tractor", {0.84f, 0.27f, 0.2f, 1}, {0.55f, 0.8f, 0.45f, 1}},
-    {"Harbour Ferry", "Sail the busy bay", "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.7f, 0.86f, 0.95f, 1}},
+    {"Tractor Valley",
+     N_("Plough, sow and harvest!"),
+     "promo_tractor",
+     {0.84f, 0.27f, 0.2f, 1},
+     {0.55f, 0.8f, 0.45f, 1}},
+    {"Harbour Ferry", N_("Sail the busy bay"), "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.7f, 0.86f, 0.95f, 1}},
     {"Snow Plough Town",
-     "Clear the streets by dawn",
+     N_("Clear the streets by dawn"),
      "promo_plough",
      {0.95f, 0.62f, 0.22f, 1},
      {0.85f, 0.9f, 0.97f, 1}},
 };
 const Creative kFullCreatives[] = {
-    {"Harbour Ferry", "Sail the busy bay", "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.12f, 0.3f, 0.5f, 1}},
-    {"Tractor Valley", "Plough, sow and harvest!", "promo_tractor", {0.84f, 0.27f, 0.2f, 1}, {0.2f, 0.42f, 0.22f, 1}},
-    {"Taxi Rush", "Every fare counts", "promo_taxi", {1.0f, 0.77f, 0.23f, 1}, {0.2f, 0.2f, 0.28f, 1}},
+    {"Harbour Ferry", N_("Sail the busy bay"), "promo_ferry", {0.24f, 0.55f, 0.86f, 1}, {0.12f, 0.3f, 0.5f, 1}},
+    {"Tractor Valley",
+     N_("Plough, sow and harvest!"),
+     "promo_tractor",
+     {0.84f, 0.27f, 0.2f, 1},
+     {0.2f, 0.42f, 0.22f, 1}},
+    {"Taxi Rush", N_("Every fare counts"), "promo_taxi", {1.0f, 0.77f, 0.23f, 1}, {0.2f, 0.2f, 0.28f, 1}},
 };
 const Creative& creative(AdFormat f, int i) {
     if (f == AdFormat::Banner) return kBannerCreatives[std::abs(i) % 3];
@@ -90,12 +101,22 @@ Text* text(SceneObject* o, const std::string& t, int size, Color c, TextAnchor a
     x->alignment = a;
     x->bold = bold;
     x->raycastTarget = false;
+    x->bestFit = true;  // a longer translation shrinks to fit
+    x->minFontSize = std::max(10, size * 3 / 5);
+    return x;
+}
+// A game's name, the same in every language.
+Text* gameName(SceneObject* o, const std::string& t, int size, Color c, TextAnchor a = TextAnchor::MiddleCenter) {
+    Text* x = text(o, t, size, c, a);
+    x->translate = false;
     return x;
 }
 // Every ad says what it is.
 void adBadge(SceneObject* parent, Vec2 anchor, Vec2 pos, const char* words, int size) {
     SceneObject* b = child(parent, "AdBadge");
-    place(b, anchor, anchor, pos, {float(size) * 0.62f * float(std::string(words).size()) + 28, float(size) + 14});
+    // As wide as the words in the language in use (about 0.62 of the size per letter).
+    const float letters = float(decodeUtf8(tr(words)).size());
+    place(b, anchor, anchor, pos, {float(size) * 0.62f * letters + 28, float(size) + 14});
     image(b, "rounded_small", kGold);
     SceneObject* l = child(b, "Label");
     stretch(l);
@@ -129,14 +150,14 @@ void buildBanner(SceneObject* view, const ads::BannerView& b, float toRef) {
     SceneObject* title = child(view, "Title");
     if (tall) place(title, {0.5f, 1}, {0.5f, 1}, {0, -size.y * 0.06f}, {size.x * 0.9f, size.y * 0.16f});
     else place(title, {0, 0.5f}, {0, 0.5f}, {size.y * 1.6f, size.y * 0.16f}, {size.x * 0.5f, size.y * 0.5f});
-    text(title, c.title, int(size.y * (tall ? 0.11f : 0.36f)), kInk,
-         tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
+    gameName(title, c.title, int(size.y * (tall ? 0.11f : 0.36f)), kInk,
+             tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft);
     SceneObject* tag = child(view, "Tagline");
     if (tall) place(tag, {0.5f, 0}, {0.5f, 0}, {0, size.y * 0.08f}, {size.x * 0.9f, size.y * 0.14f});
     else place(tag, {0, 0.5f}, {0, 0.5f}, {size.y * 1.6f, -size.y * 0.24f}, {size.x * 0.5f, size.y * 0.36f});
     text(tag, c.tagline, int(size.y * (tall ? 0.07f : 0.24f)), kInk,
          tall ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft, false);
-    adBadge(view, {1, 1}, {-6, -6}, "Ad", int(std::max(18.0f, size.y * (tall ? 0.07f : 0.22f))));
+    adBadge(view, {1, 1}, {-6, -6}, N_("Ad"), int(std::max(18.0f, size.y * (tall ? 0.07f : 0.22f))));
 }
 
 struct Views {
@@ -166,7 +187,7 @@ void buildFull(SceneObject* view, ads::MobileAds& sdk, const ads::Presentation& 
     image(pic, c.picture, c.colour);
     SceneObject* title = child(view, "Title");
     place(title, {0.5f, 1}, {0.5f, 1}, {0, -90}, {1400, 130});
-    text(title, c.title, 104, Color::white());
+    gameName(title, c.title, 104, Color::white());
     SceneObject* tag = child(view, "Tagline");
     place(tag, {0.5f, 0}, {0.5f, 0}, {0, 250}, {1400, 80});
     text(tag, c.tagline, 54, Color::white(), TextAnchor::MiddleCenter, false);
@@ -175,8 +196,8 @@ void buildFull(SceneObject* view, ads::MobileAds& sdk, const ads::Presentation& 
     image(play, "pill", kGreen);
     SceneObject* playLabel = child(play, "Label");
     stretch(playLabel);
-    text(playLabel, "PLAY FREE", 56, Color::white());
-    adBadge(view, {0, 1}, {30, -30}, "Advertisement", 36);
+    text(playLabel, N_("PLAY FREE"), 56, Color::white());
+    adBadge(view, {0, 1}, {30, -30}, N_("Advertisement"), 36);
     // The countdown, and the close button once it may be used.
     SceneObject* count = child(view, "Countdown");
     place(count, {1, 1}, {1, 1}, {-40, -40}, {520, 90});
@@ -208,11 +229,11 @@ void refreshFull(SceneObject* view, ads::MobileAds& sdk, const ads::Presentation
     std::string words;
     if (p.format == AdFormat::Interstitial) {
         const int left = int(std::ceil(p.countdown - elapsed));
-        words = left > 0 ? fmt::format("Close in {} s", left) : "You can close the ad";
+        words = left > 0 ? trf(N_("Close in {0} s"), {std::to_string(left)}) : N_("You can close the ad");
         if (close) close->SetActive(left <= 0);
     } else {
         const int left = int(std::ceil(p.length - elapsed));
-        words = p.rewardSent ? "Reward earned!" : fmt::format("Reward in {} s", std::max(left, 0));
+        words = p.rewardSent ? N_("Reward earned!") : trf(N_("Reward in {0} s"), {std::to_string(std::max(left, 0))});
         if (close) close->SetActive(true);  // closing early forfeits the reward
         if (SceneObject* fill = view->findChild("Progress/Fill")) {
             const float t = p.length > 0 ? float(std::min(1.0, elapsed / p.length)) : 1.0f;
@@ -225,7 +246,7 @@ void refreshFull(SceneObject* view, ads::MobileAds& sdk, const ads::Presentation
 
 }  // namespace
 
-void updateAdViews(Engine& engine, int windowHeight) {
+void updateAdViews(Engine& engine, int windowWidth, int windowHeight) {
     auto* sdk = engine.subsystem<ads::MobileAds>();
     Views& v = views();
     SceneObject* root = v.rootId ? engine.objectById(v.rootId) : nullptr;
@@ -250,7 +271,8 @@ void updateAdViews(Engine& engine, int windowHeight) {
         v.rootId = root->id();
         v.fullRootId = fullRoot->id();
     }
-    const float toRef = windowHeight > 0 ? Canvas::kReferenceHeight / float(windowHeight) : 1.0f;
+    // Reference units per window pixel, as the canvases are scaled.
+    const float toRef = windowHeight > 0 ? 1.0f / UiFrame::forScreen(windowWidth, windowHeight).scale : 1.0f;
 
     // Banners: one view per banner on screen.
     std::map<uint64_t, uint64_t> keep;

@@ -8,6 +8,6 @@ namespace tb {
 class Engine;
 
 // Once a frame before the engine's frame: brings the ad canvas in line with the SDK.
-void updateAdViews(Engine& engine, int windowHeight);
+void updateAdViews(Engine& engine, int windowWidth, int windowHeight);
 
 }  // namespace tb

@@ -273,7 +273,7 @@ bool DesktopHost::step() {
     }
 
     // The ads on the window follow the SDK before the frame, so a full-screen ad takes the taps.
-    updateAdViews(engine_, p.window.drawableHeight());
+    updateAdViews(engine_, p.window.drawableWidth(), p.window.drawableHeight());
 
     ++frames_;
     p.drewThisFrame = false;

@@ -1,5 +1,6 @@
 #include "gameplay/DirectionUI.hpp"
 
+#include "platform/i18n/Language.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -56,12 +57,12 @@ void DirectionUI::SetDistance(int distance) {
     if (distance <= 7) turnOff = true;
     if (_Distance) {
         setActive(_Distance->object(), true);
-        _Distance->text = std::to_string(distance) + " m";
+        _Distance->text = trf(N_("{0} m"), {std::to_string(distance)});
     }
 }
 
 void DirectionUI::TotalDistance(int tDistance) {
-    if (_TotalDistance) _TotalDistance->text = std::to_string(tDistance) + " m";
+    if (_TotalDistance) _TotalDistance->text = trf(N_("{0} m"), {std::to_string(tDistance)});
 }
 
 TB_REGISTER_TYPE(DirectionUI) {

@@ -2,6 +2,7 @@
 
 #include "gameplay/ParkingUI.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/prefs/PrefStore.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Image.hpp"
@@ -19,7 +20,7 @@ void Speedometer::Update() {
     const bool reverse = car && car->inReverse();
     const int kmh = car ? int(std::lround(std::abs(car->speedKmh()))) : 0;
     if (SpeedText) SpeedText->SetText(std::to_string(kmh));
-    if (GearText) GearText->SetText(reverse ? "R" : "D");
+    if (GearText) GearText->SetText(reverse ? N_("R") : N_("D"));
 
     ParkingUI* ui = ParkingUI::Instance;
     if (!ui || !car) return;

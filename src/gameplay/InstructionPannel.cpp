@@ -3,6 +3,7 @@
 #include "gameplay/Mode.hpp"
 #include "gameplay/VehicleLink.hpp"
 #include "persistence/Playerprefz.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -14,6 +15,10 @@ using namespace tb;
 namespace {
 void setText(Text* t, const std::string& s) {
     if (t) t->text = s;
+}
+// "Mission No " followed by the level's number, in the language in use.
+void setMission(Text* t, int level) {
+    if (t) t->compose([level] { return tr("Mission No ") + std::to_string(level + 1); });
 }
 }  // namespace
 
@@ -28,16 +33,16 @@ void InstructionPannel::OnEnable() {
     if (m >= 0 && m < int(Instructions.size())) setText(InstructionText, Instructions[size_t(m)]);
     switch (Mode(m)) {
         case Mode::ParkingMode:
-            setText(ModeNameText, "PARKING MODE");
-            setText(MissionNoText, "Mission No " + std::to_string(level + 1));
+            setText(ModeNameText, N_("PARKING MODE"));
+            setMission(MissionNoText, level);
             break;
         case Mode::FreeMode:
-            setText(ModeNameText, "FREE MODE");
+            setText(ModeNameText, N_("FREE MODE"));
             setText(MissionNoText, "");
             break;
         case Mode::pickNdrop:
-            setText(ModeNameText, "PICK & DROP MODE");
-            setText(MissionNoText, "Mission No " + std::to_string(level + 1));
+            setText(ModeNameText, N_("PICK & DROP MODE"));
+            setMission(MissionNoText, level);
             break;
         default: break;
     }

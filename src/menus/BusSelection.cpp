@@ -2,6 +2,7 @@
 
 #include "persistence/Playerprefz.hpp"
 #include "platform/core/Formats.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
@@ -95,20 +96,20 @@ void BusSelection::updategunstats(int gun) {
     setFill(grip, at(gripVal, gun));
     setFill(power, at(powerVal, gun));
     _checkLockedUnLocked(gun);
-    setText(_txtequip, gun == Playerprefz::getCurrrentGun() ? "Equiped" : "Equip");
+    setText(_txtequip, gun == Playerprefz::getCurrrentGun() ? N_("Equiped") : N_("Equip"));
 }
 
 void BusSelection::_checkLockedUnLocked(int gun) {
     if (Playerprefz::getGunPurchased(gun) == 1) {
         gunUnlocked(false, false, true, false);
         setButtonEnabled(PlayButton, true);
-        setText(_txtequip, "Equiped");
+        setText(_txtequip, N_("Equiped"));
         Playerprefz::setCurrrentGun(counter);
     } else {
         gunUnlocked(true, true, false, true);
         setButtonEnabled(PlayButton, false);
         setText(_price, fmtx::fixed0(at(Gunprice, counter)));
-        setText(_txtequip, "Equip");
+        setText(_txtequip, N_("Equip"));
     }
 }
 
@@ -131,7 +132,7 @@ void BusSelection::PurchaseGun() {
     selectGun();
 }
 
-void BusSelection::selectGun() { setText(_txtequip, "Equiped"); }
+void BusSelection::selectGun() { setText(_txtequip, N_("Equiped")); }
 
 void BusSelection::_allGunsPurchased() {
     setActive(_buyGun, false);

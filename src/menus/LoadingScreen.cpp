@@ -1,5 +1,6 @@
 #include "menus/LoadingScreen.hpp"
 
+#include "platform/core/Formats.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -31,7 +32,7 @@ void LoadingScreen::OnDestroy() {
 
 void LoadingScreen::LoadingScreenOn() {
     no = 0;
-    if (loadPercent) loadPercent->SetText(std::to_string(int(no)) + "%");
+    if (loadPercent) loadPercent->SetText(fmtx::percent(int(no)));
     if (_LoadingPanel) _LoadingPanel->SetActive(true);
 }
 

@@ -5,6 +5,7 @@
 #include "menus/CameraHolder.hpp"
 #include "menus/ChangeScene.hpp"
 #include "menus/GradientText.hpp"
+#include "menus/LanguageSetting.hpp"
 #include "menus/LoadingGame.hpp"
 #include "menus/LoadingScreen.hpp"
 #include "menus/MainMenuController.hpp"
@@ -24,6 +25,7 @@ namespace tb {
 void registerMenuTypes(TypeRegistry& types) {
     menu_rules::addMenuRules();
     registerType<LoadingGame>(types);
+    registerType<LanguageSetting>(types);
     registerType<LoadingScreen>(types);
     registerType<ChangeScene>(types);
     registerType<ScreenLoading>(types);

@@ -8,8 +8,8 @@ NAVY = "#1D3557"
 GOLD = "#FFC53A"
 
 def badge(pos_anchor, pos):
-    # Every house ad says what it is.
-    return obj("AdBadge", comps=[rt(pos_anchor, pos, (90, 50), pivot=pos_anchor), image("rounded_small", GOLD, False)],
+    # Every house ad says what it is, with room for the longer words other languages use.
+    return obj("AdBadge", comps=[rt(pos_anchor, pos, (140, 50), pivot=pos_anchor), image("rounded_small", GOLD, False)],
                children=[obj("Label", comps=[rt(stretch=FULL), text("AD", 30, NAVY, bold=True)])])
 
 def overlay(name, words):
@@ -37,7 +37,7 @@ house_banner = obj("HouseBanner", active=False, comps=[
         obj("Pic1", comps=[rt((0, 0.5), (360, 0), (180, 135), pivot=(0, 0.5)), image("promo_tractor", "#D64534", False)]),
         obj("Pic2", comps=[rt((0, 0.5), (560, 0), (180, 135), pivot=(0, 0.5)), image("promo_plough", "#3D8BDB", False)]),
         obj("Pic3", comps=[rt((0, 0.5), (760, 0), (180, 135), pivot=(0, 0.5)), image("promo_taxi", "#F29E38", False)]),
-        obj("More", comps=[rt((1, 0.5), (-20, -20), (160, 80), pivot=(1, 0.5)), text("PLAY", 40, "#27AE60", bold=True)]),
+        obj("More", comps=[rt((1, 0.5), (-20, -20), (130, 80), pivot=(1, 0.5)), text("PLAY", 40, "#27AE60", bold=True)]),
         badge((1, 1), (-10, -10)),
     ])
 
@@ -52,7 +52,7 @@ house_native = obj("HouseNative", active=False, comps=[
                 {"gamelink": "example.sistergames.taxirush", "ads_sprite": "promo_taxi"}],
      "ads": f"{A}/HouseNative/Picture#Image"}],
     children=[
-        obj("Caption", comps=[rt((0.5, 1), (50, -20), (420, 70), pivot=(0.5, 1)), text("MORE GAMES FROM US", 34, NAVY, bold=True)]),
+        obj("Caption", comps=[rt((0.5, 1), (80, -20), (380, 70), pivot=(0.5, 1)), text("MORE GAMES FROM US", 34, NAVY, bold=True)]),
         obj("Picture", comps=[rt((0.5, 0.5), (0, -10), (440, 300)), image("promo_ferry", "#3D8BDB", False)]),
         obj("Play", comps=[rt((0.5, 0), (0, 20), (300, 70), pivot=(0.5, 0)), image("pill", "#27AE60", False)],
             children=[obj("Label", comps=[rt(stretch=FULL), text("PLAY FREE", 36, "#FFFFFF", bold=True)])]),

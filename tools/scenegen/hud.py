@@ -51,10 +51,19 @@ def image(sprite="white", colour="#FFFFFF", raycast=None, **kw):
     return i
 
 
-def text(t, size=40, colour=NAVY, align="MiddleCenter", bold=False):
-    c = {"type": "Text", "text": t, "fontSize": size, "color": colour, "alignment": align, "raycastTarget": False}
+# Labels shrink to fit their rect (best fit), down to this share of their size: a translation
+# longer than the English text still fits, and stays readable.
+MIN_FIT = 0.6
+
+
+def text(t, size=40, colour=NAVY, align="MiddleCenter", bold=False, translate=True):
+    """A label. `translate`: False for a name that reads the same in every language."""
+    c = {"type": "Text", "text": t, "fontSize": size, "color": colour, "alignment": align, "raycastTarget": False,
+         "bestFit": True, "minFontSize": max(10, round(size * MIN_FIT))}
     if bold:
         c["bold"] = True
+    if not translate:
+        c["translate"] = False
     return c
 
 
@@ -90,9 +99,10 @@ def button(name, anchor, pos, size, colour, calls, icon=None, label=None, label_
 
 
 def card(name, size, title, title_colour=NAVY, children=(), active=False, comps=(), shade=True, anchor=(0.5, 0.5),
-         pos=(0, 0)):
-    """A card over a shaded screen, centred unless `anchor` and `pos` place it elsewhere."""
-    inner = [obj("Title", comps=[rt((0.5, 1), (0, -40), (size[0] - 80, 110), pivot=(0.5, 1)),
+         pos=(0, 0), title_width=None):
+    """A card over a shaded screen, centred unless `anchor` and `pos` place it elsewhere. The title
+    spans the card unless `title_width` keeps it clear of a badge beside it."""
+    inner = [obj("Title", comps=[rt((0.5, 1), (0, -40), (title_width or size[0] - 80, 110), pivot=(0.5, 1)),
                                  text(title, 76, title_colour, bold=True)])] + list(children)
     body = obj("Card", comps=[rt(anchor, pos, size), image("panel", CARD)], children=inner)
     return obj(name, active=active, comps=[rt(stretch=FULL), image("white", SHADE if shade else "#00000000")] +
@@ -354,7 +364,7 @@ def status_banner():
                                                     {"type": "ModeText", "label": f"{C}/StatusBanner/Label#Text",
                                                      "texts": ["PARKED!", "", "DROPPED OFF!"]}],
                children=[obj("Icon", comps=[rt((0, 0.5), (60, 0), (120, 120)), image("icon_check", "#2ECC71", False)]),
-                         obj("Label", comps=[rt(pos=(60, 0), size=(880, 180)), text("PARKED!", 96, "#FFFFFF", bold=True)])])
+                         obj("Label", comps=[rt(pos=(80, 0), size=(840, 180)), text("PARKED!", 96, "#FFFFFF", bold=True)])])
 
 
 def loading_picture(name, words, comps=()):
@@ -396,13 +406,13 @@ def result_panel(name, title, colour, stars, buttons, extra=(), ads=(), back=Non
     y0 = -350 if stars else -230  # without stars the time sits in the middle of the card
     kids += [
         obj("TimeRow", comps=[rt((0.5, 1), (0, y0), (700, 80), pivot=(0.5, 1))], children=[
-            obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_clock", INK, False)]),
-            obj("Caption", comps=[rt((0, 0.5), (210, 0), (220, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
-            obj("Time", comps=[rt((1, 0.5), (-120, 0), (260, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
+            obj("Icon", comps=[rt((0, 0.5), (80, 0), (70, 70)), image("icon_clock", INK, False)]),
+            obj("Caption", comps=[rt((0, 0.5), (170, 0), (270, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Time", comps=[rt((1, 0.5), (-80, 0), (170, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
         obj("RewardRow", active=bool(stars), comps=[rt((0.5, 1), (0, y0 - 90), (700, 80), pivot=(0.5, 1))], children=[
-            obj("Icon", comps=[rt((0, 0.5), (120, 0), (70, 70)), image("icon_coin", GOLD, False)]),
-            obj("Caption", comps=[rt((0, 0.5), (210, 0), (260, 80)), text("REWARD", 44, INK, "MiddleLeft", bold=True)]),
-            obj("Total", comps=[rt((1, 0.5), (-120, 0), (260, 80)), text("", 56, NAVY, "MiddleRight", bold=True)])]),
+            obj("Icon", comps=[rt((0, 0.5), (80, 0), (70, 70)), image("icon_coin", GOLD, False)]),
+            obj("Caption", comps=[rt((0, 0.5), (170, 0), (270, 80)), text("REWARD", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Total", comps=[rt((1, 0.5), (-80, 0), (170, 80)), text("", 56, NAVY, "MiddleRight", bold=True)])]),
     ]
     n = len(buttons)
     for k, (bname, icon, bcolour, op) in enumerate(buttons):
@@ -436,8 +446,8 @@ def pause_panel():
     kids = [
         obj("TimeRow", comps=[rt((0.5, 1), (0, -170), (440, 80), pivot=(0.5, 1))], children=[
             obj("Icon", comps=[rt((0, 0.5), (20, 0), (70, 70)), image("icon_clock", INK, False)]),
-            obj("Caption", comps=[rt((0, 0.5), (110, 0), (160, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
-            obj("Time", comps=[rt((1, 0.5), (-20, 0), (200, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
+            obj("Caption", comps=[rt((0, 0.5), (110, 0), (140, 80)), text("TIME", 44, INK, "MiddleLeft", bold=True)]),
+            obj("Time", comps=[rt((1, 0.5), (-20, 0), (165, 80)), text("0:00", 56, NAVY, "MiddleRight", bold=True)])]),
         # Not shown while paused; the panel's component writes it all the same.
         obj("RewardRow", active=False, comps=[rt((0.5, 1), (0, -260), (440, 80), pivot=(0.5, 1))], children=[
             obj("Total", comps=[rt(stretch=FULL), text("", 56, NAVY, "MiddleRight", bold=True)])]),

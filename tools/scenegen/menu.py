@@ -149,9 +149,9 @@ def cash_bar():
     ])
 
 
-def title(name, pos, size=168, anchor=(0.5, 1)):
-    return obj(name, comps=[rt(anchor, pos, (1400, 200), pivot=(0.5, 1)),
-                            text("TOWN BUS", size, "#FFFFFF", bold=True),
+def title(name, pos, size=168, anchor=(0.5, 1), width=1400):
+    return obj(name, comps=[rt(anchor, pos, (width, 200), pivot=(0.5, 1)),
+                            text("TOWN BUS", size, "#FFFFFF", bold=True, translate=False),
                             {"type": "GradientText", "GradientType": 0, "StartColor": "#FFE27A", "EndColor": "#F28A1E"}],
                children=[])
 
@@ -174,8 +174,8 @@ def home():
     return obj("Home", active=False, comps=[rt(stretch=FULL), {"type": "OnShow", "calls": shows}], children=[
         # Below the banner the ad manager shows at the top of the menu.
         obj("TitleShade", comps=[rt((0.5, 1), (-170, -170), (1100, 250), pivot=(0.5, 1)), image("panel", "#13233A80", False)]),
-        title("Title", (-170, -180), size=140),
-        obj("Tagline", comps=[rt((0.5, 1), (-170, -345), (1050, 70), pivot=(0.5, 1)),
+        title("Title", (-170, -180), size=140, width=1100),
+        obj("Tagline", comps=[rt((0.5, 1), (-170, -345), (900, 70), pivot=(0.5, 1)),
                               text("Park it. Pick them up. Drop them off.", 42, "#FFFFFF", bold=True)]),
     ] + side + [
         obj("SwipeHint", comps=[rt((0.5, 0), (0, 60), (700, 60), pivot=(0.5, 0)),
@@ -186,24 +186,36 @@ def home():
 # ---- the mode screen
 
 
+def across(left, right, bottom, height, y=0, inset=0):
+    """A rect between two fractions of the parent's width, `inset` in from each side, `height` tall
+    at `bottom` (a fraction of the parent's height) plus `y`: it keeps its share of the width on
+    screens narrower than 16:9."""
+    return {"type": "RectTransform", "anchorMin": [left, bottom], "anchorMax": [right, bottom],
+            "pivot": [0.5, bottom], "anchoredPosition": [0, y], "sizeDelta": [-2 * inset, height]}
+
+
 def mode_button(k, name, label, icon, caption):
-    x = [-690, -230, 230, 690][k % 4]
+    # Four columns of the screen's width: 420 wide at 16:9, narrower on a 4:3 screen.
+    middle = [-690, -230, 230, 690][k % 4] / 1920 + 0.5
+    half = 210 / 1920
     y = 150 if k < 4 else -150
     path = f"{C}/ModeScreen/ModeList/{name}"
     soon = k >= 4
     kids = [
-        obj("Label", comps=[rt((0.5, 0), (0, 70), (400, 70), pivot=(0.5, 0)), text(label, 46, "#FFFFFF", bold=True)]),
+        obj("Label", comps=[across(0, 1, 0, 70, 62, inset=10), text(label, 46, "#FFFFFF", bold=True)]),
         obj("Idle", comps=[rt(stretch=FULL), image("panel_outline", "#FFFFFF40", False)]),
         obj("Chosen", active=False, comps=[rt((1, 1), (-16, -16), (70, 70)), image("circle", GREEN, False)],
             children=[obj("Tick", comps=[rt(size=(46, 46)), image("icon_check", "#FFFFFF", False)])]),
-        obj("Icon", comps=[rt((0.5, 1), (0, -40), (120, 120), pivot=(0.5, 1)), image(icon, "#FFFFFF" if not soon else "#FFFFFF99", False)]),
-        obj("Caption", comps=[rt((0.5, 0), (0, 24), (400, 44), pivot=(0.5, 0)), text(caption, 30, "#DCE6F2")]),
+        obj("Icon", comps=[rt((0.5, 1), (0, -36), (104, 104), pivot=(0.5, 1)), image(icon, "#FFFFFF" if not soon else "#FFFFFF99", False)]),
+        obj("Caption", comps=[across(0, 1, 0, 44, 20, inset=10), text(caption, 30, "#DCE6F2")]),
     ]
     if soon:
         kids.append(obj("Soon", comps=[rt((0, 1), (-10, -14), (150, 54)), image("pill", RED, False)],
                         children=[obj("Text", comps=[rt(stretch=FULL), text("SOON", 30, "#FFFFFF", bold=True)])]))
+    card_rect = across(middle - half, middle + half, 0.5, 280, y)
+    card_rect["pivot"] = [0.5, 0.5]
     return obj(name, comps=[
-        rt(pos=(x, y), size=(420, 280)), image("mode_off", "#FFFFFF"),
+        card_rect, image("mode_off", "#FFFFFF"),
         {"type": "Button", "transition": "ColorTint", "onClick": [CLICK_SELECT, call(M, "ModeSelection", arg=f"@{path[1:]}")]},
         {"type": "Animator", "states": [{"name": "unselected", "clip": {"length": 0.2}}, {"name": "selected", "clip": {"length": 0.25}}],
          "defaultState": "unselected"},
@@ -262,7 +274,7 @@ def level_area():
 def mode_screen():
     modes = [mode_button(k, *m) for k, m in enumerate(MODES)]
     mode_list = obj("ModeList", comps=[rt(stretch=FULL)], children=[
-        obj("Title", comps=[rt((0.5, 1), (0, -170), (1200, 90), pivot=(0.5, 1)), text("CHOOSE A MODE", 70, "#FFFFFF", bold=True)]),
+        obj("Title", comps=[rt((0.5, 1), (0, -162), (1200, 90), pivot=(0.5, 1)), text("CHOOSE A MODE", 70, "#FFFFFF", bold=True)]),
     ] + modes + [hand("Hand", (0.5, 0.5), (-530, 70))])
     # Its picture carries its own colour: the menu tints it white, or dims it while a mode is open.
     # A badge beside the back button, small enough to leave the ad banner its strip on a 4:3 screen.
@@ -288,7 +300,7 @@ def bottom_bar():
     nxt = obj("NextButton", comps=[rt((1, 0), (-40, 40), (460, 160)), image("button", GREEN),
                                     {"type": "Button", "onClick": [call("@Sounds/Click", "Play", "AudioSource")]}],
               children=[obj("Icon", comps=[rt((0, 0.5), (50, 0), (90, 90)), image("icon_play", "#FFFFFF", False)]),
-                        obj("Label", comps=[rt(pos=(50, 0), size=(300, 150)), text("PLAY", 80, "#FFFFFF", bold=True)])])
+                        obj("Label", comps=[rt(pos=(50, 0), size=(260, 150)), text("PLAY", 80, "#FFFFFF", bold=True)])])
     hint = obj("ModeHint", active=False, comps=[rt((0.5, 0), (0, 60), (900, 70), pivot=(0.5, 0))],
                children=[obj("Text", comps=[rt(stretch=FULL), text("Tap a mode to see its levels", 40, "#FFFFFF", bold=True)])])
     modes = button("ModesButton", (0, 0), (40, 40), (340, 120), NAVY, [call(M, "BackMode_fun")],
@@ -369,16 +381,33 @@ def garage():
 # ---- panels over the home screen
 
 
+def language_row(y):
+    """The language: the one in use by its own name, and arrows that step through the choices; the
+    whole game switches at once."""
+    row = f"{C}/Settings/Card/LanguageRow"
+    step = lambda name, x, icon, op: button(name, (0.5, 0.5), (x, 0), (96, 96), "#D5DCE6",
+                                           [call(row, op, "LanguageSetting")], icon=icon, icon_size=56)
+    return obj("LanguageRow", comps=[rt(pos=(0, y), size=(900, 110)),
+                                     {"type": "LanguageSetting", "label": f"{row}/Choice/Label#Text"}], children=[
+        obj("Label", comps=[rt((0, 0.5), (40, 0), (300, 100)), text("Language", 50, NAVY, "MiddleLeft", bold=True)]),
+        step("Previous", 20, "icon_arrow_left", "Previous"),
+        obj("Choice", comps=[rt(pos=(225, 0), size=(290, 96)), image("button", "#FFFFFF")], children=[
+            obj("Label", comps=[rt(size=(260, 80)), text("", 40, NAVY, bold=True)])]),
+        step("Next", 430, "icon_arrow_right", "Next"),
+    ])
+
+
 def settings():
     rows = [("Music", "SoundOnButton", "SoundOffButton", "SoundOn", "SoundOff"),
             ("Effects", "SfxOnButton", "SfxOffButton", "SfxOn", "SfxOff")]
     kids = []
     for k, (label, on_name, off_name, on_op, off_op) in enumerate(rows):
-        kids.append(obj(f"{label}Row", comps=[rt(pos=(0, 130 - k * 150), size=(900, 110))], children=[
+        kids.append(obj(f"{label}Row", comps=[rt(pos=(0, 135 - k * 125), size=(900, 110))], children=[
             obj("Label", comps=[rt((0, 0.5), (40, 0), (300, 100)), text(label, 50, NAVY, "MiddleLeft", bold=True)]),
             toggle(on_name, (120, 0), "ON", [call(M, on_op)], marked=True),
             toggle(off_name, (360, 0), "OFF", [call(M, off_op)]),
         ]))
+    kids.append(language_row(135 - 2 * 125))
     kids.append(button("PrivacyLink", (0.5, 0), (-220, 50), (380, 110), BLUE, [call(M, "Open_URL", arg=PRIVACY_URL)],
                        icon="icon_lock", label="PRIVACY", label_size=40))
     kids.append(button("Done", (0.5, 0), (220, 50), (380, 110), GREEN, [call(M, "Setting_Off")], icon="icon_check", label="DONE"))
@@ -429,7 +458,7 @@ def privacy():
     body = ("Town Bus keeps your progress on this device and counts how the game is played "
             "(levels started and finished, no names or contacts) to make it better. "
             "Adverts may use a device identifier.")
-    return card("Privacy", (1300, 760), "YOUR PRIVACY", active=True, comps=[{"type": "policypannel"}], children=[
+    return card("Privacy", (1300, 760), "YOUR PRIVACY", title_width=680, active=True, comps=[{"type": "policypannel"}], children=[
         obj("Badge", comps=[rt((0.5, 1), (-400, -40), (110, 110), pivot=(0.5, 1)), image("circle", BLUE, False)],
             children=[obj("Icon", comps=[rt(size=(66, 66)), image("icon_lock", "#FFFFFF", False)])]),
         obj("Body", comps=[rt((0.5, 1), (0, -180), (1120, 300), pivot=(0.5, 1)), text(body, 40, INK)]),
@@ -511,7 +540,7 @@ def build_splash():
         obj("Lane", comps=[rt(stretch=((0, 0.1), (1, 0.12))), image("white", "#F2D64B")]),
         obj("Badge", comps=[rt(pos=(0, 250), size=(330, 330)), image("circle", "#FFFFFF")],
             children=[obj("Bus", comps=[rt(size=(240, 240)), image("icon_bus", "#3B2A10", False, preserveAspect=True)])]),
-        obj("Title", comps=[rt(pos=(0, 0), size=(1400, 220)), text("TOWN BUS", 190, "#FFFFFF", bold=True),
+        obj("Title", comps=[rt(pos=(0, 0), size=(1400, 220)), text("TOWN BUS", 190, "#FFFFFF", bold=True, translate=False),
                             {"type": "GradientText", "StartColor": "#FFFFFF", "EndColor": "#FFE0A8"}]),
         obj("Subtitle", comps=[rt(pos=(0, -150), size=(1400, 90)), text("Park it. Pick them up. Drop them off.", 56, "#3B2A10", bold=True)]),
         obj("Progress", comps=[rt(pos=(0, -300), size=(900, 40)), image("pill", "#00000040"),

@@ -12,74 +12,19 @@
 
 namespace tb {
 
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (n < 0) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k <= n; ++k) {
-            if (i + size_t(k) >= s.size()) {
-                ok = false;
-                break;
-            }
-            const auto cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(n) + 1;
-    }
-    return out;
-}
-
 TextAtlas::~TextAtlas() {
-    for (auto& [key, f] : faces_)
-        if (f.font) TTF_CloseFont(f.font);
     if (texture_) glDeleteTextures(1, &texture_);
-    if (ttfStarted_) TTF_Quit();
 }
 
 bool TextAtlas::init(const std::string& regularFont, const std::string& boldFont, std::string& error) {
-    if (!ttfStarted_) {
-        if (TTF_Init() != 0) {
-            error = std::string("SDL_ttf: ") + TTF_GetError();
-            return false;
-        }
-        ttfStarted_ = true;
-    }
-    regular_ = regularFont;
-    bold_ = boldFont;
-    // Fail now rather than on the first label.
-    TTF_Font* probe = TTF_OpenFont(regular_.c_str(), 16);
-    if (!probe) {
-        error = "cannot open font " + regular_ + ": " + TTF_GetError();
-        return false;
-    }
-    TTF_CloseFont(probe);
+    if (!layout_.init(regularFont, boldFont, error)) return false;
+    GLint maxTexture = kStartSize;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    maxSize_ = std::max(kStartSize, std::min(4096, int(maxTexture)));
     glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    // Glyphs are coverage only: one channel, read as white with that coverage as alpha. A quarter
-    // of the memory of a colour atlas, and the software renderer keeps a copy of its own.
-    std::vector<uint8_t> clear(size_t(kSize) * kSize, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    allocate(kStartSize);
+    // Coverage only: one channel, read as white with that coverage as alpha. A quarter of the
+    // memory of a colour atlas, and the software renderer keeps a copy of its own.
     const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -89,183 +34,128 @@ bool TextAtlas::init(const std::string& regularFont, const std::string& boldFont
     return true;
 }
 
+// A cleared texture of `size` texels square: nothing of what was drawn before stays in it.
+void TextAtlas::allocate(int size) {
+    size_ = size;
+    std::vector<uint8_t> clear(size_t(size) * size_t(size), 0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 void TextAtlas::restart() {
-    for (auto& [key, f] : faces_) f.glyphs.clear();
-    penX_ = penY_ = 1;
-    shelf_ = 0;
+    // Full twice in a row: the screen needs more room than there is.
+    const bool grow = frame_ - lastRestart_ <= 1 && size_ < maxSize_;
+    allocate(grow ? size_ * 2 : size_);
+    runs_.clear();
+    penX_ = penY_ = shelf_ = 0;
     ++generation_;
+    lastRestart_ = frame_;
 }
 
-TextAtlas::Face* TextAtlas::face(int pixelSize, bool bold) {
-    pixelSize = std::clamp(pixelSize, 4, 400);
-    auto key = std::make_pair(pixelSize, bold);
-    auto it = faces_.find(key);
-    if (it != faces_.end()) return it->second.font ? &it->second : nullptr;
-    Face f;
-    f.font = TTF_OpenFont((bold && !bold_.empty() ? bold_ : regular_).c_str(), pixelSize);
-    if (!f.font) {
-        logf("text: cannot open font at {} px: {}", pixelSize, TTF_GetError());
-    } else {
-        TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
-        f.ascent = TTF_FontAscent(f.font);
-        f.lineSkip = TTF_FontLineSkip(f.font);
-        f.height = TTF_FontHeight(f.font);
+const TextAtlas::Run* TextAtlas::run(const std::string& line, int px, bool bold) {
+    std::string key;
+    key.reserve(line.size() + 8);
+    key += bold ? 'B' : 'R';
+    key += std::to_string(px);
+    key += ':';
+    key += line;
+    if (auto it = runs_.find(key); it != runs_.end()) return &it->second;
+    TTF_Font* font = layout_.font(px, bold);
+    if (!font) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!argb) return nullptr;
+    const int w = argb->w + 2 * kPad, h = argb->h + 2 * kPad;
+    if (w > size_ || h > size_) {
+        SDL_FreeSurface(argb);
+        return nullptr;
     }
-    auto& slot = faces_[key] = std::move(f);
-    return slot.font ? &slot : nullptr;
+    if (penX_ + w > size_) {
+        penX_ = 0;
+        penY_ += shelf_;
+        shelf_ = 0;
+    }
+    if (penY_ + h > size_) {
+        // Full: start over. Lines already handed out this frame point at stale places, so the
+        // caller checks generation() and builds again.
+        SDL_FreeSurface(argb);
+        restart();
+        return run(line, px, bold);
+    }
+    // The line with its clear border, so the border is written fresh with it.
+    coverage_.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            size_t(y) * size_t(argb->pitch));
+        uint8_t* dst = coverage_.data() + size_t(y + kPad) * size_t(w) + kPad;
+        for (int x = 0; x < argb->w; ++x) dst[x] = uint8_t(row[x] >> 24);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    Run r;
+    r.w = argb->w;
+    r.h = argb->h;
+    const float inv = 1.0f / float(size_);
+    r.u0 = float(penX_ + kPad) * inv;
+    r.v0 = float(penY_ + kPad) * inv;
+    r.u1 = float(penX_ + kPad + r.w) * inv;
+    r.v1 = float(penY_ + kPad + r.h) * inv;
+    penX_ += w;
+    shelf_ = std::max(shelf_, h);
+    SDL_FreeSurface(argb);
+    return &(runs_[key] = r);
 }
 
-const TextAtlas::Glyph& TextAtlas::glyph(Face& f, uint32_t cp) {
-    auto it = f.glyphs.find(cp);
-    if (it != f.glyphs.end()) return it->second;
-    Glyph g;
-    uint32_t shown = cp;
-    if (!TTF_GlyphIsProvided32(f.font, shown)) shown = '?';
-    int minx, maxx, miny, maxy, advance;
-    if (TTF_GlyphMetrics32(f.font, shown, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
-    if (cp != ' ' && cp != '\t') {
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(f.font, shown, SDL_Color{255, 255, 255, 255});
-        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-        if (s) SDL_FreeSurface(s);
-        if (rgba) {
-            if (penX_ + rgba->w + 1 > kSize) {
-                penX_ = 1;
-                penY_ += shelf_ + 1;
-                shelf_ = 0;
-            }
-            if (penY_ + rgba->h + 1 > kSize) {
-                // Full: start over. Glyphs already handed out this frame point at stale places,
-                // so the caller checks generation() and rebuilds.
-                SDL_FreeSurface(rgba);
-                restart();
-                return glyph(f, cp);
-            }
-            coverage_.resize(size_t(rgba->w) * size_t(rgba->h));
-            for (int y = 0; y < rgba->h; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
-                                                                    size_t(y) * size_t(rgba->pitch));
-                for (int x = 0; x < rgba->w; ++x)
-                    coverage_[size_t(y) * size_t(rgba->w) + size_t(x)] = uint8_t(row[x] >> 24);
-            }
-            glBindTexture(GL_TEXTURE_2D, texture_);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, penX_, penY_, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE,
-                            coverage_.data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            g.w = rgba->w;
-            g.h = rgba->h;
-            g.u0 = float(penX_) / kSize;
-            g.v0 = float(penY_) / kSize;
-            g.u1 = float(penX_ + rgba->w) / kSize;
-            g.v1 = float(penY_ + rgba->h) / kSize;
-            penX_ += rgba->w + 1;
-            shelf_ = std::max(shelf_, rgba->h);
-            SDL_FreeSurface(rgba);
+void TextAtlas::drawLine(const std::string& line, int px, bool bold, float x, float top, float inv, const Color& color,
+                         UiMesh& out) {
+    auto quad = [&](const Run& r, float left) {
+        const float x0 = left * inv, x1 = (left + float(r.w)) * inv;
+        const float y1 = top * inv, y0 = (top - float(r.h)) * inv;
+        out.addQuad({{x0, y0}, color, {r.u0, r.v1}}, {{x1, y0}, color, {r.u1, r.v1}}, {{x1, y1}, color, {r.u1, r.v0}},
+                    {{x0, y1}, color, {r.u0, r.v0}});
+    };
+    if (line.find_first_not_of(' ') == std::string::npos) return;
+    if (layout_.width(line, px, bold) + 2 * kPad <= size_) {
+        if (const Run* r = run(line, px, bold)) quad(*r, x);
+        return;
+    }
+    // Wider than the atlas: word by word, each where the shaped line puts it.
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ') ++j;
+        if (j > i) {
+            const float left = x + float(layout_.width(line.substr(0, i), px, bold));
+            if (const Run* r = run(line.substr(i, j - i), px, bold)) quad(*r, left);
         }
+        i = j;
     }
-    g.ready = true;
-    return f.glyphs[cp] = g;
 }
-
-float TextAtlas::lineWidth(const std::string& utf8, int pixelSize, bool bold) {
-    Face* f = face(pixelSize, bold);
-    if (!f) return 0;
-    float w = 0;
-    uint32_t prev = 0;
-    for (uint32_t cp : decodeUtf8(utf8)) {
-        if (prev) w += float(TTF_GetFontKerningSizeGlyphs32(f->font, prev, cp));
-        w += float(glyph(*f, cp).advance);
-        prev = cp;
-    }
-    return w;
-}
-
-namespace {
-
-struct Line {
-    std::vector<uint32_t> cps;
-    float width = 0;
-};
-
-}  // namespace
 
 void TextAtlas::buildMesh(const Text& text, const UiPlacement& place, float pixelsPerUnit, const Color& color,
                           UiMesh& out) {
-    if (text.text.empty() || pixelsPerUnit <= 0) return;
-    const int px = std::max(1, int(std::lround(float(text.fontSize) * pixelsPerUnit)));
-    Face* f = face(px, text.bold);
-    if (!f) return;
+    const std::string& shown = text.shown();
+    if (shown.empty() || pixelsPerUnit <= 0) return;
     const int startGeneration = generation_;
-
-    auto advanceOf = [&](uint32_t prev, uint32_t cp) {
-        float a = float(glyph(*f, cp).advance);
-        if (prev) a += float(TTF_GetFontKerningSizeGlyphs32(f->font, prev, cp));
-        return a;
-    };
-
-    // Break into lines: at newlines, and at spaces when a word would run past the rect.
-    const float maxWidth = place.size.x * pixelsPerUnit;
-    std::vector<Line> lines(1);
-    const std::vector<uint32_t> cps = decodeUtf8(text.text);
-    size_t i = 0;
-    while (i < cps.size()) {
-        if (cps[i] == '\n') {
-            lines.emplace_back();
-            ++i;
-            continue;
-        }
-        // The next word, with the spaces before it.
-        size_t j = i;
-        while (j < cps.size() && cps[j] == ' ') ++j;
-        while (j < cps.size() && cps[j] != ' ' && cps[j] != '\n') ++j;
-        float w = 0;
-        uint32_t prev = lines.back().cps.empty() ? 0 : lines.back().cps.back();
-        for (size_t k = i; k < j; ++k) {
-            w += advanceOf(prev, cps[k]);
-            prev = cps[k];
-        }
-        Line& cur = lines.back();
-        if (text.wrap && !cur.cps.empty() && cur.width + w > maxWidth + 0.5f) {
-            lines.emplace_back();
-            while (i < j && cps[i] == ' ') ++i;  // the break eats the spaces
-            w = 0;
-            prev = 0;
-            for (size_t k = i; k < j; ++k) {
-                w += advanceOf(prev, cps[k]);
-                prev = cps[k];
-            }
-        }
-        Line& line = lines.back();
-        line.cps.insert(line.cps.end(), cps.begin() + long(i), cps.begin() + long(j));
-        line.width += w;
-        i = j;
-    }
-
-    const float lineHeight = float(f->lineSkip) * text.lineSpacing;
-    const float blockHeight = lineHeight * float(lines.size() - 1) + float(f->height);
+    const TextRequest req = TextLayout::requestFor(text, place.size.x, place.size.y, pixelsPerUnit);
+    const LaidText laid = layout_.lay(shown, req);
     const Vec2 lo = place.localMin() * pixelsPerUnit, hi = place.localMax() * pixelsPerUnit;
     const int va = verticalAlign(text.alignment), ha = horizontalAlign(text.alignment);
     // Work in window pixels with y up from the rect's bottom-left, then scale to reference pixels.
-    float top = va == 0 ? hi.y : va == 1 ? (lo.y + hi.y + blockHeight) * 0.5f : lo.y + blockHeight;
+    float top = va == 0 ? hi.y : va == 1 ? (lo.y + hi.y + laid.blockHeight) * 0.5f : lo.y + laid.blockHeight;
     top = std::round(top);
     const float inv = 1.0f / pixelsPerUnit;
-    for (const Line& line : lines) {
-        float x = ha == 0 ? lo.x : ha == 1 ? (lo.x + hi.x - line.width) * 0.5f : hi.x - line.width;
-        x = std::round(x);
-        uint32_t prev = 0;
-        for (uint32_t cp : line.cps) {
-            if (prev) x += float(TTF_GetFontKerningSizeGlyphs32(f->font, prev, cp));
-            const Glyph& g = glyph(*f, cp);
-            if (g.w > 0) {
-                const float x0 = x * inv, x1 = (x + float(g.w)) * inv;
-                const float y1 = top * inv, y0 = (top - float(g.h)) * inv;
-                out.addQuad({{x0, y0}, color, {g.u0, g.v1}}, {{x1, y0}, color, {g.u1, g.v1}},
-                            {{x1, y1}, color, {g.u1, g.v0}}, {{x0, y1}, color, {g.u0, g.v0}});
-            }
-            x += float(g.advance);
-            prev = cp;
-        }
-        top -= lineHeight;
+    for (size_t k = 0; k < laid.lines.size(); ++k) {
+        const LaidLine& line = laid.lines[k];
+        float x = ha == 0 ? lo.x : ha == 1 ? (lo.x + hi.x - float(line.width)) * 0.5f : hi.x - float(line.width);
+        drawLine(line.text, laid.px, laid.bold, std::round(x), std::round(top - float(k) * laid.lineHeight), inv, color,
+                 out);
     }
     // The atlas started over while this text was laid out: lay it out once more on the fresh one.
     if (generation_ != startGeneration) {

@@ -214,8 +214,10 @@ public:
     void draw(Engine& engine, int width, int height) {
         frame_ = UiFrame::forScreen(width, height);
         stats_ = {};
-        // Laying texts out can make the glyph atlas start over; then the frame is built again.
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // Laying texts out can make the text atlas start over (or grow); then the frame is built
+        // again.
+        text_.beginFrame();
+        for (int attempt = 0; attempt < 3; ++attempt) {
             const int generation = text_.generation();
             build(engine);
             if (text_.generation() == generation) break;

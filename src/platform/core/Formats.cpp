@@ -1,37 +1,27 @@
 #include "platform/core/Formats.hpp"
 
+#include "platform/core/PerEngine.hpp"
+
 #include <fmt/format.h>
 
-#include <clocale>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <locale>
-#include <optional>
 
 namespace tb::fmtx {
 
 namespace {
-std::optional<std::string> g_override;
-
-std::string localeSeparator() {
-    // The user's locale decides, as a phone's number format would; the C locale has no grouping,
-    // so the common "," stands in for it.
-    try {
-        std::locale loc("");
-        const auto& np = std::use_facet<std::numpunct<char>>(loc);
-        if (!np.grouping().empty() && np.grouping()[0] > 0) return std::string(1, np.thousands_sep());
-    } catch (...) {}
-    return ",";
+PerEngine<NumberFormat>& current() {
+    static PerEngine<NumberFormat> format;
+    return format;
 }
 }  // namespace
 
-std::string groupSeparator() {
-    if (g_override) return *g_override;
-    static const std::string sep = localeSeparator();
-    return sep;
-}
+const NumberFormat& numberFormat() { return current().get(); }
+void setNumberFormat(NumberFormat format) { current() = std::move(format); }
 
-void setGroupSeparatorForTests(const std::string& sep) { g_override = sep; }
+std::string groupSeparator() { return numberFormat().groupSeparator; }
+
+void setGroupSeparatorForTests(const std::string& sep) { current().get().groupSeparator = sep; }
 
 std::string groupedInt(long long value) {
     if (value == 0) return "";
@@ -39,15 +29,18 @@ std::string groupedInt(long long value) {
     unsigned long long v = neg ? 0ULL - (unsigned long long)value : (unsigned long long)value;
     std::string digits = std::to_string(v);
     std::string out;
-    const std::string sep = groupSeparator();
+    const NumberFormat& f = numberFormat();
     const int n = int(digits.size());
+    const bool grouped = n >= 3 + std::max(1, f.minGroupingDigits);
     for (int i = 0; i < n; ++i) {
         out += digits[size_t(i)];
         const int left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) out += sep;
+        if (grouped && left > 0 && left % 3 == 0) out += f.groupSeparator;
     }
     return neg ? "-" + out : out;
 }
+
+std::string percent(int value) { return std::to_string(value) + numberFormat().percentSpace + "%"; }
 
 std::string minutesSeconds(int minutes, int seconds) { return fmt::format("{}:{:02}", minutes, seconds); }
 

@@ -13,7 +13,20 @@ std::string twoDigits(int value);
 // "F0": a float rounded to a whole number (halves away from zero).
 std::string fixed0(double value);
 
-// The grouping separator in use ("," when the device's locale has none).
+// "0%": a whole percentage, with the space the language puts before the sign.
+std::string percent(int value);
+
+// How the language in use writes numbers; the running engine's (English's until the game
+// chooses a language).
+struct NumberFormat {
+    std::string groupSeparator = ",";
+    int minGroupingDigits = 1;  // 2: a four-digit number stays ungrouped
+    std::string percentSpace;   // between a number and "%"
+};
+const NumberFormat& numberFormat();
+void setNumberFormat(NumberFormat format);
+
+// The grouping separator in use.
 std::string groupSeparator();
 void setGroupSeparatorForTests(const std::string& sep);
 

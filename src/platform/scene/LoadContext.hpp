@@ -15,8 +15,10 @@ struct ContentProblem {
     std::string file;
     std::string pointer;  // JSON pointer into the file
     std::string reason;
+    int line = 0;  // for files that are not JSON: the line, from 1
     std::string text() const {
         if (file.empty()) return reason;
+        if (line > 0) return file + ":" + std::to_string(line) + ": " + reason;
         return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason;
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/RegisterTypes.hpp"
 
+#include "platform/i18n/CatalogueCheck.hpp"
 #include "platform/scene/ContentLoader.hpp"
 #include "platform/scene/Register.hpp"
 #include "platform/ui/Button.hpp"
@@ -16,6 +17,9 @@ namespace tb {
 
 void registerUiTypes(TypeRegistry& types) {
     addContentRule("sprites", checkSpriteNames);
+    addContentRule("catalogues", [](Engine&, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+        i18n::checkCatalogueFiles(lib.dir(), out);
+    });
     registerType<MeshModifier>(types);
     registerType<RectTransform>(types);
     registerType<Canvas>(types);
