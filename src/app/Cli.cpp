@@ -181,7 +181,8 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
             if (eq == std::string::npos || !named)
                 return "expected NAME=VALUE, NAME of letters, digits and _, got \"" + arg + "\"";
             // A value is data for one word or text of the script: it cannot hold what no line can.
-            if (std::any_of(arg.begin() + long(eq), arg.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }))
+            if (std::any_of(arg.begin() + long(eq), arg.end(),
+                            [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; }))
                 return name + ": a value is one word or text of the script, on one line, without control characters";
             return {};
         })
@@ -306,17 +307,22 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
         run.contentDir = Paths::contentDir().string();
         return run;
     };
+    // The device's language is the system locale's; a script runs in English unless it chooses,
+    // so what it reads never depends on the machine it runs on.
+    i18n::Language::setSystem(script.empty() ? i18n::Language::fromEnvironment() : "en");
     DataFolder::LockResult locked = DataFolder::lock(dataFolder);
     if (locked.holder > 0) {
         std::fprintf(stderr, "townbus: %s\n", locked.error.c_str());
         if (!headless && windowRunner && script.empty()) {
             // The player who started it from a desktop sees why nothing opened.
             Engine bare;
+            i18n::Language::use(i18n::Language::system());
             WindowRun run = windowRun();
-            run.notice = "Town Bus is already running";
+            run.notice = tr(N_("Town Bus is already running"));
             std::string detail = locked.error;
             if (!detail.empty()) detail[0] = char(std::toupper((unsigned char)detail[0]));
-            run.noticeDetail = detail + ". Close that game first, or start this one with another --data-dir.";
+            run.noticeDetail =
+                trf(N_("{0}. Close that game first, or start this one with another --data-dir."), {detail});
             windowRunner(bare, run);
         }
         return kDataFolderInUseExit;
@@ -351,9 +357,6 @@ int runCli(int argc, char** argv, WindowRunner windowRunner) {
                                         : ads::NetworkSettings::Viewer::Watch;
         if (remoteDeps == "missing") RemoteAnalytics::setDependencyResult(DependencyStatus::UnavailableMissing);
     }
-    // The device's language is the system locale's; a script runs in English unless it chooses,
-    // so what it reads never depends on the machine it runs on.
-    i18n::Language::setSystem(script.empty() ? i18n::Language::fromEnvironment() : "en");
     GameOptions opts;
     opts.language = language;
     opts.dataDir = dataDir;

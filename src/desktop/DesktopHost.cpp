@@ -20,6 +20,7 @@
 #include "platform/input/Input.hpp"
 
 #include "generated/InstallLayout.hpp"
+#include "platform/i18n/Language.hpp"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -231,7 +232,7 @@ void DesktopHost::updateNotice() {
     NoticePanel& n = parts_->notice;
     if (!options_.notice.empty()) {
         n.set(NoticePanel::Place::Middle, options_.notice, options_.noticeDetail,
-              "Press any key to close this window.");
+              tr(N_("Press any key to close this window.")));
         return;
     }
     const DataFolder::SaveState save = DataFolder::saveState();
@@ -239,9 +240,9 @@ void DesktopHost::updateNotice() {
         n.set(NoticePanel::Place::Bottom, {}, {});
         return;
     }
-    n.set(NoticePanel::Place::Bottom, "Progress is not being saved",
-          "Cannot write to " + shortFolder(save.folder.string()) + ": " + save.reason + ".",
-          "Trying again every second; free some disk space or make the folder writable.");
+    n.set(NoticePanel::Place::Bottom, tr(N_("Progress is not being saved")),
+          trf(N_("Cannot write to {0}: {1}."), {shortFolder(save.folder.string()), save.reason}),
+          tr(N_("Trying again every second; free some disk space or make the folder writable.")));
 }
 
 void DesktopHost::pace(double frameStart) {

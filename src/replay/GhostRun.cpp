@@ -4,9 +4,11 @@
 #include "gameplay/GamePlayManager.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/core/Engine.hpp"
+#include "platform/core/Formats.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Time.hpp"
+#include "platform/i18n/Language.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/Register.hpp"
@@ -133,8 +135,9 @@ RunPose GhostRun::poseAt(double t) const {
 
 std::string GhostRun::deltaText(double seconds) {
     const double rounded = std::round(std::abs(seconds) * 10.0) / 10.0;
-    if (rounded < 0.1) return "level with your best";
-    return fmt::format("{:.1f} s {}", rounded, seconds < 0 ? "ahead" : "behind");
+    if (rounded < 0.1) return tr(N_("level with your best"));
+    const std::string n = fmtx::oneDecimal(rounded);
+    return seconds < 0 ? trf(N_("{0} s ahead"), {n}) : trf(N_("{0} s behind"), {n});
 }
 
 void GhostRun::showDelta(double delta) {

@@ -17,6 +17,7 @@
 #include "platform/i18n/Language.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Text.hpp"
+#include "replay/GhostRun.hpp"
 #include "results/GamePanelS.hpp"
 #include "support/TempDir.hpp"
 
@@ -76,6 +77,11 @@ std::vector<Written> writtenLabels(tb::Engine& engine) {
             add(s->GearText, [] { return translated({"R", "D"}); });
         } else if (auto* l = dynamic_cast<LoadingScreen*>(c)) {
             add(l->loadPercent, [] { return std::vector<std::string>{tb::fmtx::percent(100)}; });
+        } else if (auto* g = dynamic_cast<GhostRun*>(c)) {
+            add(g->DeltaText, [] {
+                return std::vector<std::string>{GhostRun::deltaText(-123.4), GhostRun::deltaText(88.8),
+                                                GhostRun::deltaText(0)};
+            });
         } else if (auto* ls = dynamic_cast<LanguageSetting*>(c)) {
             add(ls->label, [] {
                 std::vector<std::string> names;

@@ -245,9 +245,10 @@ def level_area():
     grid = obj("Grid", comps=[rt(pos=(0, -10), size=(1250, 460))], children=[level_button(i) for i in range(LEVELS)])
     levels = obj("Levels", active=False, comps=[rt(stretch=FULL)], children=[
         obj("Title", comps=[rt((0.5, 1), (0, -170), (1200, 90), pivot=(0.5, 1)), text("CHOOSE A LEVEL", 70, "#FFFFFF", bold=True)]),
-        obj("Card", comps=[rt(pos=(0, -20), size=(1380, 600)), image("panel", "#13233AC8", False)]),
+        obj("Card", comps=[rt(pos=(0, 0), size=(1380, 560)), image("panel", "#13233AC8", False)]),
         grid,
-        obj("Legend", comps=[rt((0.5, 0), (-80, 160), (1000, 50), pivot=(0.5, 0)),
+        # Between the card and the bottom bar's buttons, which on a 4:3 screen come close to the middle.
+        obj("Legend", comps=[rt((0.5, 0), (0, 205), (1100, 50), pivot=(0.5, 0)),
                              text("Best times under each level. Finish a level to open the next.", 30, "#DCE6F2")]),
         hand("LevelHand", (0.5, 0.5), (-450, 45), active=False),
     ])

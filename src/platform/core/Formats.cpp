@@ -40,6 +40,12 @@ std::string groupedInt(long long value) {
     return neg ? "-" + out : out;
 }
 
+std::string oneDecimal(double value) {
+    std::string s = fmt::format("{:.1f}", value);
+    if (const size_t dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, numberFormat().decimalSeparator);
+    return s;
+}
+
 std::string percent(int value) { return std::to_string(value) + numberFormat().percentSpace + "%"; }
 
 std::string minutesSeconds(int minutes, int seconds) { return fmt::format("{}:{:02}", minutes, seconds); }

@@ -15,11 +15,14 @@ std::string fixed0(double value);
 
 // "0%": a whole percentage, with the space the language puts before the sign.
 std::string percent(int value);
+// "1.5": one decimal, with the language's decimal sign ("1,5" in German).
+std::string oneDecimal(double value);
 
 // How the language in use writes numbers; the running engine's (English's until the game
 // chooses a language).
 struct NumberFormat {
     std::string groupSeparator = ",";
+    std::string decimalSeparator = ".";
     int minGroupingDigits = 1;  // 2: a four-digit number stays ungrouped
     std::string percentSpace;   // between a number and "%"
 };

@@ -106,8 +106,8 @@ bool Language::use(const std::string& code) {
     if (!s.catalogue && code != "en")
         logf("language {}: no catalogue {}.mo in the catalogue folders; its texts show in English", code, code);
     s.generation = ++g_generations;
-    fmtx::setNumberFormat(
-        {std::string(info->groupSeparator), info->minGroupingDigits, std::string(info->percentSpace)});
+    fmtx::setNumberFormat({std::string(info->groupSeparator), std::string(info->decimalSeparator),
+                           info->minGroupingDigits, std::string(info->percentSpace)});
     return true;
 }
 

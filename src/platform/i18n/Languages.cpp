@@ -11,14 +11,14 @@ constexpr std::string_view kTwoForms = "nplurals=2; plural=(n != 1);";
 
 const std::vector<LanguageInfo>& languages() {
     static const std::vector<LanguageInfo> all = {
-        {"en", "English", kTwoForms, ",", 1, "", true},
-        {"de", "Deutsch", kTwoForms, ".", 1, kNbsp, true},
-        {"fr", "Français", "nplurals=2; plural=(n > 1);", kNarrowNbsp, 1, kNarrowNbsp, true},
-        {"es", "Español", kTwoForms, ".", 2, kNbsp, true},
+        {"en", "English", kTwoForms, ",", ".", 1, "", true},
+        {"de", "Deutsch", kTwoForms, ".", ",", 1, kNbsp, true},
+        {"fr", "Français", "nplurals=2; plural=(n > 1);", kNarrowNbsp, ",", 1, kNarrowNbsp, true},
+        {"es", "Español", kTwoForms, ".", ",", 2, kNbsp, true},
         {"ru", "Русский",
          "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
-         kNbsp, 1, kNbsp, true},
-        {"pseudo", "Pseudo", kTwoForms, ",", 1, "", false},
+         kNbsp, ",", 1, kNbsp, true},
+        {"pseudo", "Pseudo", kTwoForms, ",", ".", 1, "", false},
     };
     return all;
 }

@@ -12,6 +12,7 @@ struct LanguageInfo {
     std::string_view nativeName;   // as the language calls itself: "Deutsch"
     std::string_view pluralForms;  // the header value its catalogue must carry
     std::string_view groupSeparator;
+    std::string_view decimalSeparator;
     int minGroupingDigits = 1;      // 2: four-digit numbers stay ungrouped (Spanish "1250")
     std::string_view percentSpace;  // between a number and "%": "" or a no-break space
     bool offered = true;            // in the settings' list

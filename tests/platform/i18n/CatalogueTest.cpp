@@ -251,6 +251,8 @@ TEST_F(LanguageSwitch, EveryLookupAndNumberFollowsTheLanguageInUse) {
     EXPECT_EQ(tb::trn("{0} stop", "{0} stops", 4), "{0} Halte");
     EXPECT_EQ(tb::fmtx::groupedInt(1234567), "1.234.567");
     EXPECT_EQ(tb::fmtx::percent(40), "40\u00A0%");
+    EXPECT_EQ(tb::fmtx::oneDecimal(12.25), "12,2");
+    EXPECT_EQ(tb::fmtx::oneDecimal(-0.5), "-0,5");
     struct Case {
         std::string code;
         long long value;
