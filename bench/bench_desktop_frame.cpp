@@ -16,7 +16,7 @@
 //   and in the menu over 600 frames; all of it, and the highest anonymous part seen.
 #include "app/Game.hpp"
 #include "app/Registration.hpp"
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "desktop/DesktopHost.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"

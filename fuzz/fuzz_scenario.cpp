@@ -1,6 +1,6 @@
 // A scenario script: read and checked line by line (nothing is run).
 #include "app/Registration.hpp"
-#include "app/ScenarioRunner.hpp"
+#include "app/scenario/ScenarioRunner.hpp"
 #include "platform/core/Engine.hpp"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "app/Autopilot.hpp"
 
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"

@@ -600,8 +600,8 @@ int run(const LerpToolArgs& args, const std::string& contentDirArg) {
 
 }  // namespace
 
-CLI::App* addLerpCommand(CLI::App& app, LerpToolArgs& args) {
-    auto* cmd = app.add_subcommand("lerp", "Author the points of a lerp path in a scene file (one operation per call)");
+void addLerpArguments(CLI::App& command, LerpToolArgs& args) {
+    CLI::App* cmd = &command;
     cmd->add_option("SCENE", args.scene, "A scene name in the content folder, or a scene file")->required();
     cmd->add_option("OBJECT", args.object, "The owner, as \"Path/To/Object\" from the scene's roots")->required();
     cmd->add_option("OPERATION", args.operation,
@@ -610,7 +610,6 @@ CLI::App* addLerpCommand(CLI::App& app, LerpToolArgs& args) {
     cmd->add_option("ARG", args.argument,
                     "Remove: the time entry's index; SpawnPoints: the count; AttachPointsToParent: an object");
     cmd->fallthrough();  // --content-dir may follow the subcommand
-    return cmd;
 }
 
 int runLerpTool(const LerpToolArgs& args, const std::string& contentDir) {

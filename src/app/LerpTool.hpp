@@ -17,8 +17,9 @@ struct LerpToolArgs {
     std::string argument;   // Remove: the index; AttachPointsToParent: an object path; SpawnPoints: the count
 };
 
-// Adds the subcommand to the command line; `args` is filled when it is given.
-CLI::App* addLerpCommand(CLI::App& app, LerpToolArgs& args);
+// Adds the subcommand's arguments (`townbus lerp`, see CliCommands.cpp); `args` is filled when
+// it is given.
+void addLerpArguments(CLI::App& command, LerpToolArgs& args);
 
 // Returns the exit code: 0 written, 1 refused (nothing written), 2 the scene is broken.
 int runLerpTool(const LerpToolArgs& args, const std::string& contentDir);

@@ -2,8 +2,8 @@
 
 #include "ads/RegisterTypes.hpp"
 #include "app/Autopilot.hpp"
-#include "app/ScenarioHooks.hpp"
 #include "app/SelfTest.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "gameplay/RegisterTypes.hpp"
 #include "menus/RegisterTypes.hpp"
 #include "motion/RegisterTypes.hpp"

@@ -16,15 +16,13 @@ ReplayViewerRunner& replayViewer() {
     return runner;
 }
 
-CLI::App* addReplayCommand(CLI::App& app, ReplayArgs& args) {
-    auto* cmd = app.add_subcommand(
-        "replay", "Run a recorded run again and tell whether it repeated exactly; with a window, watch it");
+void addReplayArguments(CLI::App& command, ReplayArgs& args) {
+    CLI::App* cmd = &command;
     cmd->add_option("FILE", args.file,
                     "A recorded run (a level's best run is bestrun-MODE-LEVEL.tbrun in the data folder)")
         ->required();
     cmd->add_flag("--poses", args.poses, "In the window: show the bus's recorded poses instead of running it again");
     cmd->fallthrough();  // --headless and --content-dir may follow the subcommand
-    return cmd;
 }
 
 int runReplayCommand(const ReplayArgs& args, bool headless, ReplayViewerRunner viewer) {

@@ -16,7 +16,8 @@ struct ReplayArgs {
     bool poses = false;  // show the pose track even when the run could be repeated
 };
 
-CLI::App* addReplayCommand(CLI::App& app, ReplayArgs& args);
+// Adds the subcommand's arguments (`townbus replay`, see CliCommands.cpp).
+void addReplayArguments(CLI::App& command, ReplayArgs& args);
 
 // The window's part: shows `file`'s run in the viewer until the player closes it; returns the
 // exit code. Set by the desktop build.

@@ -9,6 +9,7 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/ContentPlaces.hpp"
 #include "platform/scene/TypeRegistry.hpp"
 
 #include <fmt/format.h>
@@ -83,64 +84,6 @@ Vec3 ground(const SceneObject* o) {
     Vec3 p = o->transform().position();
     return {p.x, 0.0f, p.z};
 }
-
-// ---- naming the place of a problem: the JSON pointer of an object in its scene file
-
-class Places {
-public:
-    explicit Places(const ContentLibrary& lib) : lib_(lib) {}
-
-    std::string file(const SceneObject* o) const {
-        return o && o->scene() ? "scenes/" + o->scene()->name + ".json"
-                               : std::string("scenes/") + kDrivingScene + ".json";
-    }
-
-    std::string pointer(const SceneObject* o) {
-        if (!o || !o->scene()) return "";
-        const nlohmann::json& doc = docOf(o->scene()->name);
-        std::vector<const SceneObject*> chain;
-        for (const SceneObject* p = o; p; p = p->parent()) chain.push_back(p);
-        std::reverse(chain.begin(), chain.end());
-        std::string at = "/objects";
-        const nlohmann::json* list = doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr;
-        std::string best;
-        for (const SceneObject* p : chain) {
-            if (!list || !list->is_array()) break;
-            const int sibling = p->transform().siblingIndex();
-            int hit = -1;
-            auto named = [&](int i) {
-                const auto& e = (*list)[size_t(i)];
-                return e.is_object() && e.value("name", std::string()) == p->name;
-            };
-            if (sibling >= 0 && sibling < int(list->size()) && named(sibling)) hit = sibling;
-            for (int i = 0; hit < 0 && i < int(list->size()); ++i)
-                if (named(i)) hit = i;
-            if (hit < 0) break;  // made by a template: the nearest authored object names the place
-            at += "/" + std::to_string(hit);
-            best = at;
-            const auto& e = (*list)[size_t(hit)];
-            list = e.contains("children") ? &e["children"] : nullptr;
-            at += "/children";
-        }
-        return best;
-    }
-
-    ContentProblem at(const SceneObject* o, std::string reason) { return {file(o), pointer(o), std::move(reason)}; }
-
-private:
-    const nlohmann::json& docOf(const std::string& scene) {
-        auto it = docs_.find(scene);
-        if (it != docs_.end()) return it->second;
-        nlohmann::json doc;
-        try {
-            doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
-        } catch (const std::exception&) {}
-        return docs_.emplace(scene, std::move(doc)).first->second;
-    }
-
-    const ContentLibrary& lib_;
-    std::map<std::string, nlohmann::json> docs_;
-};
 
 // ---- geometry
 
@@ -272,7 +215,7 @@ struct Checker {
     Engine& engine;
     const ContentLibrary& lib;
     std::vector<ContentProblem>& out;
-    Places places{lib};
+    ContentPlaces places{lib, kDrivingScene};
     const Scene* driving = nullptr;
     const Scene* town = nullptr;
 
@@ -742,8 +685,7 @@ struct Checker {
 }  // namespace
 
 ContentProblem problemAt(const ContentLibrary& lib, const SceneObject* where, std::string reason) {
-    Places places{lib};
-    return places.at(where, std::move(reason));
+    return ContentPlaces(lib, kDrivingScene).at(where, std::move(reason));
 }
 
 void checkDrivingScene(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {

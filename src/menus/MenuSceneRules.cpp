@@ -9,7 +9,7 @@
 #include "platform/anim/Animator.hpp"
 #include "platform/core/Engine.hpp"
 #include "platform/scene/ContentLoader.hpp"
-#include "platform/scene/ContentPointer.hpp"
+#include "platform/scene/ContentPlaces.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
@@ -52,32 +52,13 @@ SceneObject* childAt(SceneObject* o, size_t i) {
 
 std::string quoted(const SceneObject* o) { return o ? "\"" + o->path() + "\"" : std::string("(none)"); }
 
-// Names the place of a problem: the JSON pointer of a component's field in the scene file.
-class Places {
-public:
-    Places(const Scene& scene, const ContentLibrary& lib) : file_("scenes/" + scene.name + ".json") {
-        try {
-            doc_ = readJsonFile(lib.dir() / "scenes" / (scene.name + ".json"), file_);
-        } catch (const std::exception&) {}
-    }
-    const std::string& file() const { return file_; }
-
-    std::string pointer(const SceneObject* o, const Component* c = nullptr, const std::string& field = {}) const {
-        return contentPointer(doc_, o, c, field);
-    }
-
-private:
-    std::string file_;
-    nlohmann::json doc_;
-};
-
 struct Checker {
     const Scene& scene;
-    Places places;
+    ContentPlaces places;
     std::vector<ContentProblem>& out;
 
     void problem(const SceneObject* o, const Component* c, const std::string& field, std::string reason) {
-        out.push_back({places.file(), o ? places.pointer(o, c, field) : "", std::move(reason)});
+        out.push_back(places.at(o, c, field, std::move(reason)));
     }
 
     void run() {
@@ -286,7 +267,7 @@ struct Checker {
 }  // namespace
 
 void checkMenuScene(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
-    Checker{scene, Places(scene, lib), out}.run();
+    Checker{scene, ContentPlaces(lib, scene.name), out}.run();
 }
 
 void addMenuRules() {

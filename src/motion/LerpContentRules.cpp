@@ -8,7 +8,7 @@
 #include "platform/core/Engine.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/scene/ContentLoader.hpp"
-#include "platform/scene/ContentPointer.hpp"
+#include "platform/scene/ContentPlaces.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -21,41 +21,12 @@ namespace {
 
 using namespace tb;
 
-// The JSON pointer of an object (or of one of its components) in its scene file; objects made
-// by a template are named by the nearest authored one.
-class Places {
-public:
-    explicit Places(const ContentLibrary& lib) : lib_(lib) {}
-
-    ContentProblem at(const SceneObject* o, const Component* c, std::string reason) {
-        const std::string file = o->scene() ? "scenes/" + o->scene()->name + ".json" : std::string();
-        return {file, pointer(o, c), std::move(reason)};
-    }
-
-private:
-    std::string pointer(const SceneObject* o, const Component* c) {
-        if (!o->scene()) return "";
-        return contentPointer(docOf(o->scene()->name), o, c);
-    }
-    const nlohmann::json& docOf(const std::string& scene) {
-        auto it = docs_.find(scene);
-        if (it != docs_.end()) return it->second;
-        nlohmann::json doc;
-        try {
-            doc = readJsonFile(lib_.dir() / "scenes" / (scene + ".json"), scene);
-        } catch (const std::exception&) {}
-        return docs_.emplace(scene, std::move(doc)).first->second;
-    }
-    const ContentLibrary& lib_;
-    std::map<std::string, nlohmann::json> docs_;
-};
-
 void walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
     for (Transform* c : o->transform().children()) walk(c->object(), f);
 }
 
-void checkPath(Places& places, SceneObject* o, LerpPathScript& s, std::vector<ContentProblem>& out) {
+void checkPath(const ContentPlaces& places, SceneObject* o, LerpPathScript& s, std::vector<ContentProblem>& out) {
     auto problem = [&](std::string reason) { out.push_back(places.at(o, &s, std::move(reason))); };
     if (!s.LerpHolder) problem("LerpPathScript needs LerpHolder, the object its points sit under");
     if (!s.m_pointTemplate) problem("LerpPathScript needs m_pointTemplate, the template new points are made from");
@@ -79,7 +50,7 @@ void checkPath(Places& places, SceneObject* o, LerpPathScript& s, std::vector<Co
 }  // namespace
 
 void tb::checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
-    Places places(lib);
+    const ContentPlaces places(lib);
     for (auto& scene : engine.scratchScenes())
         for (SceneObject* root : scene->roots)
             walk(root, [&](SceneObject* o) {

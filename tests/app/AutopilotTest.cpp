@@ -2,7 +2,7 @@
 // path, over a flat yard with a route of trigger boxes. It collects the checkpoints in turn,
 // comes to rest inside the bay and stays there; it does nothing while the game holds the bus.
 #include "app/Autopilot.hpp"
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "gameplay/Level.hpp"
 #include "gameplay/LevelManager.hpp"
 #include "platform/core/Engine.hpp"

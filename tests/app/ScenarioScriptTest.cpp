@@ -1,6 +1,6 @@
 // The scenario language is read strictly: every reference and number is checked when the script
 // loads, so a script fails at the line with the mistake, before anything runs.
-#include "app/ScenarioRunner.hpp"
+#include "app/scenario/ScenarioRunner.hpp"
 #include "platform/core/Engine.hpp"
 
 #include <gtest/gtest.h>

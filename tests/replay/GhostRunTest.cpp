@@ -4,7 +4,7 @@
 // takes it away and brings it back at once, and a level without a best run has no ghost.
 #include "support/LevelRun.hpp"
 
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 
 #include "gameplay/ParkingUI.hpp"
 #include "platform/core/Engine.hpp"

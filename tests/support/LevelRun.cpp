@@ -1,8 +1,8 @@
 #include "support/LevelRun.hpp"
 
 #include "app/HeadlessHost.hpp"
-#include "app/ScenarioHooks.hpp"
-#include "app/ScenarioRunner.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioRunner.hpp"
 #include "gameplay/ParkingUI.hpp"
 #include "persistence/Playerprefz.hpp"
 #include "platform/core/Engine.hpp"

@@ -4,7 +4,7 @@
 #ifdef TOWNBUS_HAS_DESKTOP
 #include "desktop/DesktopHost.hpp"
 
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "platform/core/Log.hpp"
 
 #include <cstdio>

@@ -316,6 +316,16 @@ static std::vector<std::string> namesIn(const std::filesystem::path& d) {
 std::vector<std::string> ContentLibrary::sceneNames() const { return namesIn(dir_ / "scenes"); }
 std::vector<std::string> ContentLibrary::templateNames() const { return namesIn(dir_ / "templates"); }
 
+const json& ContentLibrary::sceneDocument(const std::string& name) const {
+    auto it = documents_.find(name);
+    if (it != documents_.end()) return it->second;
+    json doc;
+    try {
+        doc = readJsonFile(dir_ / "scenes" / (name + ".json"), name);
+    } catch (const std::exception&) {}
+    return documents_.emplace(name, std::move(doc)).first->second;
+}
+
 json readSceneDocument(const std::filesystem::path& path, const std::string& display) {
     json doc = readJsonFile(path, display);
     if (!doc.is_object()) throw ContentError({{display, "", "a scene file holds an object with \"objects\""}});
@@ -330,6 +340,7 @@ json readSceneDocument(const std::filesystem::path& path, const std::string& dis
 
 void ContentLibrary::build(Engine& engine, Scene& scene) {
     const std::string display = "scenes/" + scene.name + ".json";
+    documents_.erase(scene.name);  // the file may have changed since it was last read
     const json objects = readSceneDocument(dir_ / "scenes" / (scene.name + ".json"), display);
     const BuildResult built = buildObjects(engine, scene, nullptr, objects, display, "/objects", this, false, false);
     std::vector<ContentProblem> problems;
@@ -408,6 +419,7 @@ void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<
 
 std::vector<ContentProblem> ContentLibrary::check() {
     std::vector<ContentProblem> out;
+    documents_.clear();  // the files may have changed since they were last read
     Engine engine;
     setCurrent(this);
     for (const auto& name : templateNames()) {

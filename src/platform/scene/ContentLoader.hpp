@@ -39,6 +39,11 @@ public:
     // rules; returns every problem found.
     std::vector<ContentProblem> check();
 
+    // A scene file's document as written, for naming places in it (ContentPlaces): read the first
+    // time it is asked for and kept for the rest of the check or the build of that scene; empty
+    // JSON when the file cannot be read.
+    const nlohmann::json& sceneDocument(const std::string& name) const;
+
     // The running engine's library: the one set here, else the engine's scene source when that
     // is a library. Instantiate of templates uses it.
     static ContentLibrary* current();
@@ -48,6 +53,7 @@ private:
     std::filesystem::path dir_;
     std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates_;
     std::map<std::string, std::string> templateErrors_;
+    mutable std::map<std::string, nlohmann::json> documents_;
 };
 
 // Authoring rules that the game states for its scenes (checked by `townbus check-content`).

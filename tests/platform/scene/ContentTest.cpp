@@ -2,6 +2,7 @@
 #include "support/TempDir.hpp"
 
 #include "platform/scene/ContentLoader.hpp"
+#include "platform/scene/ContentPlaces.hpp"
 #include "platform/scene/Instantiate.hpp"
 #include "platform/scene/Register.hpp"
 
@@ -259,6 +260,45 @@ TEST_F(Content, CheckListsEveryProblemNotJustTheFirst) {
     EXPECT_EQ(problems[1].pointer, "/objects/0/components/1/speed");
     EXPECT_EQ(problems[2].file, "scenes/Two.json");
     EXPECT_TRUE(journal().empty());
+}
+
+// A rule's problem names the object it is about: among objects of the same name, the one it is;
+// its component and field; and the file as it is now, after the file changed.
+TEST_F(Content, ARuleNamesTheFileAndThePlaceOfTheObjectItFindsWrong) {
+    // Rules are the process's: added once however often the test runs.
+    static const bool added =
+        (tb::addSceneRule(
+             "Places",
+             [](const tb::Scene& scene, const tb::ContentLibrary& lib, std::vector<tb::ContentProblem>& out) {
+                 const tb::ContentPlaces places(lib, scene.name);
+                 for (tb::SceneObject* root : scene.roots)
+                     for (tb::Transform* t : root->transform().children())
+                         if (auto* g = t->object()->GetComponent<Gadget>(); g && g->count < 0)
+                             out.push_back(places.at(t->object(), g, "count", "the count is below 0"));
+                 if (scene.roots.empty()) out.push_back(places.at(nullptr, "the scene is empty"));
+             }),
+         true);
+    ASSERT_TRUE(added);
+    auto scene = [](int second) {
+        return R"({"objects": [{"name": "Row", "children": [
+            {"name": "Seat", "components": [{"type": "Gadget", "count": 1}]},
+            {"name": "Seat", "components": [{"type": "Recorder"}, {"type": "Gadget", "count": )" +
+            std::to_string(second) + "}]}]}]}";
+    };
+    dir.write("scenes/Places.json", scene(-1));
+    auto problems = lib->check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text(), "scenes/Places.json: /objects/0/children/1/components/1/count: the count is below 0");
+
+    dir.write("scenes/Places.json", R"({"objects": [{"name": "Lead"}, )" + scene(-2).substr(13));
+    problems = lib->check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].pointer, "/objects/1/children/1/components/1/count");
+
+    dir.write("scenes/Places.json", R"({"objects": []})");
+    problems = lib->check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text(), "scenes/Places.json: /: the scene is empty");
 }
 
 TEST_F(Content, CheckRunsNoGameCode) {

@@ -3,26 +3,28 @@
 // frame; it runs commands until one needs frames to pass.
 //
 // The whole script is read and checked before anything runs: every command, reference and number
-// is parsed (and range-checked) once, so a script never fails half-way for a typo.
-#include "platform/core/Value.hpp"
-
+// is parsed (and range-checked) once, so a script never fails half-way for a typo. The language
+// itself lives beside this file (Script.hpp and the files it lists).
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace tb {
 
 class Engine;
-class Component;
 class SceneObject;
 class Scene;
+
+namespace scenario {
+struct Line;
+}
 
 class ScenarioRunner {
 public:
     explicit ScenarioRunner(Engine& engine);
     ~ScenarioRunner();
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
     // Values for ${NAME} in the script (`--script-arg NAME=VALUE`); set them before load().
     void setArgument(const std::string& name, const std::string& value);
@@ -38,38 +40,36 @@ public:
     const std::string& error() const { return error_; }
     int exitCode() const { return failed() ? 1 : 0; }
 
-    struct Line;
-    struct Condition;
-    struct ObjectRef;
-    struct TargetRef;
-    struct MemberRef;
-    struct Command;
-    enum class Status { Done, Wait, Failed };
+    // ---- what the commands use while they run
+
+    Engine& engine() { return engine_; }
+    // Ends the script with "NAME:LINE: TEXT: why".
+    void fail(const scenario::Line& line, const std::string& why);
+    // A waiting command's counters, kept between steps.
+    struct Waits {
+        long long frames = 0;        // frames still to pass (frames, run, screenshot)
+        long long untilFrames = -1;  // frames spent in the current `until`
+        int scenesAtLoad = -1;       // scenes built when `scene` asked for its load
+    };
+    Waits& waits() { return waits_; }
+    // `preset`: from now on every scene built gets the line's value before it wakes; a later
+    // preset of the same member replaces it.
+    void addPreset(const scenario::Line& line);
 
 private:
-    friend struct ScenarioCommands;
-    Status run(const Line& line);
-    bool check(const Condition& c, std::string& why);
-    bool holds(const Condition& c, std::string& why);
-    std::optional<Value> read(const MemberRef& m, std::string& why);
-    void fail(const Line& line, const std::string& why);
-    SceneObject* resolve(const ObjectRef& ref, std::string& why);
-    Component* resolve(const TargetRef& ref, std::string& why);
     void applyPresets(Scene& scene, const std::vector<SceneObject*>& roots);
 
     Engine& engine_;
     std::string name_;
     std::map<std::string, std::string> args_;
-    std::vector<Line> lines_;
+    std::vector<scenario::Line> lines_;
     size_t pc_ = 0;
-    long long waitFrames_ = 0;    // frames/run
-    long long untilFrames_ = -1;  // frames spent in the current `until`
-    int sceneCountAtLoad_ = -1;   // `scene` waits for its load
+    Waits waits_;
     bool finished_ = false;
     std::string error_;
-    std::vector<const Line*> presets_;  // `preset` lines in force, applied as each scene loads
-    std::string presetError_;           // a preset that could not be applied, reported next step
-    const Line* presetErrorLine_ = nullptr;
+    std::vector<const scenario::Line*> presets_;  // `preset` lines in force, applied as each scene loads
+    std::string presetError_;                     // a preset that could not be applied, reported next step
+    const scenario::Line* presetErrorLine_ = nullptr;
 };
 
 }  // namespace tb

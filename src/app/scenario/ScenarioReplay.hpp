@@ -1,5 +1,5 @@
 #pragma once
-// The scenario commands for recorded runs:
+// The scenario commands for recorded runs (their rows are in RecordingCommands.cpp):
 //   record FILE     the next run of the driving scene (or the one under way) is written to FILE
 //                   when it ends
 //   record stop     ends the run under way now and writes it

@@ -1,6 +1,6 @@
 // `drive THROTTLE STEER [BRAKE]` in scenario scripts: holds the inputs on the active player
 // vehicle until the next `drive` line. `drive 0 0` lets go of everything.
-#include "app/ScenarioHooks.hpp"
+#include "app/scenario/ScenarioHooks.hpp"
 #include "platform/vehicle/CarController.hpp"
 #include "platform/vehicle/VehicleManager.hpp"
 

@@ -1,7 +1,9 @@
-#include "platform/scene/ContentPointer.hpp"
+#include "platform/scene/ContentPlaces.hpp"
 
 #include "platform/core/Component.hpp"
 #include "platform/core/SceneObject.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/scene/ContentLoader.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -19,13 +21,18 @@ std::string contentPointer(const nlohmann::json& doc, const SceneObject* o, cons
     for (const SceneObject* p : chain) {
         entry = nullptr;
         if (!list || !list->is_array()) break;
-        for (size_t i = 0; i < list->size(); ++i)
-            if ((*list)[i].is_object() && (*list)[i].value("name", std::string()) == p->name) {
-                entry = &(*list)[i];
-                at += "/" + std::to_string(i);
-                break;
-            }
-        if (!entry) break;
+        auto named = [&](size_t i) {
+            return (*list)[i].is_object() && (*list)[i].value("name", std::string()) == p->name;
+        };
+        const int sibling = p->transform().siblingIndex();
+        size_t hit = list->size();
+        if (sibling >= 0 && size_t(sibling) < list->size() && named(size_t(sibling))) hit = size_t(sibling);
+        for (size_t i = 0; hit == list->size() && i < list->size(); ++i)
+            if (named(i)) hit = i;
+        // Made by a template: the nearest authored object names the place.
+        if (hit == list->size()) break;
+        entry = &(*list)[hit];
+        at += "/" + std::to_string(hit);
         best = at;
         list = entry->contains("children") ? &(*entry)["children"] : nullptr;
         at += "/children";
@@ -40,6 +47,16 @@ std::string contentPointer(const nlohmann::json& doc, const SceneObject* o, cons
             }
     }
     return best;
+}
+
+std::string ContentPlaces::file(const SceneObject* o) const {
+    const std::string name = o && o->scene() ? o->scene()->name : scene_;
+    return name.empty() ? std::string() : "scenes/" + name + ".json";
+}
+
+std::string ContentPlaces::pointer(const SceneObject* o, const Component* c, const std::string& field) const {
+    if (!o || !o->scene()) return "";
+    return contentPointer(lib_.sceneDocument(o->scene()->name), o, c, field);
 }
 
 }  // namespace tb

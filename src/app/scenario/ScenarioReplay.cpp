@@ -1,4 +1,4 @@
-#include "app/ScenarioReplay.hpp"
+#include "app/scenario/ScenarioReplay.hpp"
 
 #include "platform/core/Log.hpp"
 #include "platform/core/Paths.hpp"
