@@ -1,5 +1,6 @@
 #include "gameplay/RegisterTypes.hpp"
 
+#include "gameplay/BackToRoad.hpp"
 #include "gameplay/BusArrow.hpp"
 #include "gameplay/BusTrigger.hpp"
 #include "gameplay/DirectionUI.hpp"
@@ -42,6 +43,7 @@ void registerGameplayTypes(TypeRegistry& types) {
     registerType<ModeText>(types);
     registerType<Speedometer>(types);
     registerType<SteerIndicator>(types);
+    registerType<BackToRoad>(types);
     registerType<ControlsHint>(types);
 }
 

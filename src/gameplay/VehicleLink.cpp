@@ -53,6 +53,14 @@ void placeActivePlayerVehicle(const Vec3& position, const Quat& rotation) {
     bus->transform().setRotation(rotation);
 }
 
+void driveForward() {
+    if (CarController* c = player()) c->SetGear(1);
+}
+
+void snapCamera() {
+    if (DrivingCamera* cam = DrivingCamera::current()) cam->Snap();
+}
+
 bool startEngineAndFillTank() {
     CarController* c = player();
     if (!c) return false;

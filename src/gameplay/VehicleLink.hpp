@@ -19,6 +19,10 @@ void setCanControl(bool on);
 bool canControl();
 // Puts the active player vehicle at a world pose (position first, then rotation).
 void placeActivePlayerVehicle(const tb::Vec3& position, const tb::Quat& rotation);
+// Puts the active player vehicle's gearbox in drive (first gear), out of reverse.
+void driveForward();
+// The driving camera behind (or over) the bus at once, without its smoothing.
+void snapCamera();
 // Starts the engine of the active player vehicle, then fills its tank. False when there is none.
 bool startEngineAndFillTank();
 // Makes the active player vehicle's body take part in the simulation again.

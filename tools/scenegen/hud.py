@@ -184,6 +184,13 @@ def gameplay_ui():
                            {"type": "Button", "onClick": [CLICK, call(hud, "ReverseForward_fun")]}]),
         obj("Caption", comps=[rt((0.5, 0), (0, 14), (140, 44), pivot=(0.5, 0)), text("GEAR", 32, "#FFFFFF", bold=True)]),
     ])
+    # A stuck bus goes back on the road at the last checkpoint passed: over the gas pedal, out of
+    # the steering wheel's way.
+    rescue = obj("BackToRoad", comps=[rt((1, 0), (-70, 380), (150, 170)), image("panel", "#1D3557C8")], children=[
+        obj("Button", comps=[rt(pos=(0, 16), size=(100, 100)), image("icon_flag", "#FFFFFF"),
+                             {"type": "Button", "onClick": [CLICK, call(f"{C}#BackToRoad", "Rescue")]}]),
+        obj("Caption", comps=[rt((0.5, 0), (0, 10), (140, 44), pivot=(0.5, 0)), text("ROAD", 32, "#FFFFFF", bold=True)]),
+    ])
     # Down the left edge, pause in the corner: the middle of the top edge is the ad banner's.
     top = [
         button("PauseButton", (0, 1), (40, -40), (120, 120), NAVY, [call(hud, "PauseGame")],
@@ -203,7 +210,7 @@ def gameplay_ui():
     ]
     # The scene starts with touch buttons, as the vehicle package does until a scheme is stored.
     schemes = [scheme("ArrowButton", True, arrows), scheme("SteeringButton", False, wheel)]
-    return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + pedals + [gear] + schemes)
+    return obj("GameplayUI", comps=[rt(stretch=FULL)], children=top + pedals + [gear, rescue] + schemes)
 
 
 def fuel_gauge():
@@ -250,15 +257,16 @@ def steer_indicator():
     ])
 
 
-CONTROLS_HINT = "Arrows/WASD drive \u00b7 Space brakes \u00b7 at a stop hold Down to reverse (or tap GEAR) \u00b7 Esc pauses"
+CONTROLS_HINT = ("Arrows/WASD drive \u00b7 Space brakes \u00b7 at a stop hold Down to reverse (or tap GEAR) \u00b7 "
+                 "R puts a stuck bus back on the road \u00b7 Esc pauses")
 
 
 def controls_hint():
     """One line of controls, shown the first time a level starts."""
-    # In the middle, between the map and the gauges, in two lines so a 4:3 screen holds it.
-    return obj("ControlsHint", comps=[rt((0.5, 0.5), (0, -50), (1000, 90)), image("panel", "#0E1724D0"),
+    # In the middle, between the map and the gauges, in three lines so a 4:3 screen holds it.
+    return obj("ControlsHint", comps=[rt((0.5, 0.5), (0, -50), (1000, 130)), image("panel", "#0E1724D0"),
                                       {"type": "ControlsHint", "seconds": 12}], children=[
-        obj("Label", comps=[rt((0.5, 0.5), (0, 0), (960, 90)), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
+        obj("Label", comps=[rt((0.5, 0.5), (0, 0), (960, 130)), text(CONTROLS_HINT, 30, "#FFFFFF", bold=True)])])
 
 
 def minimap():
@@ -586,4 +594,6 @@ def canvas():
     ]
     # Escape (or P) closes the topmost panel, or pauses while driving.
     keys = {"type": "EscapeKey", "alsoP": True, "onBack": [call(f"{C}#ParkingUI", "PauseFromKey")]}
-    return obj("Canvas", comps=[{"type": "Canvas"}, rt(stretch=FULL), parking_ui_component(), keys], children=kids)
+    # R (or the ROAD button) puts a stuck bus back on the road.
+    return obj("Canvas", comps=[{"type": "Canvas"}, rt(stretch=FULL), parking_ui_component(), keys,
+                                {"type": "BackToRoad", "key": "R"}], children=kids)

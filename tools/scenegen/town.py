@@ -14,6 +14,10 @@ HALF_ROAD = 7.0        # half the carriageway: two lanes each way
 PAVEMENT = 4.0         # pavement width on each side
 SETBACK = 13.0         # from a street's centre line to the nearest building line
 OUTER = 176.0          # the boundary hedge around the town
+# Nothing stands beyond the hedge closer than this to the town's middle (along either axis):
+# the chase camera of a bus backed up against the hedge stands about 5 m beyond it and looks
+# over it, so the woods and hills out there must never reach where a camera can be.
+SCENERY_CLEAR = 188.0
 FURNITURE_OFFSET = 10.6  # lamps, trees and bins stand near the building side of the pavement
 KERB_LANE = 5.6        # where cars park along the kerb
 KERB_HEIGHT = 0.08     # the pavement's top: the step a wheel climbs at the kerb
@@ -272,10 +276,11 @@ def fuel_station(rng, i, j):
     out = [slab("Forecourt", x0, x1, z - 9, z + 9, "#5A5E66", top=YARD_HEIGHT, solid=True)]
     # Dropped kerbs at both ends of the drive-through lane.
     out += [dropped_kerb("RampWest", (x0, z), 90, 18), dropped_kerb("RampEast", (x1, z), 270, 18)]
+    # The canopy stands high enough for the chase camera behind a bus to pass under it.
     canopy = obj("Canopy", pos=[cx, 0, z], children=[
-        obj("Roof", pos=[0, 6.2, 0], scale=[26, 0.6, 24], comps=[mesh("box", "#F3F1EA")]),
-        obj("Band", pos=[0, 5.7, 0], scale=[26.2, 0.5, 24.2], comps=[mesh("box", "#D6402F", shadow=False)]),
-    ] + [obj(f"Pillar{k}", pos=[px, 2.9, pz], scale=[0.6, 5.8, 0.6], comps=[mesh("box", "#D9D6CE"), box_collider()])
+        obj("Roof", pos=[0, 8.2, 0], scale=[26, 0.6, 24], comps=[mesh("box", "#F3F1EA")]),
+        obj("Band", pos=[0, 7.7, 0], scale=[26.2, 0.5, 24.2], comps=[mesh("box", "#D6402F", shadow=False)]),
+    ] + [obj(f"Pillar{k}", pos=[px, 3.9, pz], scale=[0.6, 7.8, 0.6], comps=[mesh("box", "#D9D6CE"), box_collider()])
          for k, (px, pz) in enumerate([(-12, -11.5), (12, -11.5), (-12, 11.5), (12, 11.5)])])
     out.append(canopy)
     for k, pz in enumerate([-9.5, 9.5]):
@@ -446,23 +451,24 @@ def boundary(rng):
                                  "West": (-r, 0, 1.5, 2 * r), "East": (r, 0, 1.5, 2 * r)}.items():
         kids.append(obj(f"Hedge{name}", pos=[x, 1.1, z], scale=[sx, 2.2, sz],
                         comps=[mesh("box", "#4E8A3C"), box_collider()]))
-    # A ring of woods and hills beyond the hedge.
+    # A ring of woods and hills beyond the hedge, each out along its bearing until its near side
+    # is clear of the square where cameras go (SCENERY_CLEAR).
+    import math
     n = 0
     for k in range(48):
-        import math
         a = k / 48 * 2 * math.pi
         d = rng.uniform(200, 260)
-        kids.append(obj(f"Hill{n}", pos=[round(d * math.cos(a), 1), -4, round(d * math.sin(a), 1)],
-                        scale=[rng.uniform(40, 70), rng.uniform(18, 34), rng.uniform(40, 70)],
+        scale = [rng.uniform(40, 70), rng.uniform(18, 34), rng.uniform(40, 70)]
+        c, s = math.cos(a), math.sin(a)
+        d = max(d, (SCENERY_CLEAR + max(scale[0], scale[2]) / 2) / max(abs(c), abs(s)))
+        kids.append(obj(f"Hill{n}", pos=[round(d * c, 1), -4, round(d * s, 1)], scale=scale,
                         comps=[mesh("sphere", rng.choice(["#5F9A47", "#6BA351", "#578E41"]), shadow=False)]))
         n += 1
     for k in range(60):
-        import math
         a = k / 60 * 2 * math.pi
         d = rng.uniform(184, 196)
-        # Beyond the hedge all round: out along the same bearing until clear of the square.
         c, s = math.cos(a), math.sin(a)
-        d = max(d, (OUTER + 6) / max(abs(c), abs(s)))
+        d = max(d, (SCENERY_CLEAR + 3) / max(abs(c), abs(s)))  # a big tree's crown is 3 m across its middle
         kids.append(use("BigTree", f"Wood{k}", pos=[round(d * c, 1), 0, round(d * s, 1)]))
     return obj("Boundary", children=kids)
 
