@@ -331,3 +331,95 @@ TEST(RenderBatching, TheBatchedTownLooksLikeTheTownDrawnShapeByShape) {
         }
     EXPECT_LE(worst, 12) << "the block at " << worstX << "," << worstY << " differs";
 }
+
+// The light worked out per vertex, with fog per pixel only on shapes that reach into it, looks
+// like the light and fog worked out per pixel for every shape: every 8 x 8 block within 10
+// levels of colour (the trees' balls differ most, by 7), and not one pixel in a thousand more
+// than 24 levels off. Flat faces have one normal at every corner, so their light is the same.
+TEST(RenderLight, TheTownLitPerVertexLooksLikeTheTownLitPerPixel) {
+    HostHarness h;
+    TB_OPEN_OR_SKIP(h, tb::DesktopOptions{});
+    h.loadContentScene("2");
+    auto* eye = h.engine.createObject("Eye");
+    eye->AddComponent<tb::Camera>()->depth = 100;
+    struct View {
+        tb::Vec3 at, euler;
+    };
+    // Along a street into the haze, and down on the trees and the buses from above.
+    for (const View& v : {View{{0, 6, -30}, {12, 20, 0}}, View{{-20, 2, 10}, {2, 95, 0}}, View{{5, 40, 5}, {70, 0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << "eye at " << v.at.x << "," << v.at.y << "," << v.at.z);
+        eye->transform().setLocalPosition(v.at);
+        eye->transform().setLocalEulerAngles(v.euler);
+        h.frames(2);
+        tb::gfx::FrameScene scene;
+        tb::collectFrameScene(h.engine, scene);
+        ASSERT_TRUE(scene.hasCamera);
+        const int w = h.host->window().drawableWidth(), hgt = h.host->window().drawableHeight();
+        tb::gfx::SceneRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.init(error)) << error;
+        renderer.setExactLight(true);
+        renderer.draw(scene, w, hgt);
+        const tb::Image8 exact = tb::captureFramebuffer(w, hgt);
+        renderer.setExactLight(false);
+        renderer.draw(scene, w, hgt);
+        const tb::Image8 cheap = tb::captureFramebuffer(w, hgt);
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 4; y < hgt; y += 8)
+            for (int x = 4; x < w; x += 8) {
+                const int d = colourDistance(meanColour(exact, x, y, 8, 8), meanColour(cheap, x, y, 8, 8));
+                if (d > worst) worst = d, worstX = x, worstY = y;
+            }
+        int far = 0;
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x)
+                if (colourDistance(Rgb::from(exact.at(x, y)), Rgb::from(cheap.at(x, y))) > 24) ++far;
+        EXPECT_LE(worst, 10) << "the block at " << worstX << "," << worstY << " differs";
+        EXPECT_LE(far, w * hgt / 1000) << "pixels off by more than 24 levels";
+    }
+}
+
+// The sun is drawn only while its glow can reach the view: from every side the sky looks as it
+// does with the sun worked out over all of it, to a level of colour, and looking at the sun
+// shows its disc.
+TEST(RenderLight, TheSunShowsWhereverItsGlowReachesTheView) {
+    HostHarness h;
+    TB_OPEN_OR_SKIP(h, tb::DesktopOptions{});
+    const int w = h.host->window().drawableWidth(), hgt = h.host->window().drawableHeight();
+    tb::gfx::SceneRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    tb::gfx::FrameScene scene;
+    scene.hasCamera = true;
+    scene.lighting.lightDirection = {0.0f, -0.3f, 1.0f};  // a low sun, behind the start
+    scene.lighting.lightIntensity = 1.5f;                  // the brightest glow the sky draws
+    const glm::vec3 sun = -glm::normalize(scene.lighting.lightDirection);
+    auto look = [&](glm::vec3 forward) {
+        forward = glm::normalize(forward);
+        const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
+        scene.view.cameraToWorld =
+            glm::mat4(glm::vec4(right, 0), glm::vec4(glm::cross(forward, right), 0), glm::vec4(forward, 0),
+                      glm::vec4(0, 2, 0, 1));
+    };
+    auto picture = [&](bool exact) {
+        renderer.setExactLight(exact);
+        renderer.draw(scene, w, hgt);
+        return tb::captureFramebuffer(w, hgt);
+    };
+    for (int yaw = 0; yaw < 360; yaw += 15) {
+        SCOPED_TRACE(testing::Message() << "looking " << yaw << " degrees round");
+        const float a = glm::radians(float(yaw));
+        look({std::sin(a), 0.15f, std::cos(a)});
+        const tb::Image8 exact = picture(true), cheap = picture(false);
+        int worst = 0;
+        for (int y = 0; y < hgt; y += 3)
+            for (int x = 0; x < w; x += 3)
+                worst = std::max(worst, colourDistance(Rgb::from(exact.at(x, y)), Rgb::from(cheap.at(x, y))));
+        EXPECT_LE(worst, 1);
+    }
+    look(sun);
+    const Rgb disc = Rgb::from(picture(false).at(w / 2, hgt / 2));
+    scene.lighting.hasLight = false;
+    const Rgb bare = Rgb::from(picture(false).at(w / 2, hgt / 2));
+    EXPECT_GT(disc.r, bare.r + 100) << disc << " against " << bare;
+}

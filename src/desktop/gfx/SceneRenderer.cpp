@@ -17,8 +17,67 @@ namespace {
 
 // Shaders stay inside what GLSL ES 3.00 can say, so a mobile host can share them.
 // Every shape is drawn instanced: its model matrix, normal matrix and colour come per instance.
-// The colour is flat: one shape has one colour, and the rasteriser need not interpolate it.
+// Light is worked out per vertex: the shapes are flat-coloured, their flat faces have one normal
+// at every corner (so their light is exact), and on a software rasteriser every operation per
+// pixel counts. Hemisphere ambient (sky above, ground bounce below) plus wrapped diffuse keeps
+// shaded sides readable instead of black.
 const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aNormal0;
+layout(location = 7) in vec4 aNormal1;
+layout(location = 8) in vec4 aNormal2;
+layout(location = 9) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vLit;
+out vec3 vFromEye;
+flat out float vAlpha;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vFromEye = world.xyz - uCameraPos;
+    vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
+    float diffuse = max((dot(n, uLightDir) + 0.2) / 1.2, 0.0);
+    vLit = aColor.rgb * (ambient + uLightColor * diffuse);
+    vAlpha = aColor.a;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Linear fog by distance melts far shapes into the horizon haze. The distance is taken per
+// pixel (a road or the ground reaches from under the camera to the haze in one face, where a
+// distance per corner would be far off); shapes wholly nearer than the fog's start are drawn
+// with the program below, without it.
+const char* kFoggedFragment = R"(#version 330 core
+in vec3 vLit;
+in vec3 vFromEye;
+flat in float vAlpha;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 outColor;
+void main() {
+    float fog = clamp((length(vFromEye) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+    outColor = vec4(mix(vLit, uFogColor, fog), vAlpha);
+}
+)";
+
+const char* kClearFragment = R"(#version 330 core
+in vec3 vLit;
+flat in float vAlpha;
+out vec4 outColor;
+void main() {
+    outColor = vec4(vLit, vAlpha);
+}
+)";
+
+// The reference the cheaper light is checked against: normal and distance per pixel.
+const char* kExactVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -39,9 +98,7 @@ void main() {
 }
 )";
 
-// Hemisphere ambient (sky above, ground bounce below) plus wrapped diffuse keeps shaded sides
-// readable instead of black; linear fog melts distant shapes into the horizon haze.
-const char* kLitFragment = R"(#version 330 core
+const char* kExactFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 flat in vec4 vColor;
@@ -75,7 +132,24 @@ void main() {
 }
 )";
 
+// The gradient from the horizon haze up to the top colour; the sun's glow and disc are added
+// only while they are in view (kSunFragment), their powers by repeated squaring: a general
+// power costs a software rasteriser a logarithm and an exponential per pixel.
 const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uFogColor;
+out vec4 outColor;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.6, d.y));
+    c = mix(c, uFogColor, 1.0 - smoothstep(-0.02, 0.1, d.y));
+    outColor = vec4(c, 1.0);
+}
+)";
+
+const char* kSunFragment = R"(#version 330 core
 in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -88,10 +162,17 @@ void main() {
     vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.6, d.y));
     c = mix(c, uFogColor, 1.0 - smoothstep(-0.02, 0.1, d.y));
     float s = max(dot(d, uSunDir), 0.0);
-    c += uSunColor * (pow(s, 800.0) * 0.8 + pow(s, 16.0) * 0.15);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float t2 = s16 * s16, t4 = t2 * t2, t8 = t4 * t4, t16 = t8 * t8, t32 = t16 * t16;
+    float s800 = t32 * t16 * t2;  // s^(16 * 50)
+    c += uSunColor * (s800 * 0.8 + s16 * 0.15);
     outColor = vec4(c, 1.0);
 }
 )";
+
+// The glow adds less than half a level of colour beyond this angle from the sun, at its
+// brightest (s^16 * 0.15 * 1.5 below 1/512).
+constexpr float kSunGlowDegrees = 42.0f;
 
 const char* kBlobVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -162,13 +243,16 @@ bool outsideView(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float
     return false;
 }
 
-// Tested with a sphere round the whole shape: its centre, and the reach of its scaled half
-// extents.
-bool outsideView(const std::array<glm::vec4, 6>& planes, const DrawItem& item) {
+// A sphere round the whole shape: its centre, and the reach of its scaled half extents.
+struct Bound {
+    glm::vec3 centre;
+    float radius;
+};
+Bound boundOf(const DrawItem& item) {
     const glm::vec3 h = halfExtents(item.shape);
     const float radius = glm::length(glm::vec3(item.model[0])) * h.x + glm::length(glm::vec3(item.model[1])) * h.y +
         glm::length(glm::vec3(item.model[2])) * h.z;
-    return outsideView(planes, glm::vec3(item.model * glm::vec4(localCentre(item.shape), 1.0f)), radius);
+    return {glm::vec3(item.model * glm::vec4(localCentre(item.shape), 1.0f)), radius};
 }
 
 glm::vec2 fogRange(const SceneLighting& l) {
@@ -188,7 +272,7 @@ constexpr float kDetailPixels[kShapeDetailLevels - 1] = {60.0f, 18.0f, 6.0f};
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    if (litProgram_ == 0) return;  // never initialised: there may be no GL context at all
+    if (lit_[0].id == 0) return;  // never initialised: there may be no GL context at all
     for (Mesh& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -200,8 +284,8 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &disc_.ibo);
     glDeleteVertexArrays(1, &disc_.vao);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteProgram(litProgram_);
-    glDeleteProgram(skyProgram_);
+    for (const LitProgram& p : lit_) glDeleteProgram(p.id);
+    for (const SkyProgram& p : sky_) glDeleteProgram(p.id);
     glDeleteProgram(blobProgram_);
 }
 
@@ -258,9 +342,16 @@ void SceneRenderer::bindInstances(std::size_t first) {
 
 void SceneRenderer::drawRuns(const std::vector<Queued>& queue, std::size_t firstInstance) {
     std::size_t i = 0;
+    int program = -1;
     while (i < queue.size()) {
         std::size_t end = i + 1;
-        while (batching_ && end < queue.size() && queue[end].mesh == queue[i].mesh) ++end;
+        while (batching_ && end < queue.size() && queue[end].mesh == queue[i].mesh &&
+               queue[end].program == queue[i].program)
+            ++end;
+        if (queue[i].program != program) {
+            program = queue[i].program;
+            glUseProgram(lit_[static_cast<std::size_t>(program)].id);
+        }
         const Mesh& mesh = meshes_[static_cast<std::size_t>(queue[i].mesh)];
         glBindVertexArray(mesh.vao);
         bindInstances(firstInstance + i);
@@ -273,19 +364,27 @@ void SceneRenderer::drawRuns(const std::vector<Queued>& queue, std::size_t first
 }
 
 bool SceneRenderer::init(std::string& error) {
-    litProgram_ = buildProgram(kLitVertex, kLitFragment, error);
-    if (!litProgram_) return false;
-    skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
-    if (!skyProgram_) return false;
+    const char* vertex[kLitPrograms] = {kLitVertex, kLitVertex, kExactVertex};
+    const char* fragment[kLitPrograms] = {kClearFragment, kFoggedFragment, kExactFragment};
+    for (int i = 0; i < kLitPrograms; ++i) {
+        lit_[i].id = buildProgram(vertex[i], fragment[i], error);
+        if (!lit_[i].id) return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        sky_[i].id = buildProgram(kSkyVertex, i == 0 ? kSkyFragment : kSunFragment, error);
+        if (!sky_[i].id) return false;
+    }
     blobProgram_ = buildProgram(kBlobVertex, kBlobFragment, error);
     if (!blobProgram_) return false;
 
     auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    lit_ = {at(litProgram_, "uViewProj"),   at(litProgram_, "uCameraPos"),  at(litProgram_, "uLightDir"),
-            at(litProgram_, "uLightColor"), at(litProgram_, "uSkyAmbient"), at(litProgram_, "uGroundAmbient"),
-            at(litProgram_, "uFogColor"),   at(litProgram_, "uFogRange")};
-    sky_ = {at(skyProgram_, "uBasis"),    at(skyProgram_, "uTop"),    at(skyProgram_, "uHorizon"),
-            at(skyProgram_, "uFogColor"), at(skyProgram_, "uSunDir"), at(skyProgram_, "uSunColor")};
+    for (LitProgram& p : lit_)
+        p.u = {at(p.id, "uViewProj"),   at(p.id, "uCameraPos"),  at(p.id, "uLightDir"),
+               at(p.id, "uLightColor"), at(p.id, "uSkyAmbient"), at(p.id, "uGroundAmbient"),
+               at(p.id, "uFogColor"),   at(p.id, "uFogRange")};
+    for (SkyProgram& p : sky_)
+        p.u = {at(p.id, "uBasis"),    at(p.id, "uTop"),    at(p.id, "uHorizon"),
+               at(p.id, "uFogColor"), at(p.id, "uSunDir"), at(p.id, "uSunColor")};
     blob_ = {at(blobProgram_, "uViewProj"), at(blobProgram_, "uCameraPos"), at(blobProgram_, "uFogRange")};
 
     glGenBuffers(1, &instanceBuffer_);
@@ -325,15 +424,20 @@ void SceneRenderer::drawSky(const FrameScene& scene, int width, int height) {
     float tanY = std::tan(glm::radians(scene.view.fieldOfView) * 0.5f);
     float tanX = tanY * static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     glm::mat3 basis(rot[0] * tanX, rot[1] * tanY, rot[2]);
-    glUseProgram(skyProgram_);
-    glUniformMatrix3fv(sky_.basis, 1, GL_FALSE, glm::value_ptr(basis));
-    glUniform3fv(sky_.top, 1, glm::value_ptr(l.skyTop));
-    glUniform3fv(sky_.horizon, 1, glm::value_ptr(l.skyHorizon));
-    glUniform3fv(sky_.fogColor, 1, glm::value_ptr(l.fog ? l.fogColor : l.skyHorizon));
-    glm::vec3 sunDir = -glm::normalize(l.lightDirection);
-    glm::vec3 sunColor = l.hasLight ? l.lightColor * std::min(l.lightIntensity, 1.5f) : glm::vec3(0);
-    glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(sky_.sunColor, 1, glm::value_ptr(sunColor));
+    const glm::vec3 sunDir = -glm::normalize(l.lightDirection);
+    const glm::vec3 sunColor = l.hasLight ? l.lightColor * std::clamp(l.lightIntensity, 0.0f, 1.5f) : glm::vec3(0);
+    // The sun's glow is in view when it reaches within the cone round the view's corners.
+    const float cornerDegrees = glm::degrees(std::atan(std::sqrt(tanX * tanX + tanY * tanY)));
+    const float sunDegrees = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(rot[2]), sunDir), -1.0f, 1.0f)));
+    const bool sunInView = sunColor != glm::vec3(0) && (exactLight_ || sunDegrees < cornerDegrees + kSunGlowDegrees);
+    const SkyProgram& p = sky_[sunInView ? 1 : 0];
+    glUseProgram(p.id);
+    glUniformMatrix3fv(p.u.basis, 1, GL_FALSE, glm::value_ptr(basis));
+    glUniform3fv(p.u.top, 1, glm::value_ptr(l.skyTop));
+    glUniform3fv(p.u.horizon, 1, glm::value_ptr(l.skyHorizon));
+    glUniform3fv(p.u.fogColor, 1, glm::value_ptr(l.fog ? l.fogColor : l.skyHorizon));
+    glUniform3fv(p.u.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.u.sunColor, 1, glm::value_ptr(sunColor));
     // On the far plane, after the opaque shapes: only the pixels they left empty run the sky's
     // shader.
     glEnable(GL_DEPTH_TEST);
@@ -438,11 +542,16 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     // most of the cost on a software rasteriser; see-through shapes go back to front after.
     // Shapes wholly outside the view are left out: most of a town is behind or beside the
     // camera, and every draw costs the rasteriser time and memory even when nothing shows.
+    // A shape wholly nearer than the fog's start is drawn without the fog's sums.
     const std::array<glm::vec4, 6> planes = frustumPlanes(viewProjection_);
+    const glm::vec2 fog = fogRange(l);
     opaque_.clear();
     transparent_.clear();
     for (const DrawItem& item : scene.items) {
-        if (outsideView(planes, item)) continue;
+        const Bound bound = boundOf(item);
+        if (outsideView(planes, bound.centre, bound.radius)) continue;
+        int program = kExact;
+        if (!exactLight_) program = glm::distance(cam, bound.centre) + bound.radius < fog.x ? kClear : kFogged;
         float d = glm::distance(cam, glm::vec3(item.model[3]));
         int detail = 0;
         if (batching_ && isRound(item.shape)) {
@@ -453,10 +562,12 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
             const float pixels = radius * pixelsPerUnit_ / std::max(d, 0.01f);
             while (detail < kShapeDetailLevels - 1 && pixels < kDetailPixels[detail]) ++detail;
         }
-        (item.color.w < 0.999f ? transparent_ : opaque_).push_back({d, meshIndex(item.shape, detail), &item});
+        (item.color.w < 0.999f ? transparent_ : opaque_).push_back({d, meshIndex(item.shape, detail), program, &item});
     }
-    // Opaque shapes go by mesh, so each mesh is one instanced draw, and front to back within it.
+    // Opaque shapes go by program and mesh, so each mesh is one instanced draw (two where some
+    // of its shapes reach into the fog), and front to back within it.
     std::sort(opaque_.begin(), opaque_.end(), [this](const Queued& a, const Queued& b) {
+        if (batching_ && a.program != b.program) return a.program < b.program;
         if (batching_ && a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.distance < b.distance;
     });
@@ -481,27 +592,26 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
     // the left-handed projection shows clockwise on screen.
     glFrontFace(GL_CW);
 
-    glUseProgram(litProgram_);
-    glm::vec3 lightDir = l.hasLight ? -glm::normalize(l.lightDirection) : glm::vec3(0, 1, 0);
-    glm::vec3 lightColor = l.hasLight ? l.lightColor * l.lightIntensity : glm::vec3(0);
-    glm::vec3 fogColor = l.fogColor;
-    glm::vec2 fog = fogRange(l);
-    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection_));
-    glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(cam));
-    glUniform3fv(lit_.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lightColor));
-    glm::vec3 skyAmbient = l.ambient;
-    glm::vec3 groundAmbient = l.ambient * glm::vec3(0.62f, 0.58f, 0.52f);
-    glUniform3fv(lit_.skyAmbient, 1, glm::value_ptr(skyAmbient));
-    glUniform3fv(lit_.groundAmbient, 1, glm::value_ptr(groundAmbient));
-    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(fogColor));
-    glUniform2fv(lit_.fogRange, 1, glm::value_ptr(fog));
+    const glm::vec3 lightDir = l.hasLight ? -glm::normalize(l.lightDirection) : glm::vec3(0, 1, 0);
+    const glm::vec3 lightColor = l.hasLight ? l.lightColor * l.lightIntensity : glm::vec3(0);
+    const glm::vec3 skyAmbient = l.ambient;
+    const glm::vec3 groundAmbient = l.ambient * glm::vec3(0.62f, 0.58f, 0.52f);
+    for (const LitProgram& p : lit_) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProjection_));
+        glUniform3fv(p.u.cameraPos, 1, glm::value_ptr(cam));
+        glUniform3fv(p.u.lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(p.u.lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(p.u.skyAmbient, 1, glm::value_ptr(skyAmbient));
+        glUniform3fv(p.u.groundAmbient, 1, glm::value_ptr(groundAmbient));
+        glUniform3fv(p.u.fogColor, 1, glm::value_ptr(l.fogColor));
+        glUniform2fv(p.u.fogRange, 1, glm::value_ptr(fog));
+    }
 
     // The instance buffer holds the opaque queue, then the see-through one.
     drawRuns(opaque_, 0);
     drawSky(scene, width, height);
     if (l.shadowBlobs) drawBlobs(scene, planes);
-    glUseProgram(litProgram_);
     glEnable(GL_CULL_FACE);
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);

@@ -72,6 +72,10 @@ public:
     // small on screen use a coarser mesh. Off: one draw per shape at its finest detail, nearest
     // first, the plain way that the batched picture is checked against.
     void setBatching(bool on) { batching_ = on; }
+    // Light and fog worked out per pixel, normal and distance alike, and the sun's glow over the
+    // whole sky: the exact picture that the cheaper default (light per vertex, fog per pixel only
+    // where a shape reaches into it, the sun only while it is in view) is checked against.
+    void setExactLight(bool on) { exactLight_ = on; }
 
     // What the last draw sent to the GL: draw calls and triangles, sky included.
     struct Stats {
@@ -97,7 +101,8 @@ private:
     };
     struct Queued {
         float distance;
-        int mesh;  // index into meshes_
+        int mesh;     // index into meshes_
+        int program;  // index into lit_
         const DrawItem* item;
     };
     Mesh upload(const MeshData& data);
@@ -113,13 +118,27 @@ private:
     std::vector<Mesh> meshes_;  // every shape at every level of detail
     Mesh disc_{};
     GLuint instanceBuffer_ = 0, blobBuffer_ = 0;
-    GLuint litProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0, emptyVao_ = 0;
+    GLuint blobProgram_ = 0, emptyVao_ = 0;
     struct LitUniforms {
         GLint viewProj, cameraPos, lightDir, lightColor, skyAmbient, groundAmbient, fogColor, fogRange;
-    } lit_{};
+    };
+    // The shapes' programs: light per vertex without fog, the same with fog per pixel, and light
+    // and fog per pixel.
+    enum { kClear, kFogged, kExact, kLitPrograms };
+    struct LitProgram {
+        GLuint id = 0;
+        LitUniforms u{};
+    };
+    std::array<LitProgram, kLitPrograms> lit_{};
     struct SkyUniforms {
         GLint basis, top, horizon, fogColor, sunDir, sunColor;
-    } sky_{};
+    };
+    // The sky's programs: the gradient alone, and with the sun (while it is in view).
+    struct SkyProgram {
+        GLuint id = 0;
+        SkyUniforms u{};
+    };
+    std::array<SkyProgram, 2> sky_{};
     struct BlobUniforms {
         GLint viewProj, cameraPos, fogRange;
     } blob_{};
@@ -127,6 +146,7 @@ private:
     float pixelsPerUnit_ = 1.0f;  // on-screen pixels of one metre at one metre's distance
     Stats stats_;
     bool batching_ = true;
+    bool exactLight_ = false;
     // Scratch, kept between frames to avoid allocations.
     std::vector<Queued> opaque_, transparent_;
     std::vector<Instance> instances_;
