@@ -100,8 +100,12 @@ TEST(Install, AnInstalledTreePlaysFromAnyFolderAndCarriesNoBuildPath) {
                            quoted(dir.path / "data"));
     EXPECT_EQ(play.code, 0) << play.output;
     const std::string binary = readFile(exe);
-    EXPECT_EQ(binary.find(TB_BINARY_DIR), std::string::npos) << "the installed binary names the build folder";
-    EXPECT_EQ(binary.find(TB_SOURCE_DIR), std::string::npos) << "the installed binary names the source tree";
+    // A sanitizer build keeps its source files' names for its reports (clang's also names each
+    // lambda by its file), stripped or not; the build that ships carries none.
+    if (binary.find("__asan_init") == std::string::npos) {
+        EXPECT_EQ(binary.find(TB_BINARY_DIR), std::string::npos) << "the installed binary names the build folder";
+        EXPECT_EQ(binary.find(TB_SOURCE_DIR), std::string::npos) << "the installed binary names the source tree";
+    }
     // What a desktop needs: the entry, the metainfo, every icon size and the manual.
     const char* expected[] = {"applications/org.townbus.TownBus.desktop", "metainfo/org.townbus.TownBus.metainfo.xml",
                               "icons/hicolor/scalable/apps/org.townbus.TownBus.svg",
