@@ -27,9 +27,9 @@ public:
     float pickUp = 0.6f;   // pace gained per second once the way is clear (0 to full in 1/pickUp s)
 
     // ---- readouts, for scripts and tests
-    bool waiting = false;   // something is in its way: it is slowing or standing
-    float clearAhead = 0;   // metres of free road ahead of the nose, up to lookAhead
-    float pace = 1;         // share of its path's speed it drives at
+    bool waiting = false;  // something is in its way: it is slowing or standing
+    float clearAhead = 0;  // metres of free road ahead of the nose, up to lookAhead
+    float pace = 1;        // share of its path's speed it drives at
 
     void Awake() override;
     void OnEnable() override;

@@ -508,10 +508,14 @@ struct FieldCodec<TimeHolder> {
 
 TB_REGISTER_TYPE(LerpPathScript) {
     TB_FIELD(m_numberOfPoints);
+    t.range("m_numberOfPoints", 0, kMaxPoints);
     TB_FIELD(m_numberOfPointsShownToPlayer);
+    t.range("m_numberOfPointsShownToPlayer", 0, kMaxPoints);
     TB_FIELD(m_lerpTime);
+    t.range("m_lerpTime", kMinSegmentTime, kMaxRunTime);
     TB_FIELD(m_speed);
     TB_FIELD(m_backToObjectTime);
+    t.range("m_backToObjectTime", 0, kMaxRunTime);
     TB_FIELD(m_dynamicTime);
     TB_FIELD(m_seeLerpPointsAtRunTime);
     TB_FIELD(m_pingPong);

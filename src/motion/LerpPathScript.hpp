@@ -30,6 +30,10 @@ public:
     // No path has more points than this: SpawnPoints makes at most this many, and content asking
     // for more is refused.
     static constexpr int kMaxPoints = 1000;
+    // Times content may give, in seconds: a run or segment shorter than a millisecond would end
+    // before it showed, and nothing plays for a day.
+    static constexpr float kMinSegmentTime = 0.001f;
+    static constexpr float kMaxRunTime = 86400;
 
     // ---- settings
     int m_numberOfPoints = 0;

@@ -11,7 +11,7 @@
 namespace tb {
 
 void registerMotionTypes(TypeRegistry& types) {
-    addContentRule("lerp paths", checkLerpPaths);
+    addSceneRule("", checkLerpPaths);
     registerType<ExecuteLerp>(types);
     registerType<GiveWay>(types);
     registerType<LerpCameraAnimation>(types);

@@ -5,15 +5,15 @@
 namespace tb {
 
 class ContentLibrary;
-class Engine;
+class Scene;
 class TypeRegistry;
 struct ContentProblem;
 
-// Also adds the lerp paths' check-content rule.
+// Also adds the lerp paths' rule of every scene.
 void registerMotionTypes(TypeRegistry& types);
 
-// check-content: every lerp path has its holder, point template and points, and every
-// ExecuteLerp an owner beside it.
-void checkLerpPaths(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out);
+// Of every scene the game or check-content builds: every lerp path has its holder, point template
+// and points, sound times, and every ExecuteLerp an owner beside it.
+void checkLerpPaths(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out);
 
 }  // namespace tb

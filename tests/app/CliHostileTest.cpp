@@ -257,4 +257,81 @@ TEST_F(CliHostile, AScreenshotThatCannotBeWrittenSaysWhy) {
     }
 }
 
+// Content the game once ran although it could not be meant, and that check-content let through:
+// now both refuse it, in the same words, as both read it through one rule set.
+TEST_F(CliHostile, TheGameAndCheckContentRefuseTheSameContent) {
+    // A path the rules take, to break one thing at a time.
+    auto path = [](const std::string& fields, bool execute = true) {
+        return R"({"name": "Lift", "components": [{"type": "LerpPathScript", "m_pointTemplate": "template:LerpPoint", )"
+               R"("LerpHolder": "@Lift/Path", "m_LerpPoints": ["@Lift/Path/P1"])" +
+            fields + "}" + (execute ? R"(, {"type": "ExecuteLerp"})" : "") +
+            R"(], "children": [{"name": "Path", "children": [{"template": "LerpPoint", "name": "P1", "position": [0, 0, 4]}]}]})";
+    };
+    std::string crowd = R"({"name": "Crowd", "children": [)";
+    for (int i = 0; i < 10001; ++i)
+        crowd += std::string(i ? ", " : "") + R"({"name": "p)" + std::to_string(i) + R"("})";
+    crowd += "]}";
+    const struct {
+        const char* what;
+        std::string objects;  // the scene's "objects"
+        std::string problem;
+        std::string sheet = {};  // sprites/sheet.json, when not the game's own
+        std::string text = {};   // the whole file, when not made from objects
+    } cases[] = {
+        {"two siblings of one name", R"([{"name": "Stop"}, {"name": "Stop"}])",
+         "scenes/A.json: /objects/1: another object here is named \"Stop\" too"},
+        {"two cameras", R"([{"name": "Eye", "components": [{"type": "Camera"}, {"type": "Camera"}]}])",
+         "scenes/A.json: /objects/0/components/1/type: a second Camera on one object"},
+        {"two rect transforms",
+         R"([{"name": "Box", "components": [{"type": "RectTransform"}, {"type": "RectTransform"}]}])",
+         "scenes/A.json: /objects/0/components/1/type: a second RectTransform on one object"},
+        {"a key given twice",
+         "",
+         "scenes/A.json: /: invalid JSON at line 1, column 28: the key \"name\" is given twice",
+         {},
+         R"({"objects": [{"name": "A", "name": "B"}]})"},
+        {"a lerp time of 0", "[" + path(R"(, "m_lerpTime": 0)") + "]",
+         "/objects/0/components/0/m_lerpTime: LerpPathScript.m_lerpTime is 0; it must be from"},
+        {"a negative point time",
+         "[" + path(R"(, "m_dynamicTime": true, "m_dynamicPointTimes": [{"m_time": -1}])") + "]",
+         "m_dynamicPointTimes[0].m_time is -1; a segment takes from 0.001 to 86400 s"},
+        {"a font size of -5", R"([{"name": "T", "components": [{"type": "Text", "fontSize": -5}]}])",
+         "/objects/0/components/0/fontSize: Text.fontSize is -5; it must be from 1 to 500"},
+        {"a font size of 1e9", R"([{"name": "T", "components": [{"type": "Text", "fontSize": 1000000000}]}])",
+         "Text.fontSize is 1000000000; it must be from 1 to 500"},
+        {"a zero scale", R"([{"name": "Flat", "scale": [1, 0, 1]}])",
+         "scenes/A.json: /objects/0/scale: a scale of 0 flattens the object to nothing"},
+        {"10001 children", "[" + crowd + "]", "/objects/0/children: 10001 children; an object holds at most 10000"},
+        {"a byte-order mark", "", "the text starts with a byte-order mark", {}, "\xEF\xBB\xBF{\"objects\": []}"},
+        {"a NUL in a name", R"([{"name": "A\u0000B"}])",
+         "scenes/A.json: /objects/0/name: a name cannot hold control characters"},
+        {"a started path without points",
+         R"([{"name": "Lift", "components": [{"type": "LerpPathScript", "m_pointTemplate": "template:LerpPoint", )"
+         R"("LerpHolder": "@Lift/Path"}, {"type": "ExecuteLerp"}], "children": [{"name": "Path"}]}])",
+         "m_LerpPoints is empty, but an ExecuteLerp starts the path: a path needs at least one point"},
+        {"m_numberOfPoints 2^31-1", "[" + path(R"(, "m_numberOfPoints": 2147483647)") + "]",
+         "LerpPathScript.m_numberOfPoints is 2147483647; it must be from 0 to 1000"},
+        {"a missing sprite", R"([{"name": "Pic", "components": [{"type": "Image", "sprite": "no_such_sprite"}]}])",
+         "Image.sprite: no sprite named \"no_such_sprite\""},
+        {"a broken sprite sheet", R"([{"name": "Pic", "components": [{"type": "Image", "sprite": "white"}]}])",
+         "expected an object of sprites by name", R"({"sprites": 5})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tbtest::TempDir dir;
+        fs::create_directories(dir.path / "templates");
+        fs::copy_file(content() + "/templates/LerpPoint.json", dir.path / "templates/LerpPoint.json");
+        if (c.sheet.empty()) dir.addGameSprites();
+        else dir.write("sprites/sheet.json", c.sheet);
+        dir.write("scenes/A.json", c.text.empty() ? R"({"objects": )" + c.objects + "}" : c.text);
+        auto checked = townbus("check-content " + dir.path.string());
+        EXPECT_EQ(checked.code, 1) << checked.output;
+        EXPECT_NE(checked.output.find(c.problem), std::string::npos) << checked.output.substr(0, 3000);
+        auto played = townbus("--headless --quiet --frames 2 --start-scene A --content-dir " + dir.path.string() +
+                              " --data-dir " + data.path.string());
+        EXPECT_EQ(played.code, 2) << played.output.substr(0, 3000);
+        EXPECT_NE(played.output.find(c.problem), std::string::npos) << played.output.substr(0, 3000);
+    }
+}
+
 }  // namespace

@@ -151,9 +151,15 @@ TEST_F(LerpAuthoring, HiddenPointsAreStillThereAndAPointWithoutARendererIsReport
     frames(80);
     EXPECT_TRUE(near3(pos("Gate"), {0, 0, 8}));
 
-    // A bare point: the set-up stops there with a line in the log.
-    scene[0]["children"][0]["children"][0].erase("template");
-    newScene(scene);
+    // A bare point: the game refuses it as check-content does, and a renderer gone by the time
+    // the path starts stops its set-up there with a line in the log.
+    json bare = scene;
+    bare[0]["children"][0]["children"][0].erase("template");
+    EXPECT_NE(loadError(bare).find("point 0 (\"Gate/Holder/Gate_LerpPoint_1\") has no mesh renderer, which "
+                                   "m_seeLerpPointsAtRunTime false hides"),
+              std::string::npos);
+    newScene(
+        scene, [](LerpPathScript& s) { s.m_LerpPoints[0] = s.LerpHolder; }, "Gate");
     EXPECT_TRUE(tb::Log::contains("point 0 has no mesh renderer"));
 }
 

@@ -109,8 +109,11 @@ TEST_F(LerpPlayback, SpeedScalesTheProgressOfEverySegment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " time " << c.lerpTime << " loop " << c.loop);
-        newScene(json::array({owner("Car", {0, 0, 0}, {{2, 0, 0}, {2, 0, 2}},
-                                    {{"m_lerpTime", c.lerpTime}, {"m_pingPong", true}, {"m_speed", c.speed}}, false)}));
+        // A time of 0 is refused in content; a script can still set it.
+        newScene(
+            json::array(
+                {owner("Car", {0, 0, 0}, {{2, 0, 0}, {2, 0, 2}}, {{"m_pingPong", true}, {"m_speed", c.speed}}, false)}),
+            [&](LerpPathScript& s) { s.m_lerpTime = c.lerpTime; }, "Car");
         auto* s = lerp("Car");
         s->m_loop = false;
         s->m_lerpFinished = false;
@@ -152,9 +155,15 @@ TEST_F(LerpPlayback, PerPointTimesGiveEachSegmentItsOwnDuration) {
 }
 
 TEST_F(LerpPlayback, APerPointTimeOfZeroReachesThePointInTheSameFrame) {
-    start(json::array(
+    // Content may not hold a time of 0 (the loader refuses it); a script can still set one.
+    const json lift = json::array(
         {owner("Lift", {0, 0, 0}, {{0, 4, 0}, {0, 4, 4}},
-               {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 0}}, {{"m_time", 1}}}}}, true)}));
+               {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 0}}, {{"m_time", 1}}}}}, true)});
+    EXPECT_NE(loadError(lift).find("m_dynamicPointTimes[0].m_time is 0; a segment takes from 0.001 to 86400 s"),
+              std::string::npos);
+    json timed = lift;
+    timed[0]["components"][0]["m_dynamicPointTimes"][0]["m_time"] = 1;
+    loadChanged(timed, "Lift", [](LerpPathScript& s) { s.m_dynamicPointTimes[0].m_time = 0; });
     const Trace t = run("Lift", 70);
     EXPECT_TRUE(near3(t.at[0], {0, 4, 0}));
     EXPECT_TRUE(near3(t.at[32], {0, 4, 2}));
@@ -234,8 +243,9 @@ TEST_F(LerpPlayback, BrokenPathsEndTheRunWithALineInTheLog) {
          [&](LerpPathScript& s) { engine->discard(s.m_LerpPoints[1]); },
          "point 1 is missing"},
         {"a time missing",
-         {{"m_dynamicTime", true}, {"m_dynamicPointTimes", {{{"m_time", 1}}}}},
-         nullptr,
+         {{"m_dynamicTime", true},
+          {"m_dynamicPointTimes", {{{"m_time", 1}}, {{"m_time", 1}}, {{"m_time", 1}}, {{"m_time", 1}}}}},
+         [](LerpPathScript& s) { s.m_dynamicPointTimes.resize(1); },
          "no time for point 1"},
         {"the list changed",
          {{"m_lerpTime", 3}},

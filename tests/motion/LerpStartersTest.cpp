@@ -145,14 +145,20 @@ TEST_F(LerpStarters, ToggleLerpFreezesEveryRunUntilToggledBack) {
 }
 
 TEST_F(LerpStarters, StartsThatCannotRunSayWhyAndMoveNothing) {
+    // The game refuses such content, as check-content does.
     json noHolder = owner("Gate", {0, 0, 0}, {{4, 0, 0}}, {{"m_loop", true}}, true);
     noHolder["components"][0].erase("LerpHolder");
-    load(json::array({noHolder, {{"name", "Bare"}, {"components", {{{"type", "ExecuteLerp"}}}}}}));
+    const std::string refused =
+        loadError(json::array({noHolder, {{"name", "Bare"}, {"components", {{{"type", "ExecuteLerp"}}}}}}));
+    EXPECT_NE(refused.find("LerpPathScript needs LerpHolder"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("ExecuteLerp needs a LerpPathScript on the same object"), std::string::npos) << refused;
+    // A holder gone by the time the path starts, and an ExecuteLerp whose path went with it.
+    newScene(
+        json::array({owner("Gate", {0, 0, 0}, {{4, 0, 0}}, {{"m_loop", true}}, true)}),
+        [](LerpPathScript& s) { s.LerpHolder = nullptr; }, "Gate");
     frames(30);
     EXPECT_TRUE(tb::Log::contains("Gate: no holder, so no run starts"));
-    EXPECT_TRUE(tb::Log::contains("ExecuteLerp on Bare: there is no LerpPathScript"));
     EXPECT_TRUE(near3(pos("Gate"), {0, 0, 0}));
-    EXPECT_EQ(obj("Bare")->GetComponent<ExecuteLerp>()->reference(), nullptr);
 }
 
 TEST_F(LerpStarters, DeactivatingTheOwnerEndsItsRunsForGood) {

@@ -38,6 +38,7 @@ struct GameScene : ::testing::Test {
     void SetUp() override {
         tb::Log::clear();
         tb::AudioClips::loadDirectory(std::string(TB_SOURCE_CONTENT) + "/sounds");
+        dir.addGameSprites();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
         newEngine();
     }

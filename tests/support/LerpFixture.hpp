@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,13 +71,37 @@ struct LerpScene : ::testing::Test {
         dir.write("scenes/T.json", json{{"objects", objects}}.dump());
         engine->loadFirstScene("T");
     }
-    // A fresh engine over a new scene, one frame run (every Start has run).
-    void newScene(const json& objects) {
+    // As load, with `change` made to the path of the root object `ownerName` once the loader and
+    // its rules have passed the scene and before anything wakes, as a script's preset changes a
+    // field: how the game plays a path content may not hold.
+    void loadChanged(const json& objects, const std::string& ownerName, std::function<void(LerpPathScript&)> change) {
+        engine->beforeSceneWakes = [&](tb::Scene&, const std::vector<tb::SceneObject*>& roots) {
+            for (tb::SceneObject* r : roots)
+                if (r->name == ownerName)
+                    if (auto* s = r->GetComponent<LerpPathScript>()) change(*s);
+        };
+        load(objects);
+        engine->beforeSceneWakes = nullptr;
+    }
+    // Why the loader refuses `objects`, or empty when it takes them.
+    std::string loadError(const json& objects) {
+        try {
+            load(objects);
+        } catch (const tb::ContentError& e) {
+            return e.what();
+        }
+        return {};
+    }
+    // A fresh engine over a new scene, one frame run (every Start has run); `change`, if given,
+    // as loadChanged makes it.
+    void newScene(const json& objects, std::function<void(LerpPathScript&)> change = nullptr,
+                  const std::string& ownerName = {}) {
         engine.reset();
         tb::Log::clear();
         engine = std::make_unique<tb::Engine>();
         engine->setSceneSource(lib);
-        load(objects);
+        if (change) loadChanged(objects, ownerName, change);
+        else load(objects);
         frames(1);
     }
     void frames(int n) {

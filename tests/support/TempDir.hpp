@@ -23,6 +23,13 @@ struct TempDir {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p) << text;
     }
+    // The game's sprite sheet at sprites/sheet.json, so a content folder made here may name its
+    // sprites as the game's scenes do (the loader refuses a sprite the sheet does not have).
+    void addGameSprites() const {
+        std::filesystem::create_directories(path / "sprites");
+        std::filesystem::copy_file(std::filesystem::path(TB_SOURCE_CONTENT) / "sprites/sheet.json",
+                                   path / "sprites/sheet.json", std::filesystem::copy_options::overwrite_existing);
+    }
 };
 
 }  // namespace tbtest

@@ -47,6 +47,7 @@ struct UiScene : ::testing::Test {
         tb::registerType<UiProbe>(tb::TypeRegistry::get());
         UiProbe::calls().clear();
         tb::InputFeed::setScreen(1280, 720, 96);
+        dir.addGameSprites();
         lib = std::make_shared<tb::ContentLibrary>(dir.path);
         engine.setSceneSource(lib);
     }

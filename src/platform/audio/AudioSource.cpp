@@ -43,7 +43,7 @@ TB_REGISTER_TYPE(AudioSource) {
     TB_OP_AS("SetClip", setClipByName);
 }
 
-TB_REGISTER_TYPE(AudioListener) { (void)t; }
+TB_REGISTER_TYPE(AudioListener) { t.onePerObject(); }
 
 AudioSource::AudioSource() : serial_(nextSerial++) {}
 

@@ -75,6 +75,7 @@ Rigidbody::~Rigidbody() {
 }
 
 TB_REGISTER_TYPE(Rigidbody) {
+    t.onePerObject();
     TB_FIELD_AS("mass", mass_);
     TB_FIELD_AS("drag", drag_);
     TB_FIELD_AS("angularDrag", angularDrag_);

@@ -52,6 +52,7 @@ TB_REGISTER_TYPE(MeshRenderer) {
 }
 
 TB_REGISTER_TYPE(Camera) {
+    t.onePerObject();
     TB_FIELD(fieldOfView);
     TB_FIELD(nearClipPlane);
     TB_FIELD(farClipPlane);

@@ -6,6 +6,7 @@
 #include "platform/scene/JsonText.hpp"
 #include "platform/scene/Register.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -132,6 +133,12 @@ private:
         };
         str("name", obj->name);
         str("tag", obj->tag);
+        // Names are how content, scripts and the game find objects; one that holds a control
+        // character (a NUL, a line break) cannot be written in a reference or a log line.
+        for (const char* key : {"name", "tag"})
+            if (auto it = j.find(key);
+                it != j.end() && it->is_string() && hasControlCharacter(it->get_ref<const std::string&>()))
+                ctx_.errorAt(at + "/" + key, std::string("a ") + key + " cannot hold control characters");
         if (auto it = j.find("active"); it != j.end()) {
             if (it->is_boolean()) obj->SetActive(it->get<bool>());
             else ctx_.errorAt(at + "/active", "expected true or false, got " + jsonTypeName(*it));
@@ -146,7 +153,12 @@ private:
         };
         vec("position", [&](Vec3 v) { obj->transform().setLocalPosition(v); });
         vec("rotation", [&](Vec3 v) { obj->transform().setLocalEulerAngles(v); });
-        vec("scale", [&](Vec3 v) { obj->transform().setLocalScale(v); });
+        vec("scale", [&](Vec3 v) {
+            // Flattened to nothing: nothing under it can be seen, touched or turned to face.
+            if (v.x == 0 || v.y == 0 || v.z == 0)
+                ctx_.errorAt(at + "/scale", "a scale of 0 flattens the object to nothing");
+            obj->transform().setLocalScale(v);
+        });
 
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) ctx_.errorAt(at + "/components", "expected an array, got " + jsonTypeName(*it));
@@ -156,12 +168,36 @@ private:
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) ctx_.errorAt(at + "/children", "expected an array, got " + jsonTypeName(*it));
+            else if (it->size() > kMaxChildren)
+                ctx_.errorAt(at + "/children",
+                             fmt::format("{} children; an object holds at most {}", it->size(), kMaxChildren));
             else
                 for (size_t i = 0; i < it->size(); ++i)
                     object((*it)[i], obj, at + "/children/" + std::to_string(i), depth);
+            std::vector<SceneObject*> kids;
+            for (Transform* t : obj->transform().children()) kids.push_back(t->object());
+            // A template's own children come first, the file's after them.
+            const size_t own = it->is_array() && kids.size() >= it->size() ? kids.size() - it->size() : 0;
+            checkNamesDiffer(kids, at + "/children", own, at + "/template");
         }
     }
 
+public:
+    // Objects are found by their names along a path, so two siblings of one name make every path
+    // through them mean either.
+    // The first `fromTemplate` siblings came from a template, named at `templateAt`.
+    void checkNamesDiffer(const std::vector<SceneObject*>& siblings, const std::string& at, size_t fromTemplate = 0,
+                          const std::string& templateAt = {}) {
+        std::set<std::string_view> seen;
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (!seen.insert(siblings[i]->name).second)
+                ctx_.errorAt(i < fromTemplate ? templateAt : at + "/" + std::to_string(i - fromTemplate),
+                             "another object here is named \"" + siblings[i]->name +
+                                 "\" too; objects are found by name, so each needs a name of its own among its "
+                                 "siblings");
+    }
+
+private:
     void component(SceneObject* obj, const json& j, const std::string& at) {
         if (!j.is_object()) {
             ctx_.errorAt(at, "expected a component object, got " + jsonTypeName(j));
@@ -182,6 +218,12 @@ private:
             ctx_.errorAt(at + "/type", "component type \"" + typeName + "\" cannot be placed in a scene");
             return;
         }
+        if (type->onePerObject)
+            for (const auto& existing : obj->components())
+                if (type->isInstance(existing.get())) {
+                    ctx_.errorAt(at + "/type", "a second " + typeName + " on one object; an object has at most one");
+                    return;
+                }
         std::unique_ptr<Component> c = type->create();
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
@@ -200,8 +242,22 @@ private:
             ctx_.pointer = fieldAt;
             const std::string err = f->load(*c, *it, ctx_);
             if (!err.empty()) ctx_.errorAt(fieldAt, err);
+            else if (f->range) checkRange(*f, *c, *type, fieldAt);
         }
         obj->addComponent(std::move(c));
+    }
+
+    void checkRange(const FieldInfo& f, const Component& c, const TypeInfo& type, const std::string& at) {
+        const auto v = f.get(c, -1).toFloat();
+        const auto [lo, hi] = *f.range;
+        if (v && double(*v) >= lo && double(*v) <= hi) return;
+        ctx_.errorAt(
+            at,
+            fmt::format("{}.{} is {}; it must be from {} to {}", type.name, f.name, f.get(c, -1).describe(), lo, hi));
+    }
+
+    static bool hasControlCharacter(const std::string& s) {
+        return std::any_of(s.begin(), s.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; });
     }
 
     // Far beyond any real scene (they nest under ten objects deep) and far from the stack's end.
@@ -249,10 +305,15 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
     } else {
         if (!objects.is_array()) {
             b.ctx().errorAt(pointer, "expected an array of objects, got " + jsonTypeName(objects));
+        } else if (objects.size() > kMaxChildren) {
+            b.ctx().errorAt(
+                pointer,
+                fmt::format("{} objects; a scene holds at most {} at its top level", objects.size(), kMaxChildren));
         } else {
             for (size_t i = 0; i < objects.size(); ++i)
                 if (SceneObject* o = b.object(objects[i], parent, pointer + "/" + std::to_string(i)))
                     result.roots.push_back(o);
+            if (!parent) b.checkNamesDiffer(result.roots, pointer);
         }
     }
     // References can be resolved now that every object exists.
@@ -414,8 +475,10 @@ void addSceneRule(std::string sceneName, SceneRule rule) {
 
 void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
     for (auto& [name, rule] : sceneRules())
-        if (name == scene.name) rule(scene, lib, out);
+        if (name.empty() || name == scene.name) rule(scene, lib, out);
 }
+
+void ContentLibrary::useDocument(const std::string& name, json doc) const { documents_[name] = std::move(doc); }
 
 std::vector<ContentProblem> ContentLibrary::check() {
     std::vector<ContentProblem> out;
@@ -455,7 +518,12 @@ std::vector<ContentProblem> ContentLibrary::check() {
                 out.push_back({"", "", "rule " + name + " failed: " + e.what()});
             }
         }
-    return out;
+    // A problem every scene meets (the sprite sheet that cannot be read) is told once.
+    std::vector<ContentProblem> once;
+    std::set<std::string> told;
+    for (auto& p : out)
+        if (told.insert(p.text()).second) once.push_back(std::move(p));
+    return once;
 }
 
 }  // namespace tb

@@ -43,6 +43,9 @@ public:
     // time it is asked for and kept for the rest of the check or the build of that scene; empty
     // JSON when the file cannot be read.
     const nlohmann::json& sceneDocument(const std::string& name) const;
+    // Names places in `doc` for scene `name` instead of the file: the text a tool is about to
+    // write, checked before it is.
+    void useDocument(const std::string& name, nlohmann::json doc) const;
 
     // The running engine's library: the one set here, else the engine's scene source when that
     // is a library. Instantiate of templates uses it.
@@ -64,6 +67,8 @@ void addContentRule(std::string name, ContentRule rule);
 // Rules of one scene, on that scene's objects as the loader built them. check() applies them, and
 // so does every build of the scene in the game, before any of its objects wakes: a scene that
 // breaks them does not start, and the load throws ContentError naming file, place and reason.
+// An empty scene name makes a rule of every scene: the one rule set the game and check-content
+// (and the lerp tool, before it writes) apply alike.
 using SceneRule = std::function<void(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out)>;
 void addSceneRule(std::string sceneName, SceneRule rule);
 void applySceneRules(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out);
@@ -80,6 +85,9 @@ BuildResult buildObjects(Engine& engine, Scene& scene, SceneObject* parent, cons
 // Reads a scene file and checks its top level (an object with "objects" and perhaps a
 // "comment"); returns the objects. The game's loads and check-content both read scenes here.
 nlohmann::json readSceneDocument(const std::filesystem::path& path, const std::string& displayName);
+
+// No object of real content has more children than this (the town's busiest has under 200).
+inline constexpr std::size_t kMaxChildren = 10000;
 
 // No content file comes near this; a bigger one is a mistake (or not content at all).
 inline constexpr std::size_t kMaxContentFileBytes = 64u << 20;

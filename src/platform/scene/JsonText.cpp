@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace tb {
 namespace {
@@ -23,10 +26,23 @@ public:
     bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
     bool string(json::string_t& v) { return dom_.string(v); }
     bool binary(json::binary_t& v) { return dom_.binary(v); }
-    bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
-    bool key(json::string_t& k) { return dom_.key(k); }
+    bool start_object(std::size_t n) {
+        if (!deeper()) return false;
+        keys_.emplace_back();
+        return dom_.start_object(n);
+    }
+    bool key(json::string_t& k) {
+        ++keysSeen_;
+        // The library would keep the last of two values under one key and drop the other unseen.
+        if (!keys_.empty() && !keys_.back().insert(k).second) {
+            duplicate_ = k;
+            return false;
+        }
+        return dom_.key(k);
+    }
     bool end_object() {
         --depth_;
+        if (!keys_.empty()) keys_.pop_back();
         return dom_.end_object();
     }
     bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
@@ -49,6 +65,9 @@ public:
     }
 
     bool tooDeep() const { return tooDeep_; }
+    // The key met twice in one object, and how many keys the text had up to it.
+    const std::optional<std::string>& duplicate() const { return duplicate_; }
+    std::size_t keysSeen() const { return keysSeen_; }
     bool failed() const { return failed_; }
     std::size_t byte() const { return byte_; }
     const std::string& reason() const { return reason_; }
@@ -65,6 +84,9 @@ private:
     int depth_ = 0;
     bool tooDeep_ = false;
     bool failed_ = false;
+    std::vector<std::set<std::string>> keys_;  // of each object being read, outermost first
+    std::optional<std::string> duplicate_;
+    std::size_t keysSeen_ = 0;
     std::size_t byte_ = 0;
     std::string reason_;
 };
@@ -88,6 +110,21 @@ std::size_t firstTooDeep(std::string_view text, int maxDepth) {
         }
     }
     return text.size();
+}
+
+// The offset of the `n`-th key (1-based) of the text: a string outside strings followed by ':'.
+std::size_t nthKey(std::string_view text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        const std::size_t start = i;
+        for (++i; i < text.size() && text[i] != '"'; ++i)
+            if (text[i] == '\\') ++i;
+        std::size_t j = i + 1;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\n' || text[j] == '\r' || text[j] == '\t')) ++j;
+        if (j < text.size() && text[j] == ':' && ++seen == n) return start;
+    }
+    return 0;
 }
 
 void place(std::string_view text, JsonTextError& e) {
@@ -142,6 +179,11 @@ std::string jsonFloat(const json& j, float& out) {
 std::string JsonTextError::where() const { return fmt::format("line {}, column {}: {}", line, column, reason); }
 
 bool parseJsonText(std::string_view text, json& out, JsonTextError& error, int maxDepth) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        // Read fine by the library, but another tool reading the file may not; content stays plain.
+        error = {0, 1, 1, "the text starts with a byte-order mark; save it as UTF-8 without one"};
+        return false;
+    }
     json root;
     DepthLimitedBuilder builder(root, maxDepth);
     bool ok = false;
@@ -159,6 +201,9 @@ bool parseJsonText(std::string_view text, json& out, JsonTextError& error, int m
     if (builder.tooDeep()) {
         error.byte = firstTooDeep(text, maxDepth);
         error.reason = fmt::format("nested deeper than {} levels", maxDepth);
+    } else if (builder.duplicate()) {
+        error.byte = nthKey(text, builder.keysSeen());
+        error.reason = "the key \"" + *builder.duplicate() + "\" is given twice in one object";
     } else {
         error.byte = builder.byte();
         error.reason = builder.reason();

@@ -316,6 +316,20 @@ public:
         return *this;
     }
 
+    // Content may give the number field `name` (registered just before) only values from `lo` to
+    // `hi`; the loader refuses the others with the range in its message.
+    TypeBuilder& range(std::string_view name, double lo, double hi) {
+        for (FieldInfo& f : info_.fields)
+            if (f.name == name) f.range = std::make_pair(lo, hi);
+        return *this;
+    }
+
+    // At most one component of this type on an object.
+    TypeBuilder& onePerObject() {
+        info_.onePerObject = true;
+        return *this;
+    }
+
     template <class M, class C>
     TypeBuilder& field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);

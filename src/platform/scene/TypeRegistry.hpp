@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -45,6 +46,8 @@ struct FieldInfo {
     std::function<int(const Component&)> size;
     // Points references at the copies after a clone (references outside the clone stay).
     std::function<void(Component&, const ObjectRemap&)> remap;
+    // The values content may give a number field, both ends included (the loader refuses others).
+    std::optional<std::pair<double, double>> range;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
@@ -65,6 +68,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // empty if not copyable
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // An object carries at most one component of this type (a second Camera on one object is an
+    // authoring error the loader refuses).
+    bool onePerObject = false;
 };
 
 class TypeRegistry {

@@ -9,7 +9,10 @@
 
 namespace tb {
 
-TB_REGISTER_TYPE(Canvas) { TB_FIELD(sortingOrder); }
+TB_REGISTER_TYPE(Canvas) {
+    t.onePerObject();
+    TB_FIELD(sortingOrder);
+}
 
 void Canvas::Update() { UiEvents::process(object()->engine()); }
 

@@ -9,6 +9,7 @@
 namespace tb {
 
 TB_REGISTER_TYPE(RectTransform) {
+    t.onePerObject();
     TB_FIELD(anchorMin);
     TB_FIELD(anchorMax);
     TB_FIELD(pivot);

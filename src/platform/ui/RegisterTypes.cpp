@@ -16,7 +16,7 @@
 namespace tb {
 
 void registerUiTypes(TypeRegistry& types) {
-    addContentRule("sprites", checkSpriteNames);
+    addSceneRule("", checkSpriteNames);
     addContentRule("catalogues", [](Engine&, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
         i18n::checkCatalogueFiles(lib.dir(), out);
     });

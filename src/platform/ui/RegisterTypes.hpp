@@ -5,14 +5,15 @@
 namespace tb {
 
 class ContentLibrary;
-class Engine;
+class Scene;
 class TypeRegistry;
 struct ContentProblem;
 
-// Also adds the folder's check-content rule.
+// Also adds the folder's rule of every scene.
 void registerUiTypes(TypeRegistry& types);
 
-// check-content: every sprite that images and buttons name is in the sprite sheet.
-void checkSpriteNames(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out);
+// Of every scene the game or check-content builds: the sprite sheet reads, and every sprite that
+// images and buttons name is in it.
+void checkSpriteNames(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out);
 
 }  // namespace tb

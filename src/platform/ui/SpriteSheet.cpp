@@ -15,7 +15,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace tb {
@@ -252,29 +256,75 @@ const SpriteInfo* SpriteSheet::find(const std::string& name) const {
     return nullptr;
 }
 
-// check-content: the sheet must read, and every sprite that images and buttons name must be in it.
-void checkSpriteNames(Engine& engine, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
-    const std::string path = (lib.dir() / "sprites" / "sheet.json").string();
-    SpriteSheet sheet;
+namespace {
+
+// The sheet as the rules see it: read once per file as it is on disk (its size and time), since
+// every scene's build asks.
+struct RuleSheet {
+    std::shared_ptr<const SpriteSheet> sheet;
+    std::vector<ContentProblem> problems;
+};
+
+RuleSheet sheetForRules(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::string, RuleSheet>> cache;  // path -> (stamp, sheet)
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const std::string stamp =
+        ec ? "missing" : std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+    std::lock_guard lock(mutex);
+    auto& slot = cache[path];
+    if (slot.first == stamp && (slot.second.sheet || !slot.second.problems.empty())) return slot.second;
+    RuleSheet r;
     try {
-        sheet = SpriteSheet::loadFile(path);
+        r.sheet = std::make_shared<SpriteSheet>(SpriteSheet::loadFile(path));
     } catch (const ContentError& e) {
-        out.insert(out.end(), e.problems().begin(), e.problems().end());
-        return;
+        r.problems = e.problems();
     }
-    auto check = [&](const Component& c, const char* field, const std::string& name) {
+    slot = {stamp, r};
+    return r;
+}
+
+void walkComponents(const SceneObject* o, const std::function<void(const Component&)>& f) {
+    for (const auto& c : o->components()) f(*c);
+    for (const Transform* t : o->transform().children()) walkComponents(t->object(), f);
+}
+
+}  // namespace
+
+// The sheet must read, and every sprite that images and buttons name must be in it.
+void checkSpriteNames(const Scene& scene, const ContentLibrary& lib, std::vector<ContentProblem>& out) {
+    const std::string path = (lib.dir() / "sprites" / "sheet.json").string();
+    bool named = false;
+    auto check = [&](const Component& c, const char* field, const std::string& name, const SpriteSheet& sheet) {
         if (name.empty() || sheet.find(name)) return;
         const SceneObject* o = c.object();
         out.push_back({o && o->scene() ? o->scene()->name : std::string("?"), o ? o->path() : std::string(),
                        std::string(c.typeName()) + "." + field + ": no sprite named \"" + name + "\" in " + path});
     };
-    for (const Component* c : engine.allComponents()) {
-        if (auto* img = dynamic_cast<const Image*>(c)) check(*img, "sprite", img->sprite);
-        if (auto* b = dynamic_cast<const Button*>(c)) {
-            check(*b, "pressedSprite", b->pressedSprite);
-            check(*b, "disabledSprite", b->disabledSprite);
-        }
-    }
+    std::optional<RuleSheet> sheet;
+    for (const SceneObject* root : scene.roots)
+        walkComponents(root, [&](const Component& c) {
+            auto* img = dynamic_cast<const Image*>(&c);
+            auto* b = dynamic_cast<const Button*>(&c);
+            if (!img && !b) return;
+            const bool names =
+                (img && !img->sprite.empty()) || (b && (!b->pressedSprite.empty() || !b->disabledSprite.empty()));
+            if (!names) return;
+            if (!sheet) sheet = sheetForRules(path);
+            if (!sheet->sheet) {
+                // A scene that draws sprites cannot run on a sheet that does not read.
+                if (!named) out.insert(out.end(), sheet->problems.begin(), sheet->problems.end());
+                named = true;
+                return;
+            }
+            if (img) check(*img, "sprite", img->sprite, *sheet->sheet);
+            if (b) {
+                check(*b, "pressedSprite", b->pressedSprite, *sheet->sheet);
+                check(*b, "disabledSprite", b->disabledSprite, *sheet->sheet);
+            }
+        });
 }
 
 }  // namespace tb

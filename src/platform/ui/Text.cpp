@@ -42,6 +42,7 @@ TB_REGISTER_TYPE(Text) {
     t.base("Graphic");
     TB_FIELD(text);
     TB_FIELD(fontSize);
+    t.range("fontSize", 1, 500);  // pixels at the reference 1080 rows
     TB_FIELD(alignment);
     TB_FIELD(bold);
     TB_FIELD(wrap);

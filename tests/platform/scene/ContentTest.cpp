@@ -280,9 +280,10 @@ TEST_F(Content, ARuleNamesTheFileAndThePlaceOfTheObjectItFindsWrong) {
          true);
     ASSERT_TRUE(added);
     auto scene = [](int second) {
+        // Siblings have names of their own (the loader refuses two of one name).
         return R"({"objects": [{"name": "Row", "children": [
             {"name": "Seat", "components": [{"type": "Gadget", "count": 1}]},
-            {"name": "Seat", "components": [{"type": "Recorder"}, {"type": "Gadget", "count": )" +
+            {"name": "Seat2", "components": [{"type": "Recorder"}, {"type": "Gadget", "count": )" +
             std::to_string(second) + "}]}]}]}";
     };
     dir.write("scenes/Places.json", scene(-1));
