@@ -29,6 +29,8 @@ for f in build*/scenario-data/*/prefs.json; do
   cp "$f" "$work/seeds/fuzz_prefs/scenario-$i.json"
 done
 seed fuzz_scenario tests/scenarios/*.tbs
+# The catalogues, as sources and as the build compiled them.
+seed fuzz_catalogue content/locale/*.po content/locale/townbus.pot build*/locale/*.mo
 # Recorded runs: the committed one and a few the replay tests left in the build.
 seed fuzz_replay fuzz/seeds/replay/*.tbrun
 i=0
@@ -42,7 +44,7 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
-for target in fuzz_content fuzz_sprite_sheet fuzz_sound_recipe fuzz_prefs fuzz_scenario fuzz_replay; do
+for target in fuzz_content fuzz_sprite_sheet fuzz_sound_recipe fuzz_prefs fuzz_scenario fuzz_replay fuzz_catalogue; do
   corpus="$work/corpus/$target"
   mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"
