@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -95,14 +97,60 @@ TEST(LanguageOption, ARunTakesTheLanguageItIsGivenAndAScriptIgnoresTheMachinesLo
                           Case{"", "pseudo", "PĹÁÝÅÉ"}}) {
         std::ofstream(script) << "prefs privacy int 1\nuntil scene MainMenu within 3\nframes 1\n"
                               << "expect text Canvas/BottomBar/NextButton/Label == \"" << c.play << "\"\n";
-        const Outcome r = shell("env " + c.env + " " + townbus + " --headless --quiet --content-dir " + TB_SOURCE_CONTENT +
-                            " --data-dir " + (data.path / "d").string() + " --fresh-data --script " + script +
-                            (c.language.empty() ? "" : " --language " + c.language));
+        const Outcome r =
+            shell("env " + c.env + " " + townbus + " --headless --quiet --content-dir " + TB_SOURCE_CONTENT +
+                  " --data-dir " + (data.path / "d").string() + " --fresh-data --script " + script +
+                  (c.language.empty() ? "" : " --language " + c.language));
         EXPECT_EQ(r.code, 0) << c.env << " --language " << c.language << ": " << r.output;
     }
     const Outcome bad = shell(townbus + " --headless --language xx");
     EXPECT_NE(bad.code, 0);
     EXPECT_NE(bad.output.find("--language"), std::string::npos) << bad.output;
+}
+
+// A catalogue with a broken message, as a translator might leave it: check-content names its file
+// and line, and the game shows that one text in English, with a log line, and the rest in German.
+TEST(BrokenCatalogue, CheckContentNamesItsLineAndTheGameShowsThatTextInEnglish) {
+    namespace fs = std::filesystem;
+    tbtest::TempDir content, data;
+    for (const char* part : {"scenes", "templates", "sprites", "sounds", "fonts", "icons"})
+        fs::create_directory_symlink(fs::path(TB_SOURCE_CONTENT) / part, content.path / part);
+    fs::create_directories(content.path / "locale");
+    fs::copy_file(fs::path(TB_SOURCE_CONTENT) / "locale/townbus.pot", content.path / "locale/townbus.pot");
+    std::ifstream in(fs::path(TB_SOURCE_CONTENT) / "locale/de.po");
+    std::ostringstream po;
+    int line = 0, broken = 0;
+    for (std::string l; std::getline(in, l);) {
+        ++line;
+        if (l == "msgstr \"SPIELEN\"") {
+            l = "msgstr \"SPIELEN {0}\"";
+            broken = line;
+        }
+        po << l << "\n";
+    }
+    ASSERT_GT(broken, 0) << "de.po translates PLAY as SPIELEN";
+    std::ofstream(content.path / "locale/de.po") << po.str();
+    const std::string townbus = std::string(TB_BINARY_DIR) + "/townbus";
+    const Outcome checked = shell(townbus + " check-content " + content.path.string());
+    EXPECT_EQ(checked.code, 1) << checked.output;
+    // The entry's line is its msgid's, just above the msgstr.
+    EXPECT_NE(checked.output.find("locale/de.po:" + std::to_string(broken - 1) +
+                                  ": \"PLAY\": the translation has the "
+                                  "placeholders {0} where the source text has none"),
+              std::string::npos)
+        << checked.output;
+    // Compiled as the build compiles it, it is what a player's game would read.
+    const Outcome compiled =
+        shell("msgfmt -o " + (content.path / "locale/de.mo").string() + " " + (content.path / "locale/de.po").string());
+    ASSERT_EQ(compiled.code, 0) << compiled.output;
+    const std::string script = (data.path / "play.tbs").string();
+    std::ofstream(script) << "prefs privacy int 1\nuntil scene MainMenu within 3\nframes 1\n"
+                          << "expect text Canvas/BottomBar/NextButton/Label == \"PLAY\"\n"
+                          << "expect text Canvas/Home/RateButton/Label == \"BEWERTEN\"\n"
+                          << "expect log \"\\\"PLAY\\\" shows in English\"\n";
+    const Outcome played = shell(townbus + " --headless --quiet --language de --content-dir " + content.path.string() +
+                                 " --data-dir " + (data.path / "d").string() + " --fresh-data --script " + script);
+    EXPECT_EQ(played.code, 0) << played.output;
 }
 
 }  // namespace
